@@ -26,6 +26,14 @@ QString rqColumn(Query& q, const char* name)
     return q.str(QString::fromUtf8(name));
 }
 
+// A column stored as a number, written as the documents write numbers
+// (decimal comma); "" when not given.
+QString rqNumberColumn(Query& q, const char* name)
+{
+    const QString c = QString::fromUtf8(name);
+    return q.isNull(c) ? QString() : GeneralNumber(q.number(c));
+}
+
 }  // namespace
 
 void PutRequestNumber(AppContext& ctx, RequestValues& v, int number, bool numberControl, const QString& shown, int orderId)
@@ -208,12 +216,12 @@ void PutRequestDriverAndVehicle(db::Database& db, RequestValues& v, Query& q, co
     rqPut(v, "$ТРАНСПОРТ$", vehicle);
     rqPut(v, "$АВТО_МАРКА$", col("Марка"));
     rqPut(v, "$АВТО_НОМЕР$", col("Номер"));
-    rqPut(v, "$ТОННАЖ$", col("ГП") + QStringLiteral(" т"));
+    rqPut(v, "$ТОННАЖ$", rqNumberColumn(q, "ГП") + QStringLiteral(" т"));
     const auto [ownCode, ownText] = OwnershipTexts(q.integer(QStringLiteral("Ownership")), start);
     rqPut(v, "$ТИП_ВЛ$", ownCode);
     rqPut(v, "$ТИП_ВЛАДЕНИЯ$", ownText);
     rqPut(v, "$СТС$", col("STS"));
-    rqPut(v, "$ГАБАРИТЫ$", DimensionsText(col("Длина"), col("Ширина"), col("Высота")));
+    rqPut(v, "$ГАБАРИТЫ$", DimensionsText(rqNumberColumn(q, "Длина"), rqNumberColumn(q, "Ширина"), rqNumberColumn(q, "Высота")));
 }
 
 void PutRequestSlots(db::Database& db, RequestValues& v, Query& q, int orderId)

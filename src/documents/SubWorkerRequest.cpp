@@ -140,7 +140,9 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
         p.bind(QStringLiteral("S"), r.stageId).bind(QStringLiteral("T"), kind).open();
         if (p.isEmpty())
             continue;
-        const QString when = p.str(QStringLiteral("ДатаВремя"));
+        // "dd.mm.yyyy  hh:nn — hh:nn" as the stage's window writes it: one
+        // time when both are the same.
+        const QString when = TrimPeriodTime(p.str(QStringLiteral("ДатаВремя")));
         const bool load = kind == 1;
         put(load ? QStringLiteral("$ДАТА_ПОГРУЗКИ$") : QStringLiteral("$ДАТА_РАЗГРУЗКИ$"), when.left(10));
         put(load ? QStringLiteral("$ВРЕМЯ_ПОГРУЗКИ$") : QStringLiteral("$ВРЕМЯ_РАЗГРУЗКИ$"), when.mid(12));
@@ -272,6 +274,9 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     for (codes.open(); !codes.eof(); codes.next())
         if (!codes.str(QStringLiteral("ИнфоКод")).isEmpty())
             put(codes.str(QStringLiteral("ИнфоКод")), QString());
+    // The parties of the stage's points it has none of stay blank.
+    for (const QString& point : {QStringLiteral("$ГО$"), QStringLiteral("$ГО_АДРЕС$"), QStringLiteral("$ГП$"), QStringLiteral("$ГП_АДРЕС$")})
+        put(point, QString());
     return v;
 }
 

@@ -29,6 +29,7 @@
 #include "support/OfficeTools.h"
 #include "support/PaperCheck.h"
 #include "support/RecordingOpener.h"
+#include "ui/Ribbon.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -515,6 +516,26 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
     }
 }
 
+// The vehicle's sizes and tonnage, stored as numbers, are printed with the
+// decimal comma of the documents on both requests: 12 x 2,45 x 2,6 gives
+// 76,44 m3 (worked out by hand), 1,5 t.
+TEST_P(PerformerRequest, VehicleSizesWithADecimalComma)
+{
+    const int id = orders[0];
+    exec(QStringLiteral("update Авто set Длина=:L, Ширина=:W, Высота=:H, ГП=:G where ID=(select Автомобиль_ID from Заказы where ID=:ID)"),
+         {{QStringLiteral("L"), 12.0}, {QStringLiteral("W"), 2.45}, {QStringLiteral("H"), 2.6}, {QStringLiteral("G"), 1.5},
+          {QStringLiteral("ID"), id}});
+    const QList<QPair<QString, QString>> wrk = PerformerRequestPlaceholders(ctx, ReadPerformerRequestHead(ctx, id), id, false);
+    const QList<QPair<QString, QString>> clt = ClientRequestPlaceholders(ctx, ReadClientRequestHead(ctx, id), id, false);
+    for (const auto* v : {&wrk, &clt}) {
+        EXPECT_EQ(valueOf(*v, QStringLiteral("$ГАБАРИТЫ$")), QStringLiteral("12 x 2,45 x 2,6 (76,44 м3)"));
+        EXPECT_EQ(valueOf(*v, QStringLiteral("$ТОННАЖ$")), QStringLiteral("1,5 т"));
+    }
+    // A length of 0 prints no sizes.
+    exec(QStringLiteral("update Авто set Длина=0 where ID=(select Автомобиль_ID from Заказы where ID=:ID)"), {{QStringLiteral("ID"), id}});
+    EXPECT_EQ(valueOf(PerformerRequestPlaceholders(ctx, ReadPerformerRequestHead(ctx, id), id, false), QStringLiteral("$ГАБАРИТЫ$")), QString());
+}
+
 // A sum in the order's currency names its pay kind as the pay-type list
 // shows it, on both requests: stored 0 cash, 1 with VAT, 2 without, 3 card,
 // a further kind by its own place, one beyond the list as the list's last.
@@ -632,6 +653,35 @@ TEST_P(PerformerRequest, IssuedFromTheJournal)
         EXPECT_EQ(QFileInfo(mails[i].file).fileName(), QStringLiteral("Заявка %1.pdf").arg(i + 1));
         EXPECT_TRUE(QFileInfo(mails[i].file).absolutePath().endsWith(QStringLiteral("/Заявки_Исп")));
     }
+}
+
+// "Заявка Исп-телю" from the orders tab takes the blank with the stamp and
+// signature; from another tab the plain one.
+TEST_P(PerformerRequest, SignedBlankFromTheOrdersTab)
+{
+    const QString program = tdb().dir().path() + QStringLiteral("/program/");
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("Бланки")));
+    const QString shipped = QDir(qEnvironmentVariable("KV_PROGRAM_DIR")).filePath(QStringLiteral("Бланки/Заявка_Исп.docx"));
+    ASSERT_TRUE(QFile::copy(shipped, program + QStringLiteral("Бланки/Заявка_Исп.docx")));
+    office::WordDocument stamped = office::WordDocument::open(shipped);
+    stamped.appendParagraph({{QStringLiteral("М.П. Подписано"), {}}});
+    stamped.save(program + QStringLiteral("Бланки/Заявка_Исп_печать.docx"));
+    ctx.env().ProgramDir = program;
+    openJournalWithOrders();
+    journal->Grid->clearSelection();
+    journal->Grid->selectRow(0);
+    QAction* show = desk->Command(cmd::WRK_OrderPrintFormBtn);
+    ASSERT_TRUE(show);
+    desk->MainMenu->setCurrentTab(CommandName(cmd::OrdersTab));
+    show->trigger();
+    settle();
+    ASSERT_EQ(opener->opened.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(office::WordDocument::open(opener->opened[0]).text().contains(QStringLiteral("М.П. Подписано")));
+    desk->MainMenu->setCurrentTab(CommandName(cmd::ReportsTab));
+    show->trigger();
+    settle();
+    ASSERT_EQ(opener->opened.size(), 2) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(office::WordDocument::open(opener->opened[1]).text().contains(QStringLiteral("М.П. Подписано")));
 }
 
 // "Заявка Исп @" with a converter that makes no PDF: the Word file of the

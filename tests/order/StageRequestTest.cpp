@@ -9,6 +9,7 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PrintConfirmUnit.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
+#include "order/RoutePoints.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderStagesPage.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kv;
@@ -216,6 +218,48 @@ TEST_P(StageRequest, Placeholders)
     EXPECT_TRUE(text.contains(QStringLiteral("05.03.2023 08:30"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$НОМЕР$"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$СУММА$"))) << text.toStdString();
+}
+
+// A stage without a loading or an unloading point of its own: the shipped
+// blank keeps none of the points' placeholders, whatever information
+// positions the database defines.
+TEST_P(StageRequest, NoPointPlaceholderLeftWithoutThePoints)
+{
+    exec(QStringLiteral("delete from ИнфоПозиции where ИнфоКод in ('$ГО$', '$ГП$', '$ГО_АДРЕС$', '$ГП_АДРЕС$')"));
+    const SubRequest r{.orderId = order, .stageId = stage, .number = order};
+    const SubRequestHeads h = ReadSubRequestHeads(ctx, order, stage);
+    const QRegularExpression left(QStringLiteral("\\$(ГО|ГП)(_АДРЕС)?\\$"));
+    // The loading point of the stage, no unloading point.
+    QString text = FilledSubRequest(ctx, r, h, false).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Склад №1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ул. Складская, 1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(left)) << text.toStdString();
+    // No point at all.
+    exec(QStringLiteral("delete from Маршруты where Суб_ID=:S"), {{QStringLiteral("S"), stage}});
+    text = FilledSubRequest(ctx, r, h, false).text();
+    EXPECT_FALSE(text.contains(left)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Склад №1")));
+}
+
+// The stage's point as its window writes it, a time from and a time to:
+// one time when both are the same, the span otherwise.
+TEST_P(StageRequest, PointTimeAsTheStageWindowWritesIt)
+{
+    const SubRequest r{.orderId = order, .stageId = stage, .number = order};
+    const SubRequestHeads h = ReadSubRequestHeads(ctx, order, stage);
+    const QDate day(2023, 3, 5);
+    const struct {
+        QTime from, to;
+        QString shown;
+    } cases[] = {{QTime(8, 30), QTime(8, 30), QStringLiteral("08:30")},
+                 {QTime(8, 30), QTime(10, 0), QStringLiteral("08:30 — 10:00")}};
+    for (const auto& c : cases) {
+        exec(QStringLiteral("update Маршруты set ДатаВремя=:D where Суб_ID=:S and Тип=1"),
+             {{QStringLiteral("D"), RouteDateTimeText(day, c.from, c.to)}, {QStringLiteral("S"), stage}});
+        const QList<QPair<QString, QString>> v = SubRequestPlaceholders(ctx, r, h, false);
+        EXPECT_EQ(valueOf(v, QStringLiteral("$ДАТА_ПОГРУЗКИ$")), QStringLiteral("05.03.2023"));
+        EXPECT_EQ(valueOf(v, QStringLiteral("$ВРЕМЯ_ПОГРУЗКИ$")), c.shown);
+    }
 }
 
 // "Заявка Исп" without number control: the request shown, the order's ID

@@ -375,7 +375,7 @@ void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void 
     // blank unless Ctrl is held.
     desktop.BindCommand(show, [d, run] {
         ui::RunGuarded([d, run] {
-            const bool ordersTab = d->MainMenu && d->MainMenu->currentTab() == QStringLiteral("ЗАКАЗЫ");
+            const bool ordersTab = d->MainMenu && d->MainMenu->currentTab() == CommandName(cmd::OrdersTab);
             run(*d, RequestOutput::Show, ordersTab);
         });
     });
