@@ -20,6 +20,9 @@ struct Label {
     bool word = false;
     bool atStart = false;  // only at the beginning of the line
     QString prefix;        // the legal form this label stands for
+    // Counts only where no letter stands before it: "р/счет" is no label
+    // inside "корр/счет".
+    bool wordStart = false;
 };
 
 Label L(const char* text)
@@ -30,6 +33,11 @@ Label L(const char* text)
 Label W(const char* text, const char* prefix = "")
 {
     return {QString::fromUtf8(text), true, false, QString::fromUtf8(prefix)};
+}
+
+Label S(const char* text)
+{
+    return {QString::fromUtf8(text), false, false, {}, true};
 }
 
 bool isWordChar(const QString& s, qsizetype i)
@@ -51,7 +59,9 @@ qsizetype findLabel(const QString& line, const Label& l)
         const qsizetype p = line.indexOf(l.text, from, Qt::CaseInsensitive);
         if (p < 0)
             return -1;
-        if (!l.word || (!isWordChar(line, p - 1) && !isWordChar(line, p + l.text.size())))
+        const bool startOk = !(l.word || l.wordStart) || !isWordChar(line, p - 1);
+        const bool endOk = !l.word || !isWordChar(line, p + l.text.size());
+        if (startOk && endOk)
             return p;
         from = p + 1;
     }
@@ -341,10 +351,11 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         rec.Fax = phoneTail(v);
     }
 
-    // 13, 14. Accounts.
+    // 13, 14. Accounts. The short settlement labels end the correspondent
+    // ones ("корр/счет", "кор/счет"), so they count only at a word's start.
     if (const auto h = search(lines, {L("расчетный счет"), L("расчётный счет"), L("расчетный счёт"),
-                                      L("расчётный счёт"), L("р/счет"), L("р/счёт"), L("р/сч"), L("р/с"), L("р/c"),
-                                      L("p/c"), L("рас/счет")}))
+                                      L("расчётный счёт"), S("р/счет"), S("р/счёт"), S("р/сч"), S("р/с"), S("р/c"),
+                                      S("p/c"), L("рас/счет")}))
         rec.BankAccount = accountValue(h->value, 20);
     if (const auto h = search(lines, {L("корреспондентский счёт"), L("корреспондентский счет"), L("к/счет"),
                                       L("к/счёт"), L("к/с"), L("к/c"), L("кор/счет"), L("корр/счет")}))

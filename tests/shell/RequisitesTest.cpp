@@ -104,6 +104,20 @@ TEST(RequisitesParser, FillsEachFieldFromItsLabel)
     }
 }
 
+TEST(RequisitesParser, AccountsListedCorrespondentFirst)
+{
+    // Many cards give the bank's code and correspondent account before the
+    // firm's own account: "корр/счет" and "кор/счет" hold "р/счет" but are
+    // no settlement-account label.
+    const Requisites rec = parsedFrom("Банк: ПАО Сбербанк\nБИК 044525225\nКорр/счет 30101810400000000225\n"
+                                      "Р/счет 40702810100000000001");
+    EXPECT_EQ(rec.BankAccount, "40702810100000000001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    const Requisites other = parsedFrom("Кор/счет: 30101810400000000225\nР/с: 40702810100000000001");
+    EXPECT_EQ(other.BankAccount, "40702810100000000001");
+    EXPECT_EQ(other.CorAccount, "30101810400000000225");
+}
+
 TEST(RequisitesParser, TheShortNameLineFeedsNothingElse)
 {
     // "Сокращенное наименование: АО ..." must not become the full name (the
