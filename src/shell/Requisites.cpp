@@ -300,9 +300,18 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         return removeAll(afterSlash(TrimControls(v)), {colon, dash, number, blank});
     };
 
-    // 5. Registration number.
-    if (const auto h = search(lines, {L("огрнип"), L("огрн"), L("основной государственный регистрационный номер")}))
-        rec.OGRN = registrationValue(h->value);
+    // 5. Registration number: 13 digits, 15 for a sole trader. Followed on
+    // its line by other numbers or the date of its record, it is the first
+    // group of digits of that length.
+    if (const auto h = search(lines, {L("огрнип"), L("огрн"), L("основной государственный регистрационный номер")})) {
+        QString ogrn = registrationValue(h->value);
+        if (!(allDigits(ogrn) && (ogrn.size() == 13 || ogrn.size() == 15))) {
+            const QString g = groupOfLength(afterSlash(TrimControls(h->value)), {13, 15});
+            if (!g.isEmpty())
+                ogrn = g;
+        }
+        rec.OGRN = ogrn;
+    }
 
     // 6, 7. The two classifier codes.
     const auto classifier = [&](const QString& value, int limit, const QString& key) {

@@ -118,6 +118,18 @@ TEST(RequisitesParser, AccountsListedCorrespondentFirst)
     EXPECT_EQ(other.CorAccount, "30101810400000000225");
 }
 
+TEST(RequisitesParser, RegistrationNumberBesideOtherNumbers)
+{
+    // The registration number first on a line of numbers, or with the date
+    // of its record: the number alone.
+    const Requisites rec = parsedFrom("ОГРН 1027700132195, ИНН 7701234567, КПП 770101001\nx");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(parsedFrom("ОГРН: 1027700132195 от 12.03.2002\nx").OGRN, "1027700132195");
+    EXPECT_EQ(parsedFrom("ОГРНИП 304770000123456; ИНН 500100732259\nx").OGRN, "304770000123456");
+}
+
 TEST(RequisitesParser, TheShortNameLineFeedsNothingElse)
 {
     // "Сокращенное наименование: АО ..." must not become the full name (the
