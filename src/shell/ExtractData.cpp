@@ -193,8 +193,8 @@ bool ExtractData::SearchINN(const QString& s)
         LookupError = a.error;
         return false;
     }
-    const bool egryl = m_ctx.settings().LoadConstantValue(QStringLiteral("EGRYL")) != u"0";
-    return ApplyCompanyAnswer(a.lines, *this, egryl);
+    // The option as the settings page holds it now (stored only at exit).
+    return ApplyCompanyAnswer(a.lines, *this, m_ctx.options().system.EGRYL);
 }
 
 bool ExtractData::SearchBIK(const QString& s)

@@ -171,11 +171,19 @@ TEST_P(Lookup, CompanyByTaxpayerNumber)
     EXPECT_EQ(x().ClientDirector, "Генерального директора Иванов Иван Иванович");
     EXPECT_EQ(x().DirMark, "Иванов И.И.");
     EXPECT_EQ(x().ClientBasis, "Устава");
-    // The register's form of the address unless the setting says no.
+    // The register's form of the address unless the option says no: the
+    // option as the settings page holds it now, not as the last exit stored
+    // it.
     EXPECT_EQ(x().Address, "119000, ГОРОД МОСКВА, УЛИЦА ЛЕНИНА, ДОМ 1");
-    setting("EGRYL", "0");
+    setting("EGRYL", "1");
+    ctx.options().system.EGRYL = false;
     ASSERT_TRUE(x().SearchINN("7701234567"));
     EXPECT_EQ(x().Address, "г. Москва, ул. Ленина, д. 1");
+    setting("EGRYL", "0");
+    ctx.options().system.EGRYL = true;
+    ASSERT_TRUE(x().SearchINN("7701234567"));
+    EXPECT_EQ(x().Address, "119000, ГОРОД МОСКВА, УЛИЦА ЛЕНИНА, ДОМ 1");
+    ctx.options().system.EGRYL = false;
 
     ASSERT_TRUE(x().SearchINN("500100732259"));
     EXPECT_EQ(x().ClientBasis,
