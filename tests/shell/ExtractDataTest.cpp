@@ -266,6 +266,24 @@ TEST_P(Lookup, BankByIdentificationCode)
     EXPECT_EQ(x().Firm, "ООО \"Ромашка\"");  // the rest of the record stays
 }
 
+// A phone number typed into a card follows the phone-format option as the
+// settings page holds it now, whatever the last exit stored.
+TEST_P(Lookup, PhoneNumbersFollowThePhoneFormatOption)
+{
+    const QString typed = "8 (495) 123-45-67";
+    setting("PhoneFormat", "2");
+    ctx.options().system.PhoneFormat = 0;  // "не использовать"
+    EXPECT_EQ(x().GetPhoneNumber(typed), typed);
+    setting("PhoneFormat", "0");
+    ctx.options().system.PhoneFormat = 2;  // "автоматически форматировать"
+    EXPECT_EQ(x().GetPhoneNumber(typed), "74951234567");
+    EXPECT_TRUE(messages->shown.isEmpty());
+    ctx.options().system.PhoneFormat = 1;  // "предлагать форматирование": asked, "Нет"
+    messages->answers = {false};
+    EXPECT_EQ(x().GetPhoneNumber(typed), typed);
+    EXPECT_TRUE(messages->answers.isEmpty()) << "the question was asked";
+}
+
 // ---- Tracking -------------------------------------------------------------------
 
 // The tracking service: a token, sessions it can drop, one unit.
