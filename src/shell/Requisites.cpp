@@ -145,9 +145,14 @@ QString phoneTail(QString v)
 
 QString accountValue(const QString& v, int length)
 {
-    return TrimControls(removeAll(v, {QStringLiteral(":"), QStringLiteral("."), QStringLiteral(","),
-                                      QStringLiteral("-"), QStringLiteral("№"), QStringLiteral(" ")}))
-        .left(length);
+    QString s = TrimControls(removeAll(v, {QStringLiteral(":"), QStringLiteral("."), QStringLiteral(","),
+                                           QStringLiteral("-"), QStringLiteral("№"), QStringLiteral(" ")}));
+    // The rest of a label written longer ("к/сч" read by "к/с") is no part
+    // of the number.
+    qsizetype first = 0;
+    while (first < s.size() && s[first].isLetter())
+        ++first;
+    return s.mid(first).left(length);
 }
 
 // The first group of digits of one of the lengths, or "".

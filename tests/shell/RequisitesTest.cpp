@@ -130,6 +130,17 @@ TEST(RequisitesParser, RegistrationNumberBesideOtherNumbers)
     EXPECT_EQ(parsedFrom("ОГРНИП 304770000123456; ИНН 500100732259\nx").OGRN, "304770000123456");
 }
 
+TEST(RequisitesParser, AnAccountLabelWrittenLongerKeepsTheAccountWhole)
+{
+    // "к/сч" is read by its label "к/с": the rest of the word is no part of
+    // the number, which keeps all its twenty digits.
+    const Requisites rec = parsedFrom("р/сч 40802810100000000001\nв ПАО Сбербанк, БИК 044525225, к/сч 30101810400000000225");
+    EXPECT_EQ(rec.BankAccount, "40802810100000000001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    EXPECT_EQ(rec.BIK, "044525225");
+    EXPECT_EQ(parsedFrom("К/сч.: 30101810400000000225\nx").CorAccount, "30101810400000000225");
+}
+
 TEST(RequisitesParser, TheShortNameLineFeedsNothingElse)
 {
     // "Сокращенное наименование: АО ..." must not become the full name (the
