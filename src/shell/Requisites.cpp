@@ -293,8 +293,10 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         const QString v = afterSlash(TrimControls(h->value));
         QString kpp = removeAll(v, {colon, dash, number, QStringLiteral("ИНН"), blank});
         // "ИНН/КПП 7701234567 770101001": the nine digits, not all nineteen.
+        // Looked for on the whole line after the label: a "/" further on
+        // ("р/с") parts nothing of the reason code.
         if (kpp.size() > 9) {
-            const QString g = groupOfLength(v, {9});
+            const QString g = groupOfLength(h->value, {9});
             if (!g.isEmpty())
                 kpp = g;
         }
@@ -311,7 +313,7 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     if (const auto h = search(lines, {L("огрнип"), L("огрн"), L("основной государственный регистрационный номер")})) {
         QString ogrn = registrationValue(h->value);
         if (!(allDigits(ogrn) && (ogrn.size() == 13 || ogrn.size() == 15))) {
-            const QString g = groupOfLength(afterSlash(TrimControls(h->value)), {13, 15});
+            const QString g = groupOfLength(h->value, {13, 15});
             if (!g.isEmpty())
                 ogrn = g;
         }

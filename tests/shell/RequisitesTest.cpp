@@ -141,6 +141,26 @@ TEST(RequisitesParser, AnAccountLabelWrittenLongerKeepsTheAccountWhole)
     EXPECT_EQ(parsedFrom("К/сч.: 30101810400000000225\nx").CorAccount, "30101810400000000225");
 }
 
+TEST(RequisitesParser, AllRequisitesOnOneLine)
+{
+    // The "/" of "р/с" further on the line is no separator of the reason
+    // code (nor of the registration number): their own digits are read,
+    // not the bank code's.
+    const Requisites rec = parsedFrom(
+        "Реквизиты: ИНН 7701234567 КПП 770101001 ОГРН 1027700132195 р/с 40702810100000000001 в ПАО Сбербанк "
+        "БИК 044525225 к/с 30101810400000000225\nx");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(rec.BankAccount, "40702810100000000001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    EXPECT_EQ(rec.BIK, "044525225");
+    // The slash of "ИНН/КПП" still parts the two numbers.
+    const Requisites both = parsedFrom("ИНН/КПП 7701234567/770101001 р/с 40702810100000000001\nx");
+    EXPECT_EQ(both.INN, "7701234567");
+    EXPECT_EQ(both.KPP, "770101001");
+}
+
 TEST(RequisitesParser, TheShortNameLineFeedsNothingElse)
 {
     // "Сокращенное наименование: АО ..." must not become the full name (the
