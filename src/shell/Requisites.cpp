@@ -323,6 +323,9 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     // 6, 7. The two classifier codes.
     const auto classifier = [&](const QString& value, int limit, const QString& key) {
         QString v = TrimControls(value);
+        // The colon after the label does not count in the code's length.
+        if (v.startsWith(u':'))
+            v = TrimControls(v.mid(1));
         if (v.size() > limit)
             v = GetFirstColumn(v, key);
         return registrationValue(v);

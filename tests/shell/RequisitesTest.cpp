@@ -161,6 +161,17 @@ TEST(RequisitesParser, AllRequisitesOnOneLine)
     EXPECT_EQ(both.KPP, "770101001");
 }
 
+TEST(RequisitesParser, ClassifierCodesAfterAColon)
+{
+    // The colon after the label is no part of the code: an eleven-digit
+    // territory code and a ten-digit enterprise code are kept whole.
+    const Requisites rec = parsedFrom("ОКАТО: 45286555000\nОКПО: 0123456789\nx");
+    EXPECT_EQ(rec.OKATO, "45286555000");
+    EXPECT_EQ(rec.OKPO, "0123456789");
+    // Two columns still give the first one.
+    EXPECT_EQ(parsedFrom("ОКПО: 12345678    ОКАТО: 45286575000\nx").OKPO, "12345678");
+}
+
 TEST(RequisitesParser, TheShortNameLineFeedsNothingElse)
 {
     // "Сокращенное наименование: АО ..." must not become the full name (the
