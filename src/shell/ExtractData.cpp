@@ -130,7 +130,10 @@ QString ExtractData::GetPhoneNumber(const QString& s)
 {
     if (s.isEmpty())
         return s;
-    const PhoneFormat format = PhoneFormatOf(m_ctx.settings().LoadConstantValue(QStringLiteral("PhoneFormat")));
+    // The option as the settings page holds it now (stored only at exit); no
+    // box chosen formats without asking.
+    const int option = m_ctx.options().system.PhoneFormat;
+    const PhoneFormat format = option == 0 ? PhoneFormat::Keep : option == 1 ? PhoneFormat::Offer : PhoneFormat::Auto;
     if (format == PhoneFormat::Keep)
         return s;
     const QString standard = StandardPhoneNumber(s);
@@ -193,8 +196,8 @@ bool ExtractData::SearchINN(const QString& s)
         LookupError = a.error;
         return false;
     }
-    const bool egryl = m_ctx.settings().LoadConstantValue(QStringLiteral("EGRYL")) != u"0";
-    return ApplyCompanyAnswer(a.lines, *this, egryl);
+    // The option as the settings page holds it now (stored only at exit).
+    return ApplyCompanyAnswer(a.lines, *this, m_ctx.options().system.EGRYL);
 }
 
 bool ExtractData::SearchBIK(const QString& s)

@@ -20,6 +20,9 @@ struct Label {
     bool word = false;
     bool atStart = false;  // only at the beginning of the line
     QString prefix;        // the legal form this label stands for
+    // Counts only where no letter stands before it: "р/счет" is no label
+    // inside "корр/счет".
+    bool wordStart = false;
 };
 
 Label L(const char* text)
@@ -30,6 +33,11 @@ Label L(const char* text)
 Label W(const char* text, const char* prefix = "")
 {
     return {QString::fromUtf8(text), true, false, QString::fromUtf8(prefix)};
+}
+
+Label S(const char* text)
+{
+    return {QString::fromUtf8(text), false, false, {}, true};
 }
 
 bool isWordChar(const QString& s, qsizetype i)
@@ -51,7 +59,9 @@ qsizetype findLabel(const QString& line, const Label& l)
         const qsizetype p = line.indexOf(l.text, from, Qt::CaseInsensitive);
         if (p < 0)
             return -1;
-        if (!l.word || (!isWordChar(line, p - 1) && !isWordChar(line, p + l.text.size())))
+        const bool startOk = !(l.word || l.wordStart) || !isWordChar(line, p - 1);
+        const bool endOk = !l.word || !isWordChar(line, p + l.text.size());
+        if (startOk && endOk)
             return p;
         from = p + 1;
     }
@@ -135,9 +145,14 @@ QString phoneTail(QString v)
 
 QString accountValue(const QString& v, int length)
 {
-    return TrimControls(removeAll(v, {QStringLiteral(":"), QStringLiteral("."), QStringLiteral(","),
-                                      QStringLiteral("-"), QStringLiteral("№"), QStringLiteral(" ")}))
-        .left(length);
+    QString s = TrimControls(removeAll(v, {QStringLiteral(":"), QStringLiteral("."), QStringLiteral(","),
+                                           QStringLiteral("-"), QStringLiteral("№"), QStringLiteral(" ")}));
+    // The rest of a label written longer ("к/сч" read by "к/с") is no part
+    // of the number.
+    qsizetype first = 0;
+    while (first < s.size() && s[first].isLetter())
+        ++first;
+    return s.mid(first).left(length);
 }
 
 // The first group of digits of one of the lengths, or "".
@@ -278,8 +293,10 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         const QString v = afterSlash(TrimControls(h->value));
         QString kpp = removeAll(v, {colon, dash, number, QStringLiteral("ИНН"), blank});
         // "ИНН/КПП 7701234567 770101001": the nine digits, not all nineteen.
+        // Looked for on the whole line after the label: a "/" further on
+        // ("р/с") parts nothing of the reason code.
         if (kpp.size() > 9) {
-            const QString g = groupOfLength(v, {9});
+            const QString g = groupOfLength(h->value, {9});
             if (!g.isEmpty())
                 kpp = g;
         }
@@ -290,13 +307,25 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         return removeAll(afterSlash(TrimControls(v)), {colon, dash, number, blank});
     };
 
-    // 5. Registration number.
-    if (const auto h = search(lines, {L("огрнип"), L("огрн"), L("основной государственный регистрационный номер")}))
-        rec.OGRN = registrationValue(h->value);
+    // 5. Registration number: 13 digits, 15 for a sole trader. Followed on
+    // its line by other numbers or the date of its record, it is the first
+    // group of digits of that length.
+    if (const auto h = search(lines, {L("огрнип"), L("огрн"), L("основной государственный регистрационный номер")})) {
+        QString ogrn = registrationValue(h->value);
+        if (!(allDigits(ogrn) && (ogrn.size() == 13 || ogrn.size() == 15))) {
+            const QString g = groupOfLength(h->value, {13, 15});
+            if (!g.isEmpty())
+                ogrn = g;
+        }
+        rec.OGRN = ogrn;
+    }
 
     // 6, 7. The two classifier codes.
     const auto classifier = [&](const QString& value, int limit, const QString& key) {
         QString v = TrimControls(value);
+        // The colon after the label does not count in the code's length.
+        if (v.startsWith(u':'))
+            v = TrimControls(v.mid(1));
         if (v.size() > limit)
             v = GetFirstColumn(v, key);
         return registrationValue(v);
@@ -341,10 +370,11 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         rec.Fax = phoneTail(v);
     }
 
-    // 13, 14. Accounts.
+    // 13, 14. Accounts. The short settlement labels end the correspondent
+    // ones ("корр/счет", "кор/счет"), so they count only at a word's start.
     if (const auto h = search(lines, {L("расчетный счет"), L("расчётный счет"), L("расчетный счёт"),
-                                      L("расчётный счёт"), L("р/счет"), L("р/счёт"), L("р/сч"), L("р/с"), L("р/c"),
-                                      L("p/c"), L("рас/счет")}))
+                                      L("расчётный счёт"), S("р/счет"), S("р/счёт"), S("р/сч"), S("р/с"), S("р/c"),
+                                      S("p/c"), L("рас/счет")}))
         rec.BankAccount = accountValue(h->value, 20);
     if (const auto h = search(lines, {L("корреспондентский счёт"), L("корреспондентский счет"), L("к/счет"),
                                       L("к/счёт"), L("к/с"), L("к/c"), L("кор/счет"), L("корр/счет")}))

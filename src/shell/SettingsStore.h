@@ -31,6 +31,8 @@ public:
     QString LoadConstantValue(const QString& key);
     // From the bulk result; "$LOAD$" performs the bulk load and gives "".
     QString LoadConstantRecordValue(const QString& key);
+    // Whether the bulk result holds a row of the key (also an empty one).
+    bool HasConstantRecord(const QString& key) const { return m_bulkConstants.contains(key); }
     void SaveConstantValue(const QString& key, const QString& value);
 
 private:

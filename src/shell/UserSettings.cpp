@@ -25,9 +25,11 @@ bool UserSettings::Load(AppContext& ctx)
     documentKinds = ActiveDateColumnKinds(ctx.db());
     s.LoadConstantRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
     system = SystemOptions::FromSettings(s, documentKinds);
+    // Empty values too: an option read empty and saved unchanged is not
+    // written over what another workstation stored meanwhile.
     for (const QString& key : SystemOptions::Keys())
-        if (const QString read = s.LoadConstantRecordValue(key); !read.isEmpty())
-            m_constantsRead.insert(key, read);
+        if (s.HasConstantRecord(key))
+            m_constantsRead.insert(key, s.LoadConstantRecordValue(key));
 
     HandToCaches(ctx);
     return standard;

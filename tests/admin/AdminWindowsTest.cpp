@@ -302,6 +302,30 @@ TEST_F(AdminWindows, DepartmentsFromTheCardAndTheSalary)
     EXPECT_DOUBLE_EQ(q.number(QStringLiteral("Percentage")), 2.5);
 }
 
+// A rate stored with more digits than the field takes (by an older version,
+// or typed ",5555") is shown whole and kept as it is when the window is
+// stored for another change.
+TEST_F(AdminWindows, TheSalaryWindowKeepsALongRateWhole)
+{
+    db::Query set(ctx.db(), QStringLiteral("update Пользователи set ProfitPercent=2.33333, Percentage=0.5555 where ID=1"));
+    set.exec();
+    ASSERT_TRUE(desk->RunCommand(cmd::UserManagerBtn));
+    auto* list = window<TUserManagerForm>(QStringLiteral("UserManagerForm"));
+    ASSERT_NE(list, nullptr);
+    auto* salary = qobject_cast<TSalaryForm*>(list->SalaryBtnClick(1));
+    ASSERT_NE(salary, nullptr);
+    EXPECT_EQ(salary->Percent[size_t(SalaryPercent::ProfitPercent)]->text(), "2,33333");
+    EXPECT_EQ(salary->Percent[size_t(SalaryPercent::Percentage)]->text(), "0,5555");
+    salary->Percent[size_t(SalaryPercent::NoPlanPercentage)]->setText(QStringLiteral("1"));
+    salary->OKBtn->click();
+    flush();
+    db::Query q(ctx.db(), QStringLiteral("select ProfitPercent, Percentage, NoPlanPercentage from Пользователи where ID=1"));
+    q.open();
+    EXPECT_DOUBLE_EQ(q.number(QStringLiteral("ProfitPercent")), 2.33333);
+    EXPECT_DOUBLE_EQ(q.number(QStringLiteral("Percentage")), 0.5555);
+    EXPECT_DOUBLE_EQ(q.number(QStringLiteral("NoPlanPercentage")), 1.0);
+}
+
 TEST_F(AdminWindows, AProfileIsMadeAndEditedKeyByKey)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::StatusManagerBtn));

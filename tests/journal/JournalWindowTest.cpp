@@ -404,6 +404,26 @@ TEST_P(JournalWindow, TheColumnItemsFollowTheRights)
     EXPECT_FALSE(desk->BackstageOpen());
 }
 
+// The page size chosen in the journal's menu is the one the next sign-in
+// finds, also for a user whose settings were never stored before.
+TEST_P(JournalWindow, ThePageSizeChosenOutlivesTheExit)
+{
+    TOrdersListForm* j = signInAndOpen();
+    ASSERT_NE(j, nullptr);
+    QAction* size500 = j->PageOrderCountMenu->findChild<QAction*>("PageOrderCount2");
+    ASSERT_NE(size500, nullptr);
+    size500->trigger();
+    settle();
+    EXPECT_EQ(j->Journal().PageSize, 500);
+    desk->SaveUserSetting();
+    Query q(ctx.db(), "select Значение from Настройки where User_ID=1 and Параметр='PageOrderCount'");
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer("Значение"), 500);
+    q.next();
+    EXPECT_TRUE(q.eof()) << "one row for the setting";
+}
+
 // The totals window: kopecks and the currency by the options; without the
 // insurance service no insurance line.
 TEST(TotalsWindow, FormatsByTheOptions)

@@ -171,11 +171,19 @@ TEST_P(Lookup, CompanyByTaxpayerNumber)
     EXPECT_EQ(x().ClientDirector, "Генерального директора Иванов Иван Иванович");
     EXPECT_EQ(x().DirMark, "Иванов И.И.");
     EXPECT_EQ(x().ClientBasis, "Устава");
-    // The register's form of the address unless the setting says no.
+    // The register's form of the address unless the option says no: the
+    // option as the settings page holds it now, not as the last exit stored
+    // it.
     EXPECT_EQ(x().Address, "119000, ГОРОД МОСКВА, УЛИЦА ЛЕНИНА, ДОМ 1");
-    setting("EGRYL", "0");
+    setting("EGRYL", "1");
+    ctx.options().system.EGRYL = false;
     ASSERT_TRUE(x().SearchINN("7701234567"));
     EXPECT_EQ(x().Address, "г. Москва, ул. Ленина, д. 1");
+    setting("EGRYL", "0");
+    ctx.options().system.EGRYL = true;
+    ASSERT_TRUE(x().SearchINN("7701234567"));
+    EXPECT_EQ(x().Address, "119000, ГОРОД МОСКВА, УЛИЦА ЛЕНИНА, ДОМ 1");
+    ctx.options().system.EGRYL = false;
 
     ASSERT_TRUE(x().SearchINN("500100732259"));
     EXPECT_EQ(x().ClientBasis,
@@ -256,6 +264,24 @@ TEST_P(Lookup, BankByIdentificationCode)
         EXPECT_EQ(x().CorAccount, "");
     }
     EXPECT_EQ(x().Firm, "ООО \"Ромашка\"");  // the rest of the record stays
+}
+
+// A phone number typed into a card follows the phone-format option as the
+// settings page holds it now, whatever the last exit stored.
+TEST_P(Lookup, PhoneNumbersFollowThePhoneFormatOption)
+{
+    const QString typed = "8 (495) 123-45-67";
+    setting("PhoneFormat", "2");
+    ctx.options().system.PhoneFormat = 0;  // "не использовать"
+    EXPECT_EQ(x().GetPhoneNumber(typed), typed);
+    setting("PhoneFormat", "0");
+    ctx.options().system.PhoneFormat = 2;  // "автоматически форматировать"
+    EXPECT_EQ(x().GetPhoneNumber(typed), "74951234567");
+    EXPECT_TRUE(messages->shown.isEmpty());
+    ctx.options().system.PhoneFormat = 1;  // "предлагать форматирование": asked, "Нет"
+    messages->answers = {false};
+    EXPECT_EQ(x().GetPhoneNumber(typed), typed);
+    EXPECT_TRUE(messages->answers.isEmpty()) << "the question was asked";
 }
 
 // ---- Tracking -------------------------------------------------------------------

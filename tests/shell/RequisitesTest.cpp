@@ -104,6 +104,74 @@ TEST(RequisitesParser, FillsEachFieldFromItsLabel)
     }
 }
 
+TEST(RequisitesParser, AccountsListedCorrespondentFirst)
+{
+    // Many cards give the bank's code and correspondent account before the
+    // firm's own account: "корр/счет" and "кор/счет" hold "р/счет" but are
+    // no settlement-account label.
+    const Requisites rec = parsedFrom("Банк: ПАО Сбербанк\nБИК 044525225\nКорр/счет 30101810400000000225\n"
+                                      "Р/счет 40702810100000000001");
+    EXPECT_EQ(rec.BankAccount, "40702810100000000001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    const Requisites other = parsedFrom("Кор/счет: 30101810400000000225\nР/с: 40702810100000000001");
+    EXPECT_EQ(other.BankAccount, "40702810100000000001");
+    EXPECT_EQ(other.CorAccount, "30101810400000000225");
+}
+
+TEST(RequisitesParser, RegistrationNumberBesideOtherNumbers)
+{
+    // The registration number first on a line of numbers, or with the date
+    // of its record: the number alone.
+    const Requisites rec = parsedFrom("ОГРН 1027700132195, ИНН 7701234567, КПП 770101001\nx");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(parsedFrom("ОГРН: 1027700132195 от 12.03.2002\nx").OGRN, "1027700132195");
+    EXPECT_EQ(parsedFrom("ОГРНИП 304770000123456; ИНН 500100732259\nx").OGRN, "304770000123456");
+}
+
+TEST(RequisitesParser, AnAccountLabelWrittenLongerKeepsTheAccountWhole)
+{
+    // "к/сч" is read by its label "к/с": the rest of the word is no part of
+    // the number, which keeps all its twenty digits.
+    const Requisites rec = parsedFrom("р/сч 40802810100000000001\nв ПАО Сбербанк, БИК 044525225, к/сч 30101810400000000225");
+    EXPECT_EQ(rec.BankAccount, "40802810100000000001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    EXPECT_EQ(rec.BIK, "044525225");
+    EXPECT_EQ(parsedFrom("К/сч.: 30101810400000000225\nx").CorAccount, "30101810400000000225");
+}
+
+TEST(RequisitesParser, AllRequisitesOnOneLine)
+{
+    // The "/" of "р/с" further on the line is no separator of the reason
+    // code (nor of the registration number): their own digits are read,
+    // not the bank code's.
+    const Requisites rec = parsedFrom(
+        "Реквизиты: ИНН 7701234567 КПП 770101001 ОГРН 1027700132195 р/с 40702810100000000001 в ПАО Сбербанк "
+        "БИК 044525225 к/с 30101810400000000225\nx");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(rec.BankAccount, "40702810100000000001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    EXPECT_EQ(rec.BIK, "044525225");
+    // The slash of "ИНН/КПП" still parts the two numbers.
+    const Requisites both = parsedFrom("ИНН/КПП 7701234567/770101001 р/с 40702810100000000001\nx");
+    EXPECT_EQ(both.INN, "7701234567");
+    EXPECT_EQ(both.KPP, "770101001");
+}
+
+TEST(RequisitesParser, ClassifierCodesAfterAColon)
+{
+    // The colon after the label is no part of the code: an eleven-digit
+    // territory code and a ten-digit enterprise code are kept whole.
+    const Requisites rec = parsedFrom("ОКАТО: 45286555000\nОКПО: 0123456789\nx");
+    EXPECT_EQ(rec.OKATO, "45286555000");
+    EXPECT_EQ(rec.OKPO, "0123456789");
+    // Two columns still give the first one.
+    EXPECT_EQ(parsedFrom("ОКПО: 12345678    ОКАТО: 45286575000\nx").OKPO, "12345678");
+}
+
 TEST(RequisitesParser, TheShortNameLineFeedsNothingElse)
 {
     // "Сокращенное наименование: АО ..." must not become the full name (the

@@ -270,6 +270,26 @@ TEST_P(UserOptions, ASaveWritesOnlyWhatThisRunChanged)
     EXPECT_EQ(storedConstant("EGRYL"), "0");
 }
 
+// An option stored empty is read like any other: saved unchanged it leaves
+// a value another workstation stored meanwhile in place.
+TEST_P(UserOptions, AnOptionReadEmptyIsNotWrittenBackOverAnotherWorkstation)
+{
+    oneColumnShown();
+    constant("CurrencyValue", "");
+    constant("ShowDoc1_ID", "");
+    constant("ShowDoc1_Name", "");
+    ctx->options().Load(*ctx);
+    EXPECT_EQ(ctx->options().system.CurrencyValue, "");
+    auto other = tdb().openSecond();
+    other->exec("update Константы set Значение=' руб.' where Ключ='CurrencyValue'");
+    other->exec("update Константы set Значение='7' where Ключ='ShowDoc1_ID'");
+    other->exec("update Константы set Значение='Акт получен' where Ключ='ShowDoc1_Name'");
+    ctx->options().Save(*ctx, kEveryPage, false);
+    EXPECT_EQ(storedConstant("CurrencyValue"), " руб.");
+    EXPECT_EQ(storedConstant("ShowDoc1_ID"), "7");
+    EXPECT_EQ(storedConstant("ShowDoc1_Name"), "Акт получен");
+}
+
 TEST_P(UserOptions, OnlyThePagesTheUserSeesAreWritten)
 {
     oneColumnShown();

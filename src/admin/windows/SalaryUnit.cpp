@@ -137,7 +137,8 @@ void TSalaryForm::LoadData()
     PlanSum->setValue(s.Plan);
     OverPlan->setChecked(s.OverPlan);
     for (int i = 0; i < int(SalaryPercent::Count); ++i)
-        Percent[size_t(i)]->setText(SalaryPercentText(s.Percents[size_t(i)]));
+        // A stored rate longer than the field takes is shown (and kept) whole.
+        ui::SetStoredText(Percent[size_t(i)], SalaryPercentText(s.Percents[size_t(i)]));
     Director->clear();
     Director->addItem(QStringLiteral("(нет)"), 0);
     for (const NamedId& h : m_store.Heads(User_ID))

@@ -229,6 +229,8 @@ void TOrdersListForm::buildMenus()
         connect(a, &QAction::triggered, this, [this, size] {
             ui::RunGuarded([&] {
                 ctx().settings().SaveParamValue(QStringLiteral("PageOrderCount"), size);
+                // The run's option too, which the exit writes back.
+                ctx().options().personal.PageOrderCount = size;
                 SetPostCount(size);
             });
         });
