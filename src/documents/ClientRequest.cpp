@@ -156,8 +156,7 @@ ClientRequest BuildClientRequest(AppContext& ctx, const ClientRequestHead& h, in
     ClientRequest r{.document = office::WordDocument::open(file), .blankFile = file};
     RouteSides route;
     const QList<QPair<QString, QString>> values = ClientRequestPlaceholders(ctx, h, number, control, &route);
-    InsertRouteTable(ctx, r.document, route);
-    office::FillBlank(r.document, values, RequestHeaderNames(ctx));
+    FillRequestBlank(ctx, r.document, route, values);
     return r;
 }
 

@@ -206,29 +206,34 @@ RouteSides PerformerRequestRoute(AppContext& ctx, int orderId)
     return route;
 }
 
-void InsertRouteTable(AppContext& ctx, office::WordDocument& doc, const RouteSides& route)
+void FillRequestBlank(AppContext& ctx, office::WordDocument& doc, const RouteSides& route,
+                      const QList<QPair<QString, QString>>& values)
 {
+    // The table is laid before the placeholders are filled and its texts
+    // written after: an address or a contact is never read for placeholders.
     const std::optional<office::TextMatch> at = doc.find(QStringLiteral("$МАРШРУТ$"));
-    if (!at)
-        return;
-    const QList<RouteTableRow> rows = RouteTableRows(route);
-    if (rows.isEmpty()) {
+    const QList<RouteTableRow> rows = at ? RouteTableRows(route) : QList<RouteTableRow>();
+    std::optional<office::WordTable> table;
+    if (at && rows.isEmpty())
         doc.replace(*at, QString());
-        return;
+    else if (at) {
+        table = doc.insertTable(*at, int(rows.size()), 2);
+        table->setRowHeights(14.175);
+        table->setColumnWidths(37);
+        const IniFile ini(ctx.env().WorkDir + QStringLiteral("properties.ini"));
+        const double text = doc.textWidthPt().value_or(481.9);
+        table->setColumnWidth(1, ini.readInteger(QStringLiteral("OrderPrintDoc"), QStringLiteral("RouteWidthCol1"), 100));
+        table->setColumnWidth(2, ini.readInteger(QStringLiteral("OrderPrintDoc"), QStringLiteral("RouteWidthCol2"), int(text) - 100));
     }
-    office::WordTable table = doc.insertTable(*at, int(rows.size()), 2);
-    table.setRowHeights(14.175);
-    table.setColumnWidths(37);
-    const IniFile ini(ctx.env().WorkDir + QStringLiteral("properties.ini"));
-    const double text = doc.textWidthPt().value_or(481.9);
-    table.setColumnWidth(1, ini.readInteger(QStringLiteral("OrderPrintDoc"), QStringLiteral("RouteWidthCol1"), 100));
-    table.setColumnWidth(2, ini.readInteger(QStringLiteral("OrderPrintDoc"), QStringLiteral("RouteWidthCol2"), int(text) - 100));
+    office::FillBlank(doc, values, RequestHeaderNames(ctx));
+    if (!table)
+        return;
     for (int i = 0; i < rows.size(); ++i) {
-        table.setCellText(i + 1, 1, rows[i].label);
-        table.setCellText(i + 1, 2, rows[i].value);
+        table->setCellText(i + 1, 1, rows[i].label);
+        table->setCellText(i + 1, 2, rows[i].value);
         if (rows[i].bold) {
-            table.setCellBold(i + 1, 1, std::nullopt);
-            table.setCellBold(i + 1, 2, std::nullopt);
+            table->setCellBold(i + 1, 1, std::nullopt);
+            table->setCellBold(i + 1, 2, std::nullopt);
         }
     }
 }
@@ -240,8 +245,7 @@ office::WordDocument FilledPerformerRequest(AppContext& ctx, const PerformerRequ
     office::WordDocument doc = office::WordDocument::open(blanks.find(PerformerRequestBlanks(h, blank, signedBlank)));
     RouteSides route;
     const QList<QPair<QString, QString>> values = PerformerRequestPlaceholders(ctx, h, number, numberControl, &route);
-    InsertRouteTable(ctx, doc, route);
-    office::FillBlank(doc, values, RequestHeaderNames(ctx));
+    FillRequestBlank(ctx, doc, route, values);
     return doc;
 }
 

@@ -76,10 +76,13 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
 // order's information values and contact, the rows of its route.
 RouteSides PerformerRequestRoute(AppContext& ctx, int orderId);
 
-// Puts the route table in place of "$МАРШРУТ$" (its first occurrence; no
-// table when the document has none); the column widths from the data
-// folder's properties.ini ("OrderPrintDoc").
-void InsertRouteTable(AppContext& ctx, office::WordDocument& doc, const RouteSides& route);
+// Fills the request's placeholders (the header names of the requests in the
+// headers and footers too) and puts the route table in place of
+// "$МАРШРУТ$" (its first occurrence; no table when the blank has none), the
+// column widths from the data folder's properties.ini ("OrderPrintDoc").
+// The table's addresses and contacts are not read for placeholders.
+void FillRequestBlank(AppContext& ctx, office::WordDocument& doc, const RouteSides& route,
+                      const QList<QPair<QString, QString>>& values);
 
 // The filled request from the blank (Заявка_Исп by default). Throws
 // office::OfficeError when the blank cannot be opened, DocumentError when

@@ -211,8 +211,7 @@ office::WordDocument FilledSubFirmOrder(AppContext& ctx, int orderId, QString* n
     const office::BlankLocator blanks(QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки")));
     const QString blank = ctx.caches().Blanks.WRK_BLANK.isEmpty() ? BlankKinds::kWorkerBlank : ctx.caches().Blanks.WRK_BLANK;
     office::WordDocument doc = office::WordDocument::open(blanks.find({.blank = blank + QStringLiteral(".docx"), .firmId = head.firmId}));
-    InsertRouteTable(ctx, doc, PerformerRequestRoute(ctx, orderId));
-    office::FillBlank(doc, SubFirmPlaceholders(ctx, orderId), RequestHeaderNames(ctx));
+    FillRequestBlank(ctx, doc, PerformerRequestRoute(ctx, orderId), SubFirmPlaceholders(ctx, orderId));
     if (numberText)
         *numberText = head.orderNum.isEmpty() ? QString::number(orderId) : head.orderNum;
     return doc;

@@ -370,6 +370,15 @@ TEST_P(PerformerRequest, RouteTableInTheDocument)
         EXPECT_FALSE(text.contains(QStringLiteral("$СУММА$")));
         EXPECT_TRUE(text.contains(QStringLiteral("$ПАСПОРТ$ и $НОМЕР$"))) << text.toStdString();
     }
+    // An address that holds a placeholder's name is written as it stands
+    // in the table too.
+    exec(QStringLiteral("update Заказы set Загрузка=:L, Разгрузка='Склад $КЛИЕНТ$, ворота $НОМЕР$' where ID=:ID"),
+         {{QStringLiteral("L"), points(1, QStringLiteral("Тверь"))}, {QStringLiteral("ID"), id}});
+    {
+        office::WordDocument doc =
+            FilledPerformerRequest(ctx, ReadPerformerRequestHead(ctx, id), id, false, BlankKinds::kWorkerBlank, false);
+        EXPECT_EQ(doc.table(1).cellText(4, 2), QStringLiteral("Склад $КЛИЕНТ$, ворота $НОМЕР$"));
+    }
     // The first column's width from the data folder's properties.
     IniFile ini(ctx.env().WorkDir + QStringLiteral("properties.ini"));
     ini.writeInteger(QStringLiteral("OrderPrintDoc"), QStringLiteral("RouteWidthCol1"), 150);
