@@ -146,23 +146,32 @@ int StatementImport::find(const ImportRow& row, bool byName) const
     return 0;
 }
 
-bool StatementImport::bookedBefore(int counterparty, const QString& date, const QString& paymentOrder) const
+bool StatementImport::bookedBefore(int counterparty, const ImportRow& row) const
 {
-    const QDate day = dayOf(date);
-    if (counterparty <= 0 || paymentOrder.isEmpty() || !day.isValid())
+    if (counterparty <= 0 || row.paymentOrder.isEmpty())
         return false;
+    // A payment order paid when it was written out carries its own date; the
+    // statement may show the later day the bank wrote it off.
+    QList<QDate> days;
+    for (const QString& text : {row.date, row.issued})
+        if (const QDate day = dayOf(text); day.isValid() && !days.contains(day))
+            days << day;
     const bool client = m_side == Side::Client;
-    Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID from %1 where ПлатДок=1 and %2=:ID")
-              .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
-                   client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
-    q.add(QStringLiteral("and ДатаОплСч>=:С and ДатаОплСч<:По and PaymentOrder=:PaymentOrder"));
-    q.bind(QStringLiteral("ID"), counterparty)
-        .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
-        .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
-        .bind(QStringLiteral("PaymentOrder"), LeftText(paymentOrder, 20))
-        .open();
-    return !q.eof();
+    for (const QDate& day : days) {
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID from %1 where ПлатДок=1 and %2=:ID")
+                  .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
+                       client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
+        q.add(QStringLiteral("and ДатаОплСч>=:С and ДатаОплСч<:По and PaymentOrder=:PaymentOrder"));
+        q.bind(QStringLiteral("ID"), counterparty)
+            .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
+            .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
+            .bind(QStringLiteral("PaymentOrder"), LeftText(row.paymentOrder, 20))
+            .open();
+        if (!q.eof())
+            return true;
+    }
+    return false;
 }
 
 QList<ImportRow> StatementImport::Rows(const Statement& st, bool ownPayments, bool onlyNew, bool match)
@@ -179,9 +188,10 @@ QList<ImportRow> StatementImport::Rows(const Statement& st, bool ownPayments, bo
         r.amountText = s.amountText;
         r.amount = s.amount;
         r.date = s.date;
+        r.issued = s.issued;
         r.paymentOrder = s.number;
         r.purpose = s.purpose;
-        if (onlyNew && bookedBefore(find(r, false), r.date, r.paymentOrder))
+        if (onlyNew && bookedBefore(find(r, false), r))
             continue;
         rows << r;
     }
@@ -324,7 +334,7 @@ QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const St
         if (!r.on || r.invoiceIds.isEmpty() || r.counterparty <= 0)
             continue;
         // A payment booked before (the same payment order of the day) is not booked again.
-        if (bookedBefore(r.counterparty, r.date, r.paymentOrder))
+        if (bookedBefore(r.counterparty, r))
             continue;
         const QDate day = dayOf(r.date);
         const QStringList ids = r.invoiceIds.split(u',', Qt::SkipEmptyParts);
