@@ -35,6 +35,19 @@ QDate dayOf(const QString& text)
     return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
 }
 
+// Whether the purpose names the number as a number of its own: "№ 12 от
+// 15.03.2023" names 12, but neither 1 nor 3 nor 15.
+bool namesNumber(const QString& purpose, const QString& number)
+{
+    if (number.isEmpty())
+        return false;
+    const auto digit = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i).isDigit(); };
+    for (qsizetype at = purpose.indexOf(number); at >= 0; at = purpose.indexOf(number, at + 1))
+        if (!digit(at - 1) && !digit(at + number.size()))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 QString RemoveQuotes(QString s)
@@ -235,7 +248,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
     }
     const Inv* chosen = nullptr;
     for (const Inv& i : list)
-        if (i.sum == row.amount && !i.number.isEmpty() && row.purpose.contains(i.number)) {
+        if (i.sum == row.amount && namesNumber(row.purpose, i.number)) {
             chosen = &i;
             break;
         }

@@ -199,6 +199,39 @@ TEST_P(StatementImportTest, InvoicesAreChosenByTheThreePasses)
     }
 }
 
+// The invoice the purpose names is the one whose number stands there as a
+// number of its own, not a digit of another number or of a date: "№ 12 от
+// 15.03.2023" names invoice 12, not the older invoice 3 of the same sum.
+TEST_P(StatementImportTest, ThePurposeNamesAnInvoiceByItsWholeNumber)
+{
+    invoice(north, 3, {20000});
+    const int i12 = invoice(north, 12, {20000});
+    const int i5 = invoice(north, 5, {30000});
+    const int i55 = invoice(north, 55, {30000});
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    struct Case {
+        std::int64_t amount;
+        QString purpose;
+        int chosen;
+    };
+    const QList<Case> cases = {
+        {20000, QStringLiteral("Оплата по счету № 12 от 15.03.2023"), i12},
+        {20000, QStringLiteral("Оплата по счету №12."), i12},
+        {30000, QStringLiteral("Оплата по сч.55 от 01.02.2023"), i55},
+        {30000, QStringLiteral("Оплата по счету 5а"), i5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.purpose.toStdString());
+        ImportRow r;
+        r.inn = QStringLiteral("7712345678");
+        r.amount = Money::fromKopecks(c.amount);
+        r.purpose = c.purpose;
+        imp.MatchRow(r, false);
+        EXPECT_EQ(r.invoiceIds, QString::number(c.chosen));
+    }
+}
+
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
 {
     QList<int> o100, o200, oPart;
