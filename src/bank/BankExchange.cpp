@@ -107,6 +107,7 @@ Statement ReadStatement(const QByteArray& bytes, Side side)
             StatementRow row;
             row.number = s.number;
             row.date = s.writtenOff.isEmpty() ? s.date : s.writtenOff;
+            row.issued = s.date;
             row.amountText = s.amount;
             row.inn = s.inn;
             row.name = s.name;

@@ -38,6 +38,7 @@ inline const QString kExchangeMark = QStringLiteral("1CClientBankExchange");
 struct StatementRow {
     QString number;      // "Номер="
     QString date;        // "Дата=", or "ДатаСписано=" when it has a value
+    QString issued;      // "Дата=" itself: the payment order's own date
     QString amountText;  // "Сумма=" as written
     Money amount;
     bool amountIsNumber = false;

@@ -35,6 +35,19 @@ QDate dayOf(const QString& text)
     return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
 }
 
+// Whether the purpose names the number as a number of its own: "№ 12 от
+// 15.03.2023" names 12, but neither 1 nor 3 nor 15.
+bool namesNumber(const QString& purpose, const QString& number)
+{
+    if (number.isEmpty())
+        return false;
+    const auto digit = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i).isDigit(); };
+    for (qsizetype at = purpose.indexOf(number); at >= 0; at = purpose.indexOf(number, at + 1))
+        if (!digit(at - 1) && !digit(at + number.size()))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 QString RemoveQuotes(QString s)
@@ -146,23 +159,32 @@ int StatementImport::find(const ImportRow& row, bool byName) const
     return 0;
 }
 
-bool StatementImport::bookedBefore(int counterparty, const QString& date, const QString& paymentOrder) const
+bool StatementImport::bookedBefore(int counterparty, const ImportRow& row) const
 {
-    const QDate day = dayOf(date);
-    if (counterparty <= 0 || paymentOrder.isEmpty() || !day.isValid())
+    if (counterparty <= 0 || row.paymentOrder.isEmpty())
         return false;
+    // A payment order paid when it was written out carries its own date; the
+    // statement may show the later day the bank wrote it off.
+    QList<QDate> days;
+    for (const QString& text : {row.date, row.issued})
+        if (const QDate day = dayOf(text); day.isValid() && !days.contains(day))
+            days << day;
     const bool client = m_side == Side::Client;
-    Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID from %1 where ПлатДок=1 and %2=:ID")
-              .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
-                   client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
-    q.add(QStringLiteral("and ДатаОплСч>=:С and ДатаОплСч<:По and PaymentOrder=:PaymentOrder"));
-    q.bind(QStringLiteral("ID"), counterparty)
-        .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
-        .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
-        .bind(QStringLiteral("PaymentOrder"), LeftText(paymentOrder, 20))
-        .open();
-    return !q.eof();
+    for (const QDate& day : days) {
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID from %1 where ПлатДок=1 and %2=:ID")
+                  .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
+                       client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
+        q.add(QStringLiteral("and ДатаОплСч>=:С and ДатаОплСч<:По and PaymentOrder=:PaymentOrder"));
+        q.bind(QStringLiteral("ID"), counterparty)
+            .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
+            .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
+            .bind(QStringLiteral("PaymentOrder"), LeftText(row.paymentOrder, 20))
+            .open();
+        if (!q.eof())
+            return true;
+    }
+    return false;
 }
 
 QList<ImportRow> StatementImport::Rows(const Statement& st, bool ownPayments, bool onlyNew, bool match)
@@ -179,9 +201,10 @@ QList<ImportRow> StatementImport::Rows(const Statement& st, bool ownPayments, bo
         r.amountText = s.amountText;
         r.amount = s.amount;
         r.date = s.date;
+        r.issued = s.issued;
         r.paymentOrder = s.number;
         r.purpose = s.purpose;
-        if (onlyNew && bookedBefore(find(r, false), r.date, r.paymentOrder))
+        if (onlyNew && bookedBefore(find(r, false), r))
             continue;
         rows << r;
     }
@@ -225,7 +248,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
     }
     const Inv* chosen = nullptr;
     for (const Inv& i : list)
-        if (i.sum == row.amount && !i.number.isEmpty() && row.purpose.contains(i.number)) {
+        if (i.sum == row.amount && namesNumber(row.purpose, i.number)) {
             chosen = &i;
             break;
         }
@@ -324,7 +347,7 @@ QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const St
         if (!r.on || r.invoiceIds.isEmpty() || r.counterparty <= 0)
             continue;
         // A payment booked before (the same payment order of the day) is not booked again.
-        if (bookedBefore(r.counterparty, r.date, r.paymentOrder))
+        if (bookedBefore(r.counterparty, r))
             continue;
         const QDate day = dayOf(r.date);
         const QStringList ids = r.invoiceIds.split(u',', Qt::SkipEmptyParts);

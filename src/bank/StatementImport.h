@@ -36,6 +36,7 @@ struct ImportRow {
     QString amountText;
     Money amount;
     QString date;                // dd.mm.yyyy
+    QString issued;              // the payment order's own date ("Дата=")
     QString invoiceNumbers;      // "15а, 16"
     QString invoiceIds;          // "12,13"
     QString paymentOrder;        // the statement's "Номер="
@@ -112,7 +113,9 @@ private:
         QString name, fullName, inn;
     };
     int find(const ImportRow& row, bool byName) const;
-    bool bookedBefore(int counterparty, const QString& date, const QString& paymentOrder) const;
+    // Whether an invoice of the counterparty holds the row's payment order,
+    // paid on the day it was written off or on the order's own date.
+    bool bookedBefore(int counterparty, const ImportRow& row) const;
 
     AppContext& m_ctx;
     Side m_side;

@@ -258,3 +258,22 @@ TEST(BankExchange, WhatTheWriterWritesTheReaderReadsBack)
         EXPECT_EQ(recipient.rows[i].name, r.recipient.fullName);
     }
 }
+
+// A name with a letter the code page lacks (a Kazakh "Ә", a zero-width
+// space pasted with it): the file carries a question mark in its place and
+// no control character that a bank's program could take for the end of the
+// file; every payment order after it is read back.
+TEST(BankExchange, ACharacterTheCodePageLacksIsWrittenAsAQuestionMark)
+{
+    PaymentOrderFile f = sampleFile();
+    f.orders[0].recipient.fullName = QStringLiteral("ТОО Әлем") + QChar(0x200B);
+    bool lossless = true;
+    const QByteArray bytes = ExchangeFileBytes(PaymentOrderLines(f), &lossless);
+    EXPECT_FALSE(lossless);
+    for (const char c : bytes)
+        EXPECT_TRUE(quint8(c) >= 0x20 || c == '\r' || c == '\n') << "control byte " << int(quint8(c));
+    EXPECT_TRUE(fromWindows1251(bytes).contains(QStringLiteral("\r\nПолучатель1=ТОО ?лем?\r\n")));
+    const Statement back = ReadStatement(bytes, Side::Worker);
+    ASSERT_EQ(back.rows.size(), 2);
+    EXPECT_EQ(back.rows[1].number, QStringLiteral("18"));
+}

@@ -436,6 +436,30 @@ TEST_F(ImportBankWindow, TheInvoicePickerPaysChosenInvoicesInFullAndAsksForAPaid
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// Two clients of one name (quotes aside): the invoices offered for a
+// payment are those of the client its INN matched, not of the namesake.
+TEST_F(ImportBankWindow, TheInvoicePickerListsTheMatchedPayersInvoicesNotANamesakes)
+{
+    const int namesake = insertClient(QStringLiteral("АО \"Север\""), QStringLiteral("7799999999"));
+    const int otherOrder = insertOrder(namesake, 700000);
+    insertInvoice(namesake, 9, 700000, otherOrder);
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Rows().first().counterparty, north);  // by its INN
+    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
+    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    TSelectPDForm* invoices = window<TSelectPDForm>();
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_EQ(invoices->CLT_ID, north);
+    ASSERT_EQ(invoices->Actions->rowCount(), 1);
+    EXPECT_EQ(invoices->Actions->item(0, 0)->text(), QString::number(inv1));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 // A picker left open while the rows change (read again, a payer chosen)
 // hands nothing back: its row may hold another payment now.
 TEST_F(ImportBankWindow, APickerOpenWhileTheRowsChangeIsRefused)

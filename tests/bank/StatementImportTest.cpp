@@ -199,6 +199,39 @@ TEST_P(StatementImportTest, InvoicesAreChosenByTheThreePasses)
     }
 }
 
+// The invoice the purpose names is the one whose number stands there as a
+// number of its own, not a digit of another number or of a date: "№ 12 от
+// 15.03.2023" names invoice 12, not the older invoice 3 of the same sum.
+TEST_P(StatementImportTest, ThePurposeNamesAnInvoiceByItsWholeNumber)
+{
+    invoice(north, 3, {20000});
+    const int i12 = invoice(north, 12, {20000});
+    const int i5 = invoice(north, 5, {30000});
+    const int i55 = invoice(north, 55, {30000});
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    struct Case {
+        std::int64_t amount;
+        QString purpose;
+        int chosen;
+    };
+    const QList<Case> cases = {
+        {20000, QStringLiteral("Оплата по счету № 12 от 15.03.2023"), i12},
+        {20000, QStringLiteral("Оплата по счету №12."), i12},
+        {30000, QStringLiteral("Оплата по сч.55 от 01.02.2023"), i55},
+        {30000, QStringLiteral("Оплата по счету 5а"), i5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.purpose.toStdString());
+        ImportRow r;
+        r.inn = QStringLiteral("7712345678");
+        r.amount = Money::fromKopecks(c.amount);
+        r.purpose = c.purpose;
+        imp.MatchRow(r, false);
+        EXPECT_EQ(r.invoiceIds, QString::number(c.chosen));
+    }
+}
+
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
 {
     QList<int> o100, o200, oPart;
@@ -326,6 +359,47 @@ TEST_P(StatementImportTest, PaymentsToPerformersBookTheirInvoices)
     EXPECT_TRUE(orderPaid(order, "ОплатаИсполнителю"));
     // The client side does not take a memorial order.
     EXPECT_TRUE(ReadStatement(statementOf({memorial}, true), Side::Client).rows.isEmpty());
+}
+
+// A payment order paid when it was written out (its own date) and written
+// off by the bank a day later: the statement's row of it is booked before,
+// and does not pay the performer's next invoice a second time.
+TEST_P(StatementImportTest, APaymentBookedOnItsOwnDateIsNotBookedAgainOnTheDayItWasWrittenOff)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                              {QStringLiteral("ИспПолнНаим"), QStringLiteral("Сидоров Сергей")},
+                                                              {QStringLiteral("ИспИННКПП"), QStringLiteral("772812345678")},
+                                                              {QStringLiteral("Активно"), yes()}});
+    QList<int> docs;
+    for (int number : {31, 32})
+        docs << insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                     {QStringLiteral("Исполнитель_ID"), worker},
+                                                     {QStringLiteral("Фир_ID"), 1},
+                                                     {QStringLiteral("НомерДок"), number},
+                                                     {QStringLiteral("Постфикс"), QString()},
+                                                     {QStringLiteral("ДатаДок"), at(2023, 3, 10)},
+                                                     {QStringLiteral("СуммаДок"), money(30000)},
+                                                     {QStringLiteral("СуммаОплач"), money(0)},
+                                                     {QStringLiteral("Налог"), -1}});
+    // Paid with its payment order 15 on the order's date, 21.03.
+    PaymentBooking(ctx, BookSide::Worker).PayInvoices({docs[0]}, QDate(2023, 3, 21), QStringLiteral("15"));
+    const QStringList lines = {QStringLiteral("1CClientBankExchange"), QStringLiteral("ДатаСоздания=23.03.2023"),
+                               QStringLiteral("ВремяСоздания=9:00:00"), QStringLiteral("СекцияДокумент=Платежное поручение"),
+                               QStringLiteral("Номер=15"), QStringLiteral("Дата=21.03.2023"), QStringLiteral("ДатаСписано=22.03.2023"),
+                               QStringLiteral("Сумма=300.00"), QStringLiteral("ПолучательИНН=772812345678"),
+                               QStringLiteral("Получатель1=Сидоров Сергей"), QStringLiteral("НазначениеПлатежа=Оплата"),
+                               QStringLiteral("КонецДокумента"), QStringLiteral("КонецФайла")};
+    const Statement st = ReadStatement(toWindows1251(QString(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))), Side::Worker);
+    ASSERT_EQ(st.rows.size(), 1);
+    EXPECT_EQ(st.rows[0].date, QStringLiteral("22.03.2023"));
+    StatementImport imp(ctx, Side::Worker, 1);
+    imp.LoadLists();
+    EXPECT_TRUE(imp.Rows(st, false, true, true).isEmpty());  // "Только новые"
+    const QList<ImportRow> all = imp.Rows(st, false, false, true);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_TRUE(imp.Book(all, st, nullptr).isEmpty());
+    EXPECT_EQ(paidOf(docs[0], "ИспПлатежи"), Money::fromKopecks(30000));
+    EXPECT_EQ(paidOf(docs[1], "ИспПлатежи"), Money());
 }
 
 KV_INSTANTIATE_DB_TEST(StatementImportTest);

@@ -323,4 +323,9 @@ TEST(Windows1251, OwnTableAgreesWithQt)
         kv::detail::toWindows1251Table(QString::fromUtf8(lacking), &ok);
         EXPECT_FALSE(ok) << lacking;
     }
+    // Either way a character the code page lacks becomes a question mark,
+    // never a control character.
+    const QString mixed = QStringLiteral("A") + QChar(0x04D8) + QStringLiteral("B") + QString::fromUtf8("😀");
+    EXPECT_EQ(kv::toWindows1251(mixed), QByteArray("A?B??"));
+    EXPECT_EQ(kv::detail::toWindows1251Table(mixed, &ok), QByteArray("A?B??"));
 }

@@ -339,7 +339,8 @@ void TImportBankForm::ChooseAccount(int row)
 {
     if (!host() || row < 0 || row >= m_rows.size())
         return;
-    const int id = m_import->IdOfName(m_rows[row].name);
+    // The counterparty the row is matched to: its name may be a namesake's too.
+    const int id = m_rows[row].counterparty;
     if (id <= 0)
         return;
     const QString payer = m_rows[row].name;

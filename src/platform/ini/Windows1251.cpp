@@ -95,8 +95,13 @@ QByteArray toWindows1251(QStringView text, bool* ok)
         return detail::toWindows1251Table(text, ok);
     QStringEncoder e(kName, QStringConverter::Flag::Stateless);
     QByteArray out = e.encode(text);
+    // Qt puts the control character SUB (0x1A) for a character the code page
+    // lacks, which programs reading text take for the end of the file; the
+    // table puts a question mark.
+    if (e.hasError())
+        return detail::toWindows1251Table(text, ok);
     if (ok)
-        *ok = !e.hasError();
+        *ok = true;
     return out;
 }
 

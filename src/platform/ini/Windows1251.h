@@ -12,7 +12,7 @@ namespace kv {
 
 QString fromWindows1251(QByteArrayView bytes);
 // *ok (when given) becomes false when the text holds a character that the
-// code page lacks; such a character is replaced.
+// code page lacks; such a character is replaced by a question mark.
 QByteArray toWindows1251(QStringView text, bool* ok = nullptr);
 
 namespace detail {
