@@ -161,7 +161,12 @@ std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& v, qin
                      : byName(QStringLiteral("Заказы.Состояние_ID"), QStringLiteral("Состояния"), QStringLiteral("Состояние"), v);
     case 63:
         return byName(QStringLiteral("Заказы.ФирмаИсп_ID"), QStringLiteral("Фирмы"), QStringLiteral("Firm"), v, QStringLiteral("Active=1"));
-    case 64: return byName(QStringLiteral("Пользователи.Отдел_ID"), QStringLiteral("Отделы"), QStringLiteral("Отдел"), v);
+    case 64:
+        // The author's department through the order: the author's row is
+        // not joined once the column is hidden and the selection stays.
+        return sql(QStringLiteral("Заказы.Creator_ID in (select ID from Пользователи where "))
+            .add(byName(QStringLiteral("Пользователи.Отдел_ID"), QStringLiteral("Отделы"), QStringLiteral("Отдел"), v))
+            .add(QStringLiteral(")"));
     case 65: return day ? onDay(QStringLiteral("Заказы.НачалоЗаказа"), *day) : sql(QStringLiteral("1=0"));
     case 66: return day ? onDay(QStringLiteral("Заказы.ОкончаниеЗаказа"), *day) : sql(QStringLiteral("1=0"));
     case 73: return empty ? noneOf(QStringLiteral("Заказы.УПД_ID")) : sameAsOrder(QStringLiteral("УПД_ID"), orderId);

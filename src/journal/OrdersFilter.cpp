@@ -10,8 +10,9 @@ namespace {
 
 using FF = FilterField;
 
-// The journal's statement carries Заказы, Оплата, Клиенты, Исполнители and
-// Пользователи (the order's author) in every column set; the conditions
+// The journal's statement carries Заказы, Оплата, Клиенты and Исполнители
+// in every column set (the author's row, Пользователи, only with the author's
+// columns, so the author is reached through the order); the conditions
 // name their columns through these tables only, qualified, so that a column
 // of the same name in an optional table never makes them ambiguous.
 
@@ -306,8 +307,12 @@ SqlCondition OrdersFilterBuilder::condition(const OrdersFilter& f, FilterField f
         return referenceByName(QStringLiteral("Заказы.Creator_ID"), QStringLiteral(" in "), QStringLiteral("Пользователи"),
                                QStringLiteral("ФИО"), QStringLiteral("Менеджер"), t, false, QStringLiteral("Active=1"));
     case FF::Department:
-        return inActive(QStringLiteral("Пользователи.Отдел_ID"), QStringLiteral("Отделы"), QStringLiteral("Отдел"),
-                        QStringLiteral("Отдел"), t);
+        // The department of the order's author, found from the order: the
+        // statement joins the author's row only for the author's columns.
+        return text(QStringLiteral("Заказы.Creator_ID in (select ID from Пользователи where "))
+            .add(inActive(QStringLiteral("Пользователи.Отдел_ID"), QStringLiteral("Отделы"), QStringLiteral("Отдел"),
+                          QStringLiteral("Отдел"), t))
+            .add(QStringLiteral(")"));
     case FF::FirmWorker:
         return referenceByName(QStringLiteral("Заказы.ФирмаИсп_ID"), QStringLiteral(" in "), QStringLiteral("Фирмы"),
                                QStringLiteral("Firm"), QStringLiteral("ФирмаИсп"), t, false, QStringLiteral("Active=1"));

@@ -614,6 +614,49 @@ TEST_P(FilterWindows, FilterSearchFieldsEnter)
     }
 }
 
+// "Применить" is the window's default button: Enter in a condition's editor
+// applies the filter and closes the window; Enter on another button presses
+// that button; Enter in a search field only takes what it found.
+TEST_P(FilterWindows, EnterAppliesTheFilter)
+{
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    QPointer<TFilterForm> f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    // In a search field: the client is taken, nothing is applied.
+    const auto& client = f->Row(FilterField::Client);
+    f->Pages->setCurrentWidget(client.box->parentWidget());
+    client.search->setFocus();
+    client.search->setText(QStringLiteral("ет"));
+    Q_EMIT client.search->textEdited(client.search->text());
+    QTest::keyClick(client.search, Qt::Key_Return);
+    settleFilter();
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(client.list->currentText(), "Бета");
+    EXPECT_EQ(journal->Journal().FilterType, NoFilter);
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);
+
+    // On "Показать": that button, the window stays.
+    f->ShowBtn->setFocus();
+    QTest::keyClick(f->ShowBtn, Qt::Key_Return);
+    settleFilter();
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(journal->Journal().FilterType, FilterWindow);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3, 5}));
+
+    // In a condition's text: "Применить".
+    desk->Command(cmd::DeleteFilterLBtn)->trigger();
+    ASSERT_EQ(listedOrders(journal), kUnfiltered);
+    const auto& mass = f->Row(FilterField::GruzMass);
+    f->Pages->setCurrentWidget(mass.box->parentWidget());
+    mass.text->setFocus();
+    QTest::keyClick(mass.text, Qt::Key_Return);
+    settleFilter();
+    EXPECT_TRUE(f.isNull());
+    EXPECT_EQ(journal->Journal().FilterType, FilterWindow);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3, 5}));
+}
+
 // The wheel steps a focused list one entry, within its ends, and ticks
 // nothing; an unfocused list does not move. A choice from a list's
 // drop-down hands the focus to "Применить" (the information position to

@@ -4,6 +4,8 @@
 #include "OrdersGenerator.h"
 #include "SampleOrders.h"
 #include "journal/JournalPeriods.h"
+#include "journal/JournalSearches.h"
+#include "journal/OrdersFilter.h"
 #include "journal/OrdersJournal.h"
 #include "journal/OrdersListQuery.h"
 #include "platform/db/Query.h"
@@ -567,6 +569,43 @@ TEST(JournalPeriods, ItemsAndTheirPeriods)
 
 // "Сегодня" lists an order running through today; "Март" only those that
 // start in March, with the current selection kept.
+// The department (that of the order's author), of the filter window or of a
+// quick selection, selects by the author whether or not a column of the
+// author is shown.
+TEST_P(JournalDb, DepartmentConditionWithoutAuthorColumns)
+{
+    kv::test::addSampleOrders(ctx.db());
+    ctx.db().exec("insert into Отделы (Отдел, Активно) values ('Продажи', 1)");
+    Query dep(ctx.db(), "select max(ID) as ID from Отделы");
+    dep.open();
+    Query author(ctx.db(), "update Пользователи set Отдел_ID=:D where ID=3");
+    author.bind("D", dep.int64("ID")).exec();
+
+    OrdersJournal j(ctx);
+    j.LoadSettings();
+    for (int kind : {48, 64})
+        j.columns().ColShow[std::size_t(j.columns().GetColumnIndex(kind))] = false;
+    j.settings().BandsShow = RowColoring::Rows;
+    j.settings().FilterMode = 0;
+    OrdersFilter f;
+    f[FilterField::Department] = {.on = true, .text = QStringLiteral("Продажи")};
+    j.FilterType = FilterWindow;
+    j.FilterData = OrdersFilterBuilder(ctx.db(), ctx.clock().now(), false).group(f);
+    ASSERT_NO_THROW(j.LoadData());
+    QList<qint64> ids = listed(j);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, QList<qint64>({3, 4}));  // the orders user 3 created
+
+    // A quick selection by the department column that stays once the column
+    // is hidden.
+    j.FilterType = QuickSelection;
+    j.FilterData = *QuickFilterCondition(64, QStringLiteral("Продажи"), 3, 0);
+    ASSERT_NO_THROW(j.LoadData());
+    ids = listed(j);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, QList<qint64>({3, 4}));
+}
+
 TEST_P(JournalDb, PeriodItemsSelectOrders)
 {
     kv::test::addSampleOrders(ctx.db());

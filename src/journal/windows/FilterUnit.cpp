@@ -462,6 +462,28 @@ void TFilterForm::keyPressEvent(QKeyEvent* e)
         CancelBtn->click();
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // "Применить" is the window's default button. The window is no
+        // dialog, so Enter that no editor took comes here: a button with the
+        // focus is pressed, a search field has taken what it found already
+        // (and its grid takes its row), anything else applies the filter.
+        QWidget* focused = focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(focused)) {
+            button->click();
+            return;
+        }
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            const ConditionRow& row = m_rows[i];
+            if (focused && focused == row.search)
+                return;
+            if (focused && row.grid && focused == row.grid) {
+                takeGridRow(FilterField(i));
+                return;
+            }
+        }
+        ApplyBtn->click();
+        return;
+    }
     TChildForm::keyPressEvent(e);
 }
 
