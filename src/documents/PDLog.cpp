@@ -126,15 +126,18 @@ QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
 {
     Query q(m_ctx.db());
     addScope(q);
-    if (f.orderMode) {
+    // An order's documents, those with a number sought among them, or the
+    // documents of the period.
+    if (f.orderMode)
         q.add(QStringLiteral("and %1.ID in (").arg(table()) + bindDocIds(q, f.ids) + u')');
-    } else if (!f.findNumber.isEmpty()) {
+    if (!f.findNumber.isEmpty()) {
         bool ok = false;
         const int n = f.findNumber.trimmed().toInt(&ok);
         q.add(QStringLiteral("and (НомерДок=:Номер or Постфикс=:Постфикс)"))
             .bind(QStringLiteral("Номер"), ok ? n : 0)
             .bind(QStringLiteral("Постфикс"), f.findNumber);
-    } else {
+    }
+    if (!f.orderMode && f.findNumber.isEmpty()) {
         // Whole days on both databases: the first second of the first to
         // the last of the last.
         q.add(QStringLiteral("and ДатаДок>=:С and ДатаДок<=:По"))

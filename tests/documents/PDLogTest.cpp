@@ -104,6 +104,21 @@ TEST_P(PDLogTest, TheFiltersLetThroughTheirDocumentsInDateNumberAndKindOrder)
         EXPECT_EQ(ids(k.filter), k.expected) << k.what;
 }
 
+// "Найти по номеру" in the journal of an order's documents: those of its
+// documents with the number.
+TEST_P(PDLogTest, ASearchInOrderModeNarrowsTheOrdersDocuments)
+{
+    PDLogFilter f = period(1, 2);
+    f.orderMode = true;
+    f.ids = {d1, d2, d3, d4};
+    f.findNumber = QStringLiteral("5");
+    EXPECT_EQ(ids(f), (QList<int>{d1, d2}));
+    f.ids = {d3, d4};
+    EXPECT_EQ(ids(f), QList<int>{});
+    f.findNumber.clear();
+    EXPECT_EQ(ids(f), (QList<int>{d3, d4}));
+}
+
 TEST_P(PDLogTest, ARowCarriesItsNumberKindSumsAndMarks)
 {
     ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QStringLiteral("А-"), QString()};
