@@ -14,10 +14,11 @@ namespace {
 
 const QString kLogColumns = QStringLiteral(
     "select Платежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Организация, СуммаДок, СуммаОплач, Налог, ДатаОплСч, Фир_ID, "
-    "Sent, Orig, Scan, ByOrderID from Платежи, Клиенты where Клиенты.ID=Платежи.Клиент_ID");
+    "Sent, Orig, Scan, ByOrderID, Клиенты.DocExchange from Платежи, Клиенты where Клиенты.ID=Платежи.Клиент_ID");
 const QString kWorkerLogColumns = QStringLiteral(
     "select ИспПлатежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Исполнитель as Организация, СуммаДок, СуммаОплач, Налог, "
-    "ДатаОплСч, Фир_ID, Sent, Orig, Scan, 0 as ByOrderID from ИспПлатежи, Исполнители where Исполнители.ID=ИспПлатежи.Исполнитель_ID");
+    "ДатаОплСч, Фир_ID, Sent, Orig, Scan, 0 as ByOrderID, '' as DocExchange from ИспПлатежи, Исполнители "
+    "where Исполнители.ID=ИспПлатежи.Исполнитель_ID");
 
 // Binds the IDs as :D0, :D1 … and gives their marks.
 QString bindDocIds(Query& q, const QList<int>& ids)
@@ -118,6 +119,7 @@ PDLogRow PDLog::read(Query& q) const
     r.sent = q.boolean(QStringLiteral("Sent"));
     r.orig = q.boolean(QStringLiteral("Orig"));
     r.scan = q.boolean(QStringLiteral("Scan"));
+    r.edo = !q.str(QStringLiteral("DocExchange")).isEmpty();
     r.tax = q.integer(QStringLiteral("Налог"));
     return r;
 }

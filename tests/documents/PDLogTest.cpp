@@ -141,6 +141,23 @@ TEST_P(PDLogTest, ARowCarriesItsNumberKindSumsAndMarks)
     EXPECT_FALSE(PDLog(ctx).Row(d6));  // out of scope
 }
 
+// A document of a client who takes documents through electronic document
+// flow (the client has its participant identifier) is marked so.
+TEST_P(PDLogTest, ARowOfAClientWithElectronicFlowIsMarked)
+{
+    update(QStringLiteral("Клиенты"), b, {{QStringLiteral("DocExchange"), QStringLiteral("2BM-5000000001-500001001")}});
+    const std::optional<PDLogRow> edo = PDLog(ctx).Row(d3);
+    ASSERT_TRUE(edo);
+    EXPECT_TRUE(edo->edo);
+    const std::optional<PDLogRow> plain = PDLog(ctx).Row(d1);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->edo);
+    PDLogFilter f = period(1, 31);
+    f.clientId = b;
+    for (const PDLogRow& r : PDLog(ctx).Load(f))
+        EXPECT_TRUE(r.edo) << r.id;
+}
+
 TEST_P(PDLogTest, TheClientsAreTheActiveOnesInScopeByName)
 {
     update(QStringLiteral("Клиенты"), a, {{QStringLiteral("Активно"), yes()}});

@@ -356,9 +356,15 @@ void TPDLogForm::fillRow(int row, const PDLogRow& d)
         }
         Actions->setItem(row, c, item);
     }
-    const QPixmap icons = ui::MarkIcons(d.scan, d.orig, d.sent, 16);
-    if (!icons.isNull())
-        Actions->item(row, ColMarks)->setData(Qt::DecorationRole, icons);
+    // A client with electronic document flow: the flow's mark in words
+    // (received, sent or neither) in place of the pictures.
+    if (d.edo) {
+        Actions->item(row, ColMarks)->setText(d.orig ? QStringLiteral("✔ ЭДО") : d.sent ? QStringLiteral("► ЭДО") : QStringLiteral("ЭДО"));
+    } else {
+        const QPixmap icons = ui::MarkIcons(d.scan, d.orig, d.sent, 16);
+        if (!icons.isNull())
+            Actions->item(row, ColMarks)->setData(Qt::DecorationRole, icons);
+    }
     Actions->item(row, ColMarks)->setToolTip(markWords.join(QStringLiteral(", ")));
     if (!d.orig)
         Actions->item(row, ColClient)->setForeground(d.sent ? kSent : d.scan ? kScan : kNone);
