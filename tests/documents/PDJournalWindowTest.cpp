@@ -314,6 +314,37 @@ TEST_F(PDJournalWindow, TheMarksOfAClientWithElectronicFlow)
             EXPECT_EQ(j->Actions->item(r, 9)->text(), QStringLiteral("ЭДО"));
 }
 
+// A deletion or a payment that the database refuses is reported and
+// stored not at all; the journal's filters and refreshes go on working.
+TEST_F(PDJournalWindow, AFailedDeletionOrPaymentLeavesTheFiltersWorking)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Rows().size(), 3);
+    Query(m_db->db(), QStringLiteral("drop table КлтЧастПлат")).exec();
+    select(j, {invoice});
+    messages->answers = {true};
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(j, &del);
+    journalSettle();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Платежи where ID=%1").arg(invoice)).toInt(), 1);
+    j->DocType->setCurrentIndex(3);
+    ASSERT_EQ(j->Rows().size(), 1);
+    EXPECT_EQ(j->Rows().first().id, act);
+    j->DocType->setCurrentIndex(0);
+    ASSERT_EQ(j->Rows().size(), 3);
+
+    Query(m_db->db(), QStringLiteral("drop table ЧастОпл")).exec();
+    select(j, {invoice});
+    j->InvoicePaymentBtn->click();
+    journalSettle();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(money(QStringLiteral("select СуммаОплач from Платежи where ID=%1").arg(invoice)), Money());
+    j->DocType->setCurrentIndex(1);
+    EXPECT_EQ(j->Rows().size(), 2);
+}
+
 TEST_F(PDJournalWindow, TheCardBooksAPartAndTheInvoicesPartPayments)
 {
     TPDLogForm* j = journal();

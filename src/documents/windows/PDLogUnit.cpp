@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -248,14 +249,13 @@ void TPDLogForm::LoadData()
 {
     // "Отправить @" goes with the program's mail composer.
     SendBtn->setVisible(bool(FindPayDocsMailer(host())));
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     ClientName->clear();
     ClientName->addItem(QStringLiteral("(Все)"), 0);
     m_clients = m_log.Clients();
     for (const PDLogClient& c : m_clients)
         ClientName->addItem(c.name, c.id);
     ClientName->setCurrentIndex(0);
-    m_filling = false;
 }
 
 PDLogFilter TPDLogForm::currentFilter() const
