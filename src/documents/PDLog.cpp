@@ -14,10 +14,11 @@ namespace {
 
 const QString kLogColumns = QStringLiteral(
     "select Платежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Организация, СуммаДок, СуммаОплач, Налог, ДатаОплСч, Фир_ID, "
-    "Sent, Orig, Scan, ByOrderID from Платежи, Клиенты where Клиенты.ID=Платежи.Клиент_ID");
+    "Sent, Orig, Scan, ByOrderID, Клиенты.DocExchange from Платежи, Клиенты where Клиенты.ID=Платежи.Клиент_ID");
 const QString kWorkerLogColumns = QStringLiteral(
     "select ИспПлатежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Исполнитель as Организация, СуммаДок, СуммаОплач, Налог, "
-    "ДатаОплСч, Фир_ID, Sent, Orig, Scan, 0 as ByOrderID from ИспПлатежи, Исполнители where Исполнители.ID=ИспПлатежи.Исполнитель_ID");
+    "ДатаОплСч, Фир_ID, Sent, Orig, Scan, 0 as ByOrderID, '' as DocExchange from ИспПлатежи, Исполнители "
+    "where Исполнители.ID=ИспПлатежи.Исполнитель_ID");
 
 // Binds the IDs as :D0, :D1 … and gives their marks.
 QString bindDocIds(Query& q, const QList<int>& ids)
@@ -118,6 +119,7 @@ PDLogRow PDLog::read(Query& q) const
     r.sent = q.boolean(QStringLiteral("Sent"));
     r.orig = q.boolean(QStringLiteral("Orig"));
     r.scan = q.boolean(QStringLiteral("Scan"));
+    r.edo = !q.str(QStringLiteral("DocExchange")).isEmpty();
     r.tax = q.integer(QStringLiteral("Налог"));
     return r;
 }
@@ -126,15 +128,18 @@ QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
 {
     Query q(m_ctx.db());
     addScope(q);
-    if (f.orderMode) {
+    // An order's documents, those with a number sought among them, or the
+    // documents of the period.
+    if (f.orderMode)
         q.add(QStringLiteral("and %1.ID in (").arg(table()) + bindDocIds(q, f.ids) + u')');
-    } else if (!f.findNumber.isEmpty()) {
+    if (!f.findNumber.isEmpty()) {
         bool ok = false;
         const int n = f.findNumber.trimmed().toInt(&ok);
         q.add(QStringLiteral("and (НомерДок=:Номер or Постфикс=:Постфикс)"))
             .bind(QStringLiteral("Номер"), ok ? n : 0)
             .bind(QStringLiteral("Постфикс"), f.findNumber);
-    } else {
+    }
+    if (!f.orderMode && f.findNumber.isEmpty()) {
         // Whole days on both databases: the first second of the first to
         // the last of the last.
         q.add(QStringLiteral("and ДатаДок>=:С and ДатаДок<=:По"))

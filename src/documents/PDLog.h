@@ -53,6 +53,7 @@ struct PDLogRow {
     QDate payDate;       // invoices only
     int byOrder = 0;     // the order a document was issued for alone
     bool sent = false, orig = false, scan = false;
+    bool edo = false;    // the client takes its documents through electronic document flow
     int tax = 0;         // the VAT rate; -1 without VAT
 };
 

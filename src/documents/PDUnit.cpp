@@ -292,8 +292,8 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
     QHash<int, Doc> docs;
     QList<int> byKind[4];
     Query d(db);
-    d.sql(QStringLiteral("select ID, ПлатДок, Налог, NDSRule, ПдрДок from Платежи where ID in (") + d.bindList(QStringLiteral("Док"), ids)
-          + u')');
+    d.sql(QStringLiteral("select ID, ПлатДок, Налог, NDSRule, ПдрДок, СуммаДок, ByOrderID from Платежи where ID in (")
+          + d.bindList(QStringLiteral("Док"), ids) + u')');
     for (d.open(); !d.eof(); d.next()) {
         const int id = d.integer(QStringLiteral("ID"));
         result.insert(id, Money());
@@ -301,7 +301,19 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
         const int kind = d.integer(QStringLiteral("ПлатДок"));
         if (rate == -1 || kind < 1 || kind > 4)
             continue;
-        docs.insert(id, {rate, StoredNDSRule(d, NDSRule), d.boolean(QStringLiteral("ПдрДок")), {}});
+        Doc doc{rate, StoredNDSRule(d, NDSRule), d.boolean(QStringLiteral("ПдрДок")), {}};
+        if (d.integer(QStringLiteral("ByOrderID")) != 0) {
+            // A document for one order, an expense or several orders at
+            // once is tied to no order: its one line holds its own amount,
+            // as it is issued again (the sum stored with the VAT on top
+            // holds the VAT).
+            const Money stored = d.money(QStringLiteral("СуммаДок"));
+            doc.money.lines << DocumentLine{};
+            AddDocumentAmount(doc.money, doc.rule == NdsOnTop ? AmountBeforeVatOnTop(stored, rate) : stored, true, 0);
+            docs.insert(id, doc);
+            continue;
+        }
+        docs.insert(id, doc);
         byKind[kind - 1] << id;
     }
 

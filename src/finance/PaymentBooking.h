@@ -129,9 +129,10 @@ public:
     Booking ReceivePayment(int invoice, Money amount, const QDate& day, const QString& paymentOrder, Money* applied);
 
     // An invoice about to be deleted gives its payment back: its part
-    // payments by invoice go, its paid sum becomes 0, every order of it is
-    // unpaid and loses the part payment the invoice made on it (part
-    // payments typed by hand stay). The caller deletes the document in the
+    // payments by invoice go, its paid sum becomes 0, every order of it
+    // loses the part payment the invoice made on it and is unpaid, but for
+    // one its own part payments (typed by hand or spread over orders, which
+    // stay) still pay in full. The caller deletes the document in the
     // same transaction and checks its own right.
     Booking DropInvoice(int invoice);
 

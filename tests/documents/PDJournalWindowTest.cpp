@@ -32,6 +32,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -278,6 +279,70 @@ TEST_F(PDJournalWindow, FiltersPayTotalsAndExport)
     log.open();
     EXPECT_EQ(log.integer(log.fieldNames().value(0)), 1);
     EXPECT_EQ(errors, QStringList());
+}
+
+// "Есть" of a client with electronic document flow: the flow's mark in
+// words (received, sent or neither); the other client's documents keep
+// their pictures.
+TEST_F(PDJournalWindow, TheMarksOfAClientWithElectronicFlow)
+{
+    Query(m_db->db(), QStringLiteral("update Клиенты set DocExchange='2BM-7701' where ID=%1").arg(client)).exec();
+    Query(m_db->db(), QStringLiteral("update Платежи set Orig=:Y where ID=%1").arg(act))
+        .bind(QStringLiteral("Y"), m_db->db().dialect().GetBool(true))
+        .exec();
+    Query(m_db->db(), QStringLiteral("update Платежи set Sent=:Y where ID in (%1, %2)").arg(invoice).arg(otherInvoice))
+        .bind(QStringLiteral("Y"), m_db->db().dialect().GetBool(true))
+        .exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Rows().size(), 3);
+    QHash<int, QTableWidgetItem*> marks;
+    for (int r = 0; r < j->Rows().size(); ++r)
+        marks.insert(j->Rows()[r].id, j->Actions->item(r, 9));
+    EXPECT_EQ(marks.value(invoice)->text(), QStringLiteral("► ЭДО"));
+    EXPECT_EQ(marks.value(act)->text(), QStringLiteral("✔ ЭДО"));
+    EXPECT_TRUE(marks.value(invoice)->data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(marks.value(otherInvoice)->text().isEmpty());
+    EXPECT_FALSE(marks.value(otherInvoice)->data(Qt::DecorationRole).isNull());
+    // Neither sent nor received: the flow alone.
+    Query(m_db->db(), QStringLiteral("update Платежи set Sent=:N where ID=%1").arg(invoice))
+        .bind(QStringLiteral("N"), m_db->db().dialect().GetBool(false))
+        .exec();
+    j->UpdatePD(invoice);
+    for (int r = 0; r < j->Rows().size(); ++r)
+        if (j->Rows()[r].id == invoice)
+            EXPECT_EQ(j->Actions->item(r, 9)->text(), QStringLiteral("ЭДО"));
+}
+
+// A deletion or a payment that the database refuses is reported and
+// stored not at all; the journal's filters and refreshes go on working.
+TEST_F(PDJournalWindow, AFailedDeletionOrPaymentLeavesTheFiltersWorking)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Rows().size(), 3);
+    Query(m_db->db(), QStringLiteral("drop table КлтЧастПлат")).exec();
+    select(j, {invoice});
+    messages->answers = {true};
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(j, &del);
+    journalSettle();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Платежи where ID=%1").arg(invoice)).toInt(), 1);
+    j->DocType->setCurrentIndex(3);
+    ASSERT_EQ(j->Rows().size(), 1);
+    EXPECT_EQ(j->Rows().first().id, act);
+    j->DocType->setCurrentIndex(0);
+    ASSERT_EQ(j->Rows().size(), 3);
+
+    Query(m_db->db(), QStringLiteral("drop table ЧастОпл")).exec();
+    select(j, {invoice});
+    j->InvoicePaymentBtn->click();
+    journalSettle();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(money(QStringLiteral("select СуммаОплач from Платежи where ID=%1").arg(invoice)), Money());
+    j->DocType->setCurrentIndex(1);
+    EXPECT_EQ(j->Rows().size(), 2);
 }
 
 TEST_F(PDJournalWindow, TheCardBooksAPartAndTheInvoicesPartPayments)

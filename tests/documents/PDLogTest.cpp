@@ -104,6 +104,21 @@ TEST_P(PDLogTest, TheFiltersLetThroughTheirDocumentsInDateNumberAndKindOrder)
         EXPECT_EQ(ids(k.filter), k.expected) << k.what;
 }
 
+// "Найти по номеру" in the journal of an order's documents: those of its
+// documents with the number.
+TEST_P(PDLogTest, ASearchInOrderModeNarrowsTheOrdersDocuments)
+{
+    PDLogFilter f = period(1, 2);
+    f.orderMode = true;
+    f.ids = {d1, d2, d3, d4};
+    f.findNumber = QStringLiteral("5");
+    EXPECT_EQ(ids(f), (QList<int>{d1, d2}));
+    f.ids = {d3, d4};
+    EXPECT_EQ(ids(f), QList<int>{});
+    f.findNumber.clear();
+    EXPECT_EQ(ids(f), (QList<int>{d3, d4}));
+}
+
 TEST_P(PDLogTest, ARowCarriesItsNumberKindSumsAndMarks)
 {
     ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QStringLiteral("А-"), QString()};
@@ -124,6 +139,23 @@ TEST_P(PDLogTest, ARowCarriesItsNumberKindSumsAndMarks)
     EXPECT_EQ(PDLog::KindName(act->kind), QStringLiteral("Акт"));
     EXPECT_EQ(PDLog::TaxText(act->tax), QStringLiteral("—"));
     EXPECT_FALSE(PDLog(ctx).Row(d6));  // out of scope
+}
+
+// A document of a client who takes documents through electronic document
+// flow (the client has its participant identifier) is marked so.
+TEST_P(PDLogTest, ARowOfAClientWithElectronicFlowIsMarked)
+{
+    update(QStringLiteral("Клиенты"), b, {{QStringLiteral("DocExchange"), QStringLiteral("2BM-5000000001-500001001")}});
+    const std::optional<PDLogRow> edo = PDLog(ctx).Row(d3);
+    ASSERT_TRUE(edo);
+    EXPECT_TRUE(edo->edo);
+    const std::optional<PDLogRow> plain = PDLog(ctx).Row(d1);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->edo);
+    PDLogFilter f = period(1, 31);
+    f.clientId = b;
+    for (const PDLogRow& r : PDLog(ctx).Load(f))
+        EXPECT_TRUE(r.edo) << r.id;
 }
 
 TEST_P(PDLogTest, TheClientsAreTheActiveOnesInScopeByName)

@@ -322,6 +322,39 @@ TEST_P(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     }
 }
 
+// A deletion or a payment that the database refuses is reported and stored
+// not at all; the journal's filters go on working.
+TEST_P(WorkerPDJournalWindow, AFailedDeletionOrPaymentLeavesTheFiltersWorking)
+{
+    TWorkerPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Rows().size(), 4);
+    Query(m_db->db(), QStringLiteral("drop table ИспЧастПлат")).exec();
+    select(j, {invoice});
+    messages->answers = {true};
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(j, &del);
+    workerJournalSettle();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from ИспПлатежи where ID=%1").arg(invoice)).toInt(), 1);
+    j->DocType->setCurrentIndex(3);
+    ASSERT_EQ(j->Rows().size(), 1);
+    EXPECT_EQ(j->Rows().first().id, act);
+    j->DocType->setCurrentIndex(0);
+    ASSERT_EQ(j->Rows().size(), 4);
+
+    Query(m_db->db(), QStringLiteral("drop table ВодЧастОпл")).exec();
+    select(j, {invoice});
+    j->InvoicePaymentBtn->click();
+    workerJournalSettle();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(money(QStringLiteral("select СуммаОплач from ИспПлатежи where ID=%1").arg(invoice)), Money());
+    EXPECT_EQ(flags(), (QList<bool>{false, false, false}));
+    j->DocType->setCurrentIndex(4);
+    ASSERT_EQ(j->Rows().size(), 1);
+    EXPECT_EQ(j->Rows().first().id, upd);
+}
+
 TEST_P(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
 {
     TWorkerPDLogForm* j = journal();

@@ -229,6 +229,37 @@ TEST_P(PDJournalTest, TheExportedVatFollowsTheRecountSetting)
     }
 }
 
+// A document issued for one order, for an expense of it or for several
+// orders at once is linked to no order: its VAT is that of its own sum.
+TEST_P(PDJournalTest, TheExportedVatOfADocumentForOneOrderIsThatOfItsSum)
+{
+    const int o = orderOf(a, 0, 1200000);
+    // 12 000 with 20 % inside: 2 000.
+    const int forOrder = doc(1, a, 1, QDate(2023, 3, 14), 5, 1200000, 0);
+    update(QStringLiteral("Платежи"), forOrder, {{QStringLiteral("ByOrderID"), o}});
+    // 600 of an expense, 20 % inside: 100.
+    const int forExpense = doc(3, a, 1, QDate(2023, 3, 14), 6, 60000, 0);
+    update(QStringLiteral("Платежи"), forExpense, {{QStringLiteral("ByOrderID"), o}, {QStringLiteral("ByExpenID"), 3}});
+    // 1 200 stored with 20 % on top of 1 000: 200.
+    const int onTop = doc(4, a, 1, QDate(2023, 3, 14), 7, 120000, 0);
+    update(QStringLiteral("Платежи"), onTop, {{QStringLiteral("ByOrderID"), -1}, {QStringLiteral("NDSRule"), 2}});
+    PDLogFilter f;
+    f.from = f.to = QDate(2023, 3, 14);
+    PDLogExport e;
+    e.rows = PDLog(ctx).Load(f);
+    ASSERT_EQ(e.rows.size(), 3);
+    e.from = e.to = f.from;
+    office::Workbook book = BuildPDLogWorkbook(ctx, e);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text({3, 2}), QStringLiteral("5"));
+    EXPECT_EQ(s.value({3, 7}), office::Value(2000.0));
+    EXPECT_EQ(s.text({4, 2}), QStringLiteral("6"));
+    EXPECT_EQ(s.value({4, 7}), office::Value(100.0));
+    EXPECT_EQ(s.text({5, 2}), QStringLiteral("7"));
+    EXPECT_EQ(s.value({5, 7}), office::Value(200.0));
+    EXPECT_EQ(s.value({7, 7}), office::Value(2300.0));
+}
+
 TEST_P(PDJournalTest, DeletingLetsTheOrdersGoOfTheirDocumentsOnly)
 {
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 100000, 0);

@@ -230,6 +230,27 @@ TEST_P(WorkerBookingTest, DeletingAnInvoiceGivesItsPaymentBack)
     EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи where ID=%1").arg(kept)), 1);
 }
 
+// An order its own payments pay in full (money spread over orders, not the
+// invoice's) stays paid when the invoice is deleted: only what the invoice
+// paid goes back.
+TEST_P(WorkerBookingTest, DeletingAnInvoiceKeepsWhatTheOrdersWerePaidOnTheirOwn)
+{
+    QList<int> orders;
+    const int doc = documentOf({100000, 200000}, &orders);
+    ctx.rights().ACCESS_OPERATION_WRK = true;
+    PaymentBooking booking(ctx, BookSide::Worker);
+    booking.PayOrders({orders[0]}, Money::fromKopecks(100000), QDate(2023, 3, 6), {}, nullptr, nullptr);
+    ASSERT_EQ(flags(orders), (QList<bool>{true, false}));
+    ASSERT_EQ(storedPaid(doc), 100000);
+
+    DeleteWorkerDocuments(ctx, {doc});
+    EXPECT_EQ(flags(orders), (QList<bool>{true, false}));
+    EXPECT_EQ(parts(orders[0]).size(), 1);
+    Query q(db(), QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:ID"));
+    q.bind(QStringLiteral("ID"), orders[0]).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 6));
+}
+
 // The journal of performer documents: the performer's name, the number
 // without our prefix (the postfix alone without a number), invoices to pay
 // only, a search by number.

@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -584,13 +585,16 @@ void TPDLogForm::InvoicePaymentBtnClick()
     if (invoices.isEmpty())
         return;
     Booking b;
-    const bool was = m_filling;
-    m_filling = true;
-    const bool done = RunBookingCommand(ctx(), [&] {
-        b = PaymentBooking(ctx(), Workers() ? BookSide::Worker : BookSide::Client)
-                .PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
-    });
-    m_filling = was;
+    bool done = false;
+    {
+        // The journal's own rows follow below; a refusal of the database
+        // leaves the filters working all the same.
+        const QScopedValueRollback<bool> quiet(m_filling, true);
+        done = RunBookingCommand(ctx(), [&] {
+            b = PaymentBooking(ctx(), Workers() ? BookSide::Worker : BookSide::Client)
+                    .PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
+        });
+    }
     if (!done)
         return;
     // The rows follow in place, unless a payment state filters the journal.
@@ -690,15 +694,15 @@ void TPDLogForm::PDDelete()
     }
     if (!ctx().messages().AskQuestion(QStringLiteral("Подтверждение удаления"), question))
         return;
-    const bool was = m_filling;
-    m_filling = true;
-    RunBookingCommand(ctx(), [&] {
-        if (Workers())
-            DeleteWorkerDocuments(ctx(), chosen);
-        else
-            DeleteClientDocuments(ctx(), chosen);
-    });
-    m_filling = was;
+    {
+        const QScopedValueRollback<bool> quiet(m_filling, true);
+        RunBookingCommand(ctx(), [&] {
+            if (Workers())
+                DeleteWorkerDocuments(ctx(), chosen);
+            else
+                DeleteClientDocuments(ctx(), chosen);
+        });
+    }
     LoadLog();
 }
 

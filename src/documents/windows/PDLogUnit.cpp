@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -248,14 +249,13 @@ void TPDLogForm::LoadData()
 {
     // "Отправить @" goes with the program's mail composer.
     SendBtn->setVisible(bool(FindPayDocsMailer(host())));
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     ClientName->clear();
     ClientName->addItem(QStringLiteral("(Все)"), 0);
     m_clients = m_log.Clients();
     for (const PDLogClient& c : m_clients)
         ClientName->addItem(c.name, c.id);
     ClientName->setCurrentIndex(0);
-    m_filling = false;
 }
 
 PDLogFilter TPDLogForm::currentFilter() const
@@ -356,9 +356,15 @@ void TPDLogForm::fillRow(int row, const PDLogRow& d)
         }
         Actions->setItem(row, c, item);
     }
-    const QPixmap icons = ui::MarkIcons(d.scan, d.orig, d.sent, 16);
-    if (!icons.isNull())
-        Actions->item(row, ColMarks)->setData(Qt::DecorationRole, icons);
+    // A client with electronic document flow: the flow's mark in words
+    // (received, sent or neither) in place of the pictures.
+    if (d.edo) {
+        Actions->item(row, ColMarks)->setText(d.orig ? QStringLiteral("✔ ЭДО") : d.sent ? QStringLiteral("► ЭДО") : QStringLiteral("ЭДО"));
+    } else {
+        const QPixmap icons = ui::MarkIcons(d.scan, d.orig, d.sent, 16);
+        if (!icons.isNull())
+            Actions->item(row, ColMarks)->setData(Qt::DecorationRole, icons);
+    }
     Actions->item(row, ColMarks)->setToolTip(markWords.join(QStringLiteral(", ")));
     if (!d.orig)
         Actions->item(row, ColClient)->setForeground(d.sent ? kSent : d.scan ? kScan : kNone);
