@@ -292,6 +292,27 @@ TEST_F(CrmWindows, TabsRightsAndPersonalContacts)
     EXPECT_EQ(w->ContactType(), crm::Other);
 }
 
+TEST_F(CrmWindows, TheMassMailingIsOfferedOnlyWithItsRight)
+{
+    QList<int> mailed;
+    SetCrmMailer(desk->Host(), [&mailed](int type) { mailed << type; });
+    ctx.rights().ACCESS_CONTROL_MAIL = false;
+    TCRMModulForm* w = openCrm(crm::Potential);
+    ASSERT_NE(w, nullptr);
+    for (int tab : {crm::Client, crm::Potential, crm::Other, crm::Performer}) {
+        w->SetTab(tab);
+        EXPECT_FALSE(w->SendBtn->isVisibleTo(w)) << tab;
+    }
+    w->SendBtn->click();
+    EXPECT_TRUE(mailed.isEmpty());
+
+    ctx.rights().ACCESS_CONTROL_MAIL = true;
+    w->SetTab(crm::Other);
+    EXPECT_TRUE(w->SendBtn->isVisibleTo(w));
+    w->SendBtn->click();
+    EXPECT_EQ(mailed, QList<int>{crm::Other});
+}
+
 TEST_F(CrmWindows, AContactBecomesAClientWithItsHistoryOnlyWhenTheClientIsStored)
 {
     const int k = contact(crm::Potential, QStringLiteral("Перспектива"));

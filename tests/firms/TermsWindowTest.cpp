@@ -402,6 +402,27 @@ TEST_F(TermsWindows, ThePerformerCardOpensItsTermsStaffCardAndStaffRates)
     EXPECT_EQ(staff->P1->text(), "123456");
 }
 
+TEST_F(TermsWindows, ThePerformerCardOffersItsTermsOnlyWithTheRightToTerms)
+{
+    Query c(m_db->db(), QStringLiteral("insert into Категории (Наименование, Умолчание) values ('Перевозчики', :Д)"));
+    c.bind("Д", m_db->db().dialect().GetBool(true)).exec();
+    const int worker = insert(QStringLiteral("insert into Исполнители (Исполнитель, Категория_ID, Активно) values (:N, 1, :A)"),
+                              QStringLiteral("Бригада"));
+    ctx.rights().ACCESS_EDITOR_TTT = false;
+    ctx.options().system.RequiredPayCond = true;
+    auto* card = TWorkerEditForm::Open(desk->Host(), worker);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->TermsBtn->isVisibleTo(card));
+    EXPECT_TRUE(card->DocumentBtn->isVisibleTo(card));
+    card->TermsBtnClick();
+    EXPECT_EQ(window<TWorkerPriceForm>(QStringLiteral("WorkerPriceForm1")), nullptr);
+    // Without the button the payment terms are not asked for: the card saves.
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow(QStringLiteral("WorkerEditForm1")), nullptr);
+    EXPECT_EQ(window<TWorkerPriceForm>(QStringLiteral("WorkerPriceForm1")), nullptr);
+}
+
 TEST_F(TermsWindows, TextsFit)
 {
     for (const int points : {9, 12}) {

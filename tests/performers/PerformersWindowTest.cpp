@@ -8,6 +8,7 @@
 #include "performers/windows/KladrUnit.h"
 #include "performers/windows/PerformersCommands.h"
 #include "performers/windows/RelationHistoryUnit.h"
+#include "performers/windows/SelectTagUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "performers/windows/WorkerFilterUnit.h"
 #include "performers/windows/WorkerManagerUnit.h"
@@ -306,6 +307,65 @@ TEST_F(PerformerWindows, TheFilterNarrowsTheListAndComesBackWithItsSettings)
     closeWindow(l);
     EXPECT_EQ(desk->FindChildWindow("WorkerFilterForm1"), nullptr);
     EXPECT_EQ(desk->FindChildWindow("WorkerEditForm1"), nullptr);
+}
+
+TEST_F(PerformerWindows, TheFilterChoosesTagsInThePickerAndNarrowsTheListByThem)
+{
+    TWorkerManagerForm* l = list();
+    const int tagged = create(l, QStringLiteral("С меткой"));
+    create(l, QStringLiteral("Без метки"));
+    Query(m_db->db(), QStringLiteral("insert into Метки (Тип, Метка) values (1, 'Ночные')")).exec();
+    Query tag(m_db->db(), QStringLiteral("select ID from Метки where Метка='Ночные'"));
+    tag.open();
+    const int night = tag.integer("ID");
+    Query(m_db->db(), QStringLiteral("insert into Отметки (Контр, Контр_ID, Метка_ID) values (1, :W, :T)"))
+        .bind("W", tagged)
+        .bind("T", night)
+        .exec();
+
+    l->FilterBtn->click();
+    auto* filter = window<TWorkerFilterForm>(QStringLiteral("WorkerFilterForm1"));
+    ASSERT_NE(filter, nullptr);
+    // The tag criterion is offered, and "Выбрать" opens the picker of
+    // performer tags.
+    EXPECT_TRUE(filter->TagFilter->isVisibleTo(filter));
+    ASSERT_TRUE(filter->SelectTagBtn->isVisibleTo(filter));
+    Q_EMIT filter->SelectTagBtn->clicked();
+    flushEvents();
+    auto* picker = window<TSelectTagForm>(QStringLiteral("WorkerCardSelectWorkerTagForm1"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), "Выбор меток исполнителя");
+    ASSERT_EQ(picker->TagGrid->rowCount(), 1);
+    EXPECT_EQ(picker->TagGrid->item(0, 2)->text(), "Ночные");
+    picker->TagGrid->item(0, 1)->setCheckState(Qt::Checked);
+    picker->ReadyBtn->click();
+    flushEvents();
+    EXPECT_EQ(filter->WorkerTag->text(), "Ночные");
+    EXPECT_EQ(filter->WorkerTagID, QString::number(night));
+    EXPECT_TRUE(filter->TagFilter->isChecked());
+    filter->ApplyBtn->click();
+    flushEvents();
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"С меткой"}));
+
+    // Opened again, the tags come back; a double click on them opens the
+    // picker with them ticked, and "Без меток" clears the criterion.
+    l->FilterBtn->click();
+    filter = window<TWorkerFilterForm>(QStringLiteral("WorkerFilterForm1"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->WorkerTag->text(), "Ночные");
+    EXPECT_TRUE(filter->TagFilter->isChecked());
+    QTest::mouseDClick(filter->WorkerTag, Qt::LeftButton);
+    flushEvents();
+    picker = window<TSelectTagForm>(QStringLiteral("WorkerCardSelectWorkerTagForm1"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->TagGrid->item(0, 1)->checkState(), Qt::Checked);
+    picker->NoTagsBtn->click();
+    flushEvents();
+    EXPECT_EQ(filter->WorkerTag->text(), "");
+    EXPECT_FALSE(filter->TagFilter->isChecked());
+    filter->ApplyBtn->click();
+    flushEvents();
+    EXPECT_EQ(shownRows(l->Body->List->Grid).size(), 2);
 }
 
 TEST_F(PerformerWindows, TheCardsListAddsContactsAfterStoringANewPerformer)

@@ -215,13 +215,15 @@ void TCRMModulForm::buildControls()
     FilterBtn = button("Фильтр", "FilterBtn", [this] { FilterBtnClick(); });
     ExportBtn = button("Экспорт в Excel", "ExportBtn", [this] { ExportBtnClick(); });
     SendBtn = button("E-Mail рассылка", "SendBtn", [this] {
+        if (!ctx().rights().ACCESS_CONTROL_MAIL)
+            return;
         if (const CrmMailer mail = FindCrmMailer(host()); mail && ContactType() != 0)
             mail(ContactType());
     });
     DelBtn = button("Удалить", "DelBtn", [this] { DelBtnClick(); });
     side->addStretch(1);
     CancelBtn = button("Закрыть", "CancelBtn", [this] { CloseWindow(); });
-    SendBtn->hide();  // shown on a tab once the program's mailing is known
+    SendBtn->hide();  // shown on a tab once the program's mailing is known, with its right
     connect(FindBtn, &QPushButton::clicked, this, ui::Guard([this] { FindBtnClick(true); }));
 
     PopupMenu = new QMenu(this);
@@ -288,7 +290,7 @@ void TCRMModulForm::PageSheetsChange()
         return;
     const bool contacts = type == crm::Potential || type == crm::Other;
     FilterBtn->setVisible(type == crm::Client || type == crm::Performer);
-    SendBtn->setVisible(bool(FindCrmMailer(host())));
+    SendBtn->setVisible(bool(FindCrmMailer(host())) && ctx().rights().ACCESS_CONTROL_MAIL);
     ExportBtn->setVisible(m_store.MayExport(type));
     NewBtn->setVisible(m_store.MayCreate(type));
     EditBtn->setVisible(m_store.MayEdit(type));

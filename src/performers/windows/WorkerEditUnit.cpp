@@ -254,7 +254,8 @@ void TWorkerEditForm::buildFields()
     auto* buttons = new QHBoxLayout;
     TermsBtn = new QPushButton(QStringLiteral("Условия"), this);
     TermsBtn->setObjectName(QStringLiteral("TermsBtn"));
-    TermsBtn->setVisible(bool(CardLinks().Terms));
+    // The terms need their own right; without it "Документы" takes the place.
+    TermsBtn->setVisible(ctx().rights().ACCESS_EDITOR_TTT && bool(CardLinks().Terms));
     DocumentBtn = new QPushButton(QStringLiteral("Документы"), this);
     DocumentBtn->setObjectName(QStringLiteral("DocumentBtn"));
     ContractBtn = new QPushButton(QStringLiteral("Договор"), this);
@@ -611,7 +612,7 @@ void TWorkerEditForm::ATIBtnClick()
 
 void TWorkerEditForm::TermsBtnClick()
 {
-    if (!CardLinks().Terms)
+    if (!CardLinks().Terms || !ctx().rights().ACCESS_EDITOR_TTT)
         return;
     ctx().CheckConnection();
     if (!QuickSaveWorker())

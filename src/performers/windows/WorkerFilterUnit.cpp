@@ -1,6 +1,7 @@
 #include "performers/windows/WorkerFilterUnit.h"
 
 #include "performers/Performers.h"
+#include "performers/windows/SelectTagUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -14,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,7 +56,8 @@ TWorkerFilterForm::TWorkerFilterForm(AppContext& ctx) : TChildForm(ctx)
     grid->setColumnStretch(1, 1);
     col->addLayout(grid);
 
-    // Tags are chosen in the tag picker; the row shows while one can be.
+    // Tags are chosen in the tag picker ("Выбрать" or a double click on the
+    // names).
     TagRow = new QWidget(this);
     auto* tags = new QGridLayout(TagRow);
     tags->setContentsMargins(0, 0, 0, 0);
@@ -62,6 +66,7 @@ TWorkerFilterForm::TWorkerFilterForm(AppContext& ctx) : TChildForm(ctx)
     WorkerTag = new QLineEdit(TagRow);
     WorkerTag->setObjectName(QStringLiteral("WorkerTag"));
     WorkerTag->setReadOnly(true);
+    WorkerTag->installEventFilter(this);
     SelectTagBtn = new ui::TLinkLabel(QStringLiteral("Выбрать"), TagRow);
     EveryWorkerTag = new QCheckBox(QStringLiteral("Все метки"), TagRow);
     EveryWorkerTag->setObjectName(QStringLiteral("EveryWorkerTag"));
@@ -71,7 +76,6 @@ TWorkerFilterForm::TWorkerFilterForm(AppContext& ctx) : TChildForm(ctx)
     tags->addWidget(SelectTagBtn, 0, 2);
     tags->addWidget(EveryWorkerTag, 1, 1);
     tags->setColumnStretch(1, 1);
-    TagRow->hide();
     col->addWidget(TagRow);
     col->addStretch(1);
 
@@ -99,6 +103,7 @@ TWorkerFilterForm::TWorkerFilterForm(AppContext& ctx) : TChildForm(ctx)
     ticks(WorkerGroup, WorkerGroupFilter);
     ticks(WorkerList, WorkerListFilter);
     ticks(PaymentType, PaymentTypeFilter);
+    connect(SelectTagBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenTagPicker(); }));
     connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(); }));
     connect(ResetBtn, &QPushButton::clicked, this, ui::Guard([this] { ResetBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
@@ -165,6 +170,21 @@ void TWorkerFilterForm::SetTags(const QString& names, const QString& ids)
     TagFilter->setChecked(!names.isEmpty());
 }
 
+void TWorkerFilterForm::OpenTagPicker()
+{
+    TChildWindowHost* h = host();
+    if (!h || !SelectTagBtn->isEnabled())
+        return;
+    SelectTagBtn->setEnabled(false);
+    const auto enable = qScopeGuard([this] { SelectTagBtn->setEnabled(true); });
+    QPointer<TWorkerFilterForm> self(this);
+    TSelectTagForm::Open(*h, QStringLiteral("WorkerCardSelectWorkerTagForm"), QStringLiteral("Выбор меток исполнителя"), 41,
+                         WorkerTag->text(), [self](const QString& names, const QString& ids) {
+                             if (self)
+                                 ui::RunGuarded([&] { self->SetTags(names, ids); });
+                         });
+}
+
 WorkerFilterChoice TWorkerFilterForm::choice() const
 {
     WorkerFilterChoice c;
@@ -196,6 +216,15 @@ void TWorkerFilterForm::ResetBtnClick()
     for (QCheckBox* tick : {WorkerGroupFilter, WorkerListFilter, PaymentTypeFilter, TagFilter})
         tick->setChecked(false);
     ApplyBtnClick();
+}
+
+bool TWorkerFilterForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == WorkerTag && e->type() == QEvent::MouseButtonDblClick) {
+        ui::RunGuarded([this] { OpenTagPicker(); });
+        return true;
+    }
+    return TChildForm::eventFilter(watched, e);
 }
 
 void TWorkerFilterForm::keyPressEvent(QKeyEvent* e)

@@ -66,8 +66,11 @@ public:
 
     void ApplyBtnClick();
     void ResetBtnClick();
+    // "Выбрать": the picker of performer tags, with the names shown ticked.
+    void OpenTagPicker();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
