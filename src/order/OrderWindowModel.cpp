@@ -2,6 +2,7 @@
 
 #include "order/CurrencyInsurance.h"
 #include "order/OpenOrderMarks.h"
+#include "order/OrderChangeLog.h"
 #include "order/OrderPages.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -238,8 +239,13 @@ void OrderWindowModel::Settle()
     loadDriverInfo();
     loadDispatcher();
 
-    if (record.ServicesShown)
+    if (record.ServicesShown) {
         record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
+        // The change log compares with the grid as shown: the services not
+        // taken are in it from the start.
+        if (record.stored())
+            record.memory.reference = MakeChangeSnapshot(record, options);
+    }
     syncInput();
     pricing.StopCalc = true;
     pricing.LoadConditions();
@@ -984,8 +990,10 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     record.RemovedStages.clear();
     record.RemovedStaff.clear();
     // The save keeps only the services taken; the grid shows every one.
-    if (record.ServicesShown)
+    if (record.ServicesShown) {
         record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
+        record.memory.reference = MakeChangeSnapshot(record, options);
+    }
     baseline = record;
     return out;
 }

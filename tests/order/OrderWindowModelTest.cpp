@@ -735,3 +735,43 @@ TEST_P(OrderWindowModelTest, AnotherVehicleTypePricesTheTypedKilometresAtItsOwnR
     EXPECT_EQ(none->record.Mileage, Money());
     EXPECT_EQ(m->record.Summ - none->record.Summ, Money::fromDouble(3600));
 }
+
+TEST_P(OrderWindowModelTest, TheEditLineNamesOnlyWhatChangedInTheServicesGrid)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Services = {r.Services.last()};
+    ASSERT_EQ(r.Services[0].serviceName, QStringLiteral("Услуга 5"));
+    stored(r);
+    const auto lastEdit = [&] {
+        db::Query q(ctx.db(), QStringLiteral("select Описание from Протокол where Действие like :A order by ID desc"));
+        q.bind(QStringLiteral("A"), QStringLiteral("Редактирование заказа%")).open();
+        return q.eof() ? QStringLiteral("<none>") : q.str(QStringLiteral("Описание"));
+    };
+
+    // The grid lists the services not taken; a comment changed alone is
+    // the edit line's only line.
+    auto m = opened(r.ID);
+    ASSERT_GT(m->record.Services.size(), 1);
+    const QString before = m->record.Comment;
+    m->record.Comment = QStringLiteral("новая заметка");
+    ASSERT_TRUE(m->Store(true, store()).stored);
+    EXPECT_EQ(lastEdit(), QStringLiteral("Изменение заметок по заказу: ") + before + QStringLiteral("  >>  новая заметка"));
+
+    // Kept open and saved again: a service taken from the grid fills its
+    // quantity; nothing else is named.
+    int row = -1;
+    for (int i = 0; i < m->record.Services.size(); ++i)
+        if (m->record.Services[i].serviceName == u"Услуга 2")
+            row = i;
+    ASSERT_GE(row, 0);
+    m->ServiceCountTyped(row, 2);
+    ASSERT_TRUE(m->Store(true, store()).stored);
+    const QStringList lines = lastEdit().split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Заполнение количества по услуге — Услуга 2: 2"))) << lastEdit().toStdString();
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.startsWith(QStringLiteral("Добавление"))) << l.toStdString();
+}
