@@ -775,3 +775,42 @@ TEST_P(OrderWindowModelTest, TheEditLineNamesOnlyWhatChangedInTheServicesGrid)
     for (const QString& l : lines)
         EXPECT_FALSE(l.startsWith(QStringLiteral("Добавление"))) << l.toStdString();
 }
+
+TEST_P(OrderWindowModelTest, AStoredServiceCountsAtItsStoredCostAfterItsRatesChanged)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    const int service2 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf(QStringLiteral("ТС"), QStringLiteral("Наименование"), r.AutoType)},
+          {QStringLiteral("R"), idOf(QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName)}});
+    // "Услуга 2" taken twice at 150 (100 to the performer); the performer's
+    // sum typed: 5000, the expenses' 2 x 400 and the service's 200.
+    r.Services = {{service2, QStringLiteral("Услуга 2"), false, 2, Money::fromDouble(300), Money::fromDouble(200), 0}};
+    r.WorkerMoney = Money::fromDouble(6000);
+    r.Summ = Money::fromDouble(3000 + 1000 + 300);
+    stored(r);
+    // The rates of the service rise after the order was stored.
+    exec(QStringLiteral("update Тарификация set ЦенаКлт=200, ЦенаИсп=120"));
+
+    auto m = opened(r.ID);
+    ASSERT_EQ(m->record.WorkerMoney, Money::fromDouble(6000));
+    // Priced again from the rates: the kilometres, the expenses and the
+    // service as stored.
+    m->PeriodChanged();
+    EXPECT_EQ(m->record.Summ, Money::fromDouble(4300));
+    EXPECT_EQ(m->record.WorkerMoney, Money::fromDouble(6000));
+    int row = -1;
+    for (int i = 0; i < m->record.Services.size(); ++i)
+        if (m->record.Services[i].serviceName == u"Услуга 1")
+            row = i;
+    ASSERT_GE(row, 0);
+    // Another service taken at no cost: the sums stay as they are.
+    m->ServiceCountTyped(row, 1);
+    EXPECT_EQ(m->record.WorkerMoney, Money::fromDouble(6000));
+    EXPECT_EQ(m->record.Summ, Money::fromDouble(4300));
+}
