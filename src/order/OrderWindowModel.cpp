@@ -781,9 +781,10 @@ void OrderWindowModel::InsurerClicked(bool company)
 
 void OrderWindowModel::CopyInsuranceSum()
 {
-    for (OrderExpenseRow& e : record.Expenses)
-        if (e.kindName.toLower().contains(QStringLiteral("страхов")))
-            e.client = record.Insurance;
+    // Every insurance kind the expenses grid lists, taken by the order or not.
+    for (const ExpenseKindRow& k : ActiveExpenseKinds(m_ctx.db()))
+        if (k.name.toLower().contains(QStringLiteral("страхов")))
+            ExpenseRowOf(record.Expenses, k).client = record.Insurance;
     syncInput();
 }
 

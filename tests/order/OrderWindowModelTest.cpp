@@ -814,3 +814,27 @@ TEST_P(OrderWindowModelTest, AStoredServiceCountsAtItsStoredCostAfterItsRatesCha
     EXPECT_EQ(m->record.WorkerMoney, Money::fromDouble(6000));
     EXPECT_EQ(m->record.Summ, Money::fromDouble(4300));
 }
+
+TEST_P(OrderWindowModelTest, InsuranceIsEnteredIntoTheInsuranceExpenseOfTheGrid)
+{
+    exec(QStringLiteral("insert into Расходы (Расход, Тип, Активно) values ('Страхование груза', 1, :A)"), {{QStringLiteral("A"), yes()}});
+    const int kind = idOf(QStringLiteral("Расходы"), QStringLiteral("Расход"), QStringLiteral("Страхование груза"));
+    const int id = storedOrder(3);
+    auto m = opened(id);
+    for (const OrderExpenseRow& e : m->record.Expenses)
+        ASSERT_NE(e.kindId, kind);
+    m->InsuranceTyped(Money::fromDouble(750));
+    ASSERT_EQ(m->record.Insurance, Money::fromDouble(750));
+
+    // The grid lists the kind; "Внести в расходы" puts the sum into it.
+    m->CopyInsuranceSum();
+    Money entered;
+    for (const OrderExpenseRow& e : m->record.Expenses)
+        if (e.kindId == kind)
+            entered = e.client;
+    EXPECT_EQ(entered, Money::fromDouble(750));
+    ASSERT_TRUE(m->Store(false, store()).stored);
+    EXPECT_EQ(money(QStringLiteral("select Расходные from Расходные where Заказ_ID=:O and Расход_ID=:K"),
+                    {{QStringLiteral("O"), id}, {QStringLiteral("K"), kind}}),
+              Money::fromDouble(750));
+}
