@@ -926,7 +926,7 @@ void OrderWindowModel::DueClicked(PaySide side, bool on)
     f.date = DueDate(m_ctx.db(), in, m_ctx.caches().StopDaysList);
 }
 
-void OrderWindowModel::AddDueTerm(PaySide side)
+void OrderWindowModel::AddDueTerm(PaySide side, bool byProgram)
 {
     DatedFlag& f = side == PaySide::Client ? record.ClientPaymentLimit : record.WorkerPaymentLimit;
     DueDateInput in;
@@ -936,7 +936,7 @@ void OrderWindowModel::AddDueTerm(PaySide side)
     in.today = m_ctx.clock().now().date();
     in.defaultDays = m_ctx.caches().DayForPay;
     const QDate from = f.date.isValid() ? f.date : in.today;
-    f.date = kv::AddDueTerm(m_ctx.db(), in, from, false, m_ctx.caches().StopDaysList);
+    f.date = kv::AddDueTerm(m_ctx.db(), in, from, byProgram, m_ctx.caches().StopDaysList);
 }
 
 OrderPricing::DebtLabels OrderWindowModel::DebtLabels()
