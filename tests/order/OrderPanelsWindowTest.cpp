@@ -656,3 +656,36 @@ TEST_P(OrderPanels, ADocumentThatStartsTheClientsTermCountsItFromTheInvoiceDate)
     w->CloseWindow();
     panels::settle();
 }
+
+TEST_P(OrderPanels, WithAnInsuranceApplicationTheCargoValueLeavesTheInsuranceSum)
+{
+    ctx.options().system.InsuranceService = true;
+    commands->OpenInsurance = [](int, bool) {};
+    OrderRecord r = samples->order(2, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    const int client = int(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}));
+    exec(QStringLiteral("update Клиенты set Insure=1 where ID=:ID"), {{QStringLiteral("ID"), client}});
+    exec(QStringLiteral("update Оплата set CargoCost=100000, Insurance=1000, Insurer=1 where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}});
+
+    // Without an application the cargo value brings the client's 1 %.
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.InsuranceShown);
+    w->Model().CargoCostTyped(Money::fromDouble(120000));
+    EXPECT_EQ(w->Model().record.Insurance, Money::fromDouble(1200));
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    panels::settle();
+
+    // With one the sum is the application's and stays.
+    exec(QStringLiteral("insert into Полисы (Order_ID, ClaimNumber, StatusName, CargoCost, CreationDate) values (:O, 'П-1', 'Оформлена', 100000, :D)"),
+         {{QStringLiteral("O"), r.ID}, {QStringLiteral("D"), QDateTime(QDate(2024, 5, 14), QTime(9, 0))}});
+    w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->ClaimInfo->text().isEmpty());
+    w->Model().CargoCostTyped(Money::fromDouble(200000));
+    EXPECT_EQ(w->Model().record.Insurance, Money::fromDouble(1000));
+    w->CloseWindow();
+    panels::settle();
+}
