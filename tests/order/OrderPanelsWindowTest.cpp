@@ -689,3 +689,32 @@ TEST_P(OrderPanels, WithAnInsuranceApplicationTheCargoValueLeavesTheInsuranceSum
     w->CloseWindow();
     panels::settle();
 }
+
+TEST_P(OrderPanels, ChoosingTheClientOffersTheInsuranceOfItsEarlierOrderOfTheSameCargo)
+{
+    ctx.options().system.InsuranceService = true;
+    OrderRecord earlier = samples->order(2, QDateTime(QDate(2024, 5, 13), QTime(9, 0)));
+    earlier.OrderNumberShown = false;
+    stored(earlier);
+    exec(QStringLiteral("update Оплата set CargoCost=80000, Insurance=400, Insurer=2 where Заказ_ID=:ID"), {{QStringLiteral("ID"), earlier.ID}});
+    const int client = int(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), earlier.ID}}));
+    exec(QStringLiteral("update Клиенты set Insure=0.5 where ID=:ID"), {{QStringLiteral("ID"), client}});
+
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.InsuranceShown);
+    w->Model().record.AutoType = earlier.AutoType;
+    w->Model().record.Gruz = earlier.Gruz;
+    dialogs.clear();
+    dialogs.defaultAnswer = true;
+    w->ClientName->setCurrentIndex(w->ClientName->findText(earlier.ClientName));
+    panels::settle();
+    ASSERT_EQ(w->Model().record.ClientName, earlier.ClientName);
+    EXPECT_TRUE(dialogs.titles().contains(QStringLiteral("Страхование груза"))) << dialogs.titles().join(u',').toStdString();
+    EXPECT_EQ(w->Model().record.CargoCost, Money::fromDouble(80000));
+    EXPECT_EQ(w->Model().record.Insurance, Money::fromDouble(400));
+    EXPECT_FALSE(w->Model().record.Insurer1);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    panels::settle();
+}
