@@ -2,6 +2,7 @@
 
 #include "order/CurrencyInsurance.h"
 #include "order/OpenOrderMarks.h"
+#include "order/OrderChangeLog.h"
 #include "order/OrderPages.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -238,8 +239,13 @@ void OrderWindowModel::Settle()
     loadDriverInfo();
     loadDispatcher();
 
-    if (record.ServicesShown)
+    if (record.ServicesShown) {
         record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
+        // The change log compares with the grid as shown: the services not
+        // taken are in it from the start.
+        if (record.stored())
+            record.memory.reference = MakeChangeSnapshot(record, options);
+    }
     syncInput();
     pricing.StopCalc = true;
     pricing.LoadConditions();
@@ -775,9 +781,10 @@ void OrderWindowModel::InsurerClicked(bool company)
 
 void OrderWindowModel::CopyInsuranceSum()
 {
-    for (OrderExpenseRow& e : record.Expenses)
-        if (e.kindName.toLower().contains(QStringLiteral("страхов")))
-            e.client = record.Insurance;
+    // Every insurance kind the expenses grid lists, taken by the order or not.
+    for (const ExpenseKindRow& k : ActiveExpenseKinds(m_ctx.db()))
+        if (k.name.toLower().contains(QStringLiteral("страхов")))
+            ExpenseRowOf(record.Expenses, k).client = record.Insurance;
     syncInput();
 }
 
@@ -919,7 +926,7 @@ void OrderWindowModel::DueClicked(PaySide side, bool on)
     f.date = DueDate(m_ctx.db(), in, m_ctx.caches().StopDaysList);
 }
 
-void OrderWindowModel::AddDueTerm(PaySide side)
+void OrderWindowModel::AddDueTerm(PaySide side, bool byProgram)
 {
     DatedFlag& f = side == PaySide::Client ? record.ClientPaymentLimit : record.WorkerPaymentLimit;
     DueDateInput in;
@@ -929,7 +936,7 @@ void OrderWindowModel::AddDueTerm(PaySide side)
     in.today = m_ctx.clock().now().date();
     in.defaultDays = m_ctx.caches().DayForPay;
     const QDate from = f.date.isValid() ? f.date : in.today;
-    f.date = kv::AddDueTerm(m_ctx.db(), in, from, false, m_ctx.caches().StopDaysList);
+    f.date = kv::AddDueTerm(m_ctx.db(), in, from, byProgram, m_ctx.caches().StopDaysList);
 }
 
 OrderPricing::DebtLabels OrderWindowModel::DebtLabels()
@@ -984,8 +991,10 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     record.RemovedStages.clear();
     record.RemovedStaff.clear();
     // The save keeps only the services taken; the grid shows every one.
-    if (record.ServicesShown)
+    if (record.ServicesShown) {
         record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
+        record.memory.reference = MakeChangeSnapshot(record, options);
+    }
     baseline = record;
     return out;
 }

@@ -174,8 +174,10 @@ public:
     void PayDateChanged(PaySide side, const QDate& day, const RateOfDay& rateOfDay);
     // "Срок" clicked: the due date from the terms.
     void DueClicked(PaySide side, bool on);
-    // "+": the counterparty's term added to the date in the field.
-    void AddDueTerm(PaySide side);
+    // "+": the counterparty's term added to the date in the field; by the
+    // program (a received document that starts the term) the term runs from
+    // the order's invoice when the counterparty counts it so.
+    void AddDueTerm(PaySide side, bool byProgram = false);
     // The debt labels after the partial payments (a stored order).
     OrderPricing::DebtLabels DebtLabels();
 

@@ -18,6 +18,9 @@ void OrderWindowModel::prepareServices()
             r.workerPrice = pricing.services[i].workerPrice;
         }
     }
+    // The stored sums hold the stored services at their stored costs, not
+    // at what the rates say now: they are counted so from here on.
+    syncInput();
 }
 
 void OrderWindowModel::takeServices()

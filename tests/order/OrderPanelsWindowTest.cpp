@@ -5,6 +5,7 @@
 #include "OrderTestSupport.h"
 #include "order/OrderMainPage.h"
 #include "order/windows/OrderCommands.h"
+#include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "clients/windows/InfoBaseUnit.h"
@@ -621,6 +622,99 @@ TEST_P(OrderPanels, TheAddressAndCargoSuggestionsComeWithTheThirdCharacter)
         c.field->clear();
         completer->popup()->hide();
     }
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, ADocumentThatStartsTheClientsTermCountsItFromTheInvoiceDate)
+{
+    // The client's term runs two working days from its invoice (LimitAction
+    // 1); "Документ 2" received starts it.
+    OrderRecord r = samples->order(2, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    const int client = int(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}));
+    exec(QStringLiteral("update Клиенты set DayForPay=2, LimitAction=1 where ID=:ID"), {{QStringLiteral("ID"), client}});
+    db::Query inv(ctx.db(), QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, ДатаДок, СуммаДок) values (1, :C, :D, 0)"));
+    inv.bind(QStringLiteral("C"), client).bind(QStringLiteral("D"), QDateTime(QDate(2024, 5, 13), QTime(0, 0))).exec();
+    exec(QStringLiteral("update Заказы set Счет_ID=:S where ID=:ID"), {{QStringLiteral("S"), int(inv.lastInsertId())}, {QStringLiteral("ID"), r.ID}});
+    const int kind = idOf("ВидыДокументов", "ВидДока", "Документ 2");
+    exec(QStringLiteral("update ВидыДокументов set DocAction='11000' where ID=:K"), {{QStringLiteral("K"), kind}});
+
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->DocPage);
+    QTableWidget* g = w->DocGrid;
+    ASSERT_EQ(g->item(1, OrderDocumentsPage::ColName)->text(), QStringLiteral("Документ 2"));
+    QTableWidgetItem* done = g->item(1, OrderDocumentsPage::ColDone);
+    done->setCheckState(Qt::Checked);
+    panels::settle();
+    // Received today (Wednesday 15.05): the term is counted from the
+    // invoice of Monday 13.05, two working days on.
+    EXPECT_TRUE(w->Model().record.ClientPaymentLimit.on);
+    EXPECT_EQ(w->Model().record.ClientPaymentLimit.date, QDate(2024, 5, 15));
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, WithAnInsuranceApplicationTheCargoValueLeavesTheInsuranceSum)
+{
+    ctx.options().system.InsuranceService = true;
+    commands->OpenInsurance = [](int, bool) {};
+    OrderRecord r = samples->order(2, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    const int client = int(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}));
+    exec(QStringLiteral("update Клиенты set Insure=1 where ID=:ID"), {{QStringLiteral("ID"), client}});
+    exec(QStringLiteral("update Оплата set CargoCost=100000, Insurance=1000, Insurer=1 where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}});
+
+    // Without an application the cargo value brings the client's 1 %.
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.InsuranceShown);
+    w->Model().CargoCostTyped(Money::fromDouble(120000));
+    EXPECT_EQ(w->Model().record.Insurance, Money::fromDouble(1200));
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    panels::settle();
+
+    // With one the sum is the application's and stays.
+    exec(QStringLiteral("insert into Полисы (Order_ID, ClaimNumber, StatusName, CargoCost, CreationDate) values (:O, 'П-1', 'Оформлена', 100000, :D)"),
+         {{QStringLiteral("O"), r.ID}, {QStringLiteral("D"), QDateTime(QDate(2024, 5, 14), QTime(9, 0))}});
+    w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->ClaimInfo->text().isEmpty());
+    w->Model().CargoCostTyped(Money::fromDouble(200000));
+    EXPECT_EQ(w->Model().record.Insurance, Money::fromDouble(1000));
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, ChoosingTheClientOffersTheInsuranceOfItsEarlierOrderOfTheSameCargo)
+{
+    ctx.options().system.InsuranceService = true;
+    OrderRecord earlier = samples->order(2, QDateTime(QDate(2024, 5, 13), QTime(9, 0)));
+    earlier.OrderNumberShown = false;
+    stored(earlier);
+    exec(QStringLiteral("update Оплата set CargoCost=80000, Insurance=400, Insurer=2 where Заказ_ID=:ID"), {{QStringLiteral("ID"), earlier.ID}});
+    const int client = int(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), earlier.ID}}));
+    exec(QStringLiteral("update Клиенты set Insure=0.5 where ID=:ID"), {{QStringLiteral("ID"), client}});
+
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.InsuranceShown);
+    w->Model().record.AutoType = earlier.AutoType;
+    w->Model().record.Gruz = earlier.Gruz;
+    dialogs.clear();
+    dialogs.defaultAnswer = true;
+    w->ClientName->setCurrentIndex(w->ClientName->findText(earlier.ClientName));
+    panels::settle();
+    ASSERT_EQ(w->Model().record.ClientName, earlier.ClientName);
+    EXPECT_TRUE(dialogs.titles().contains(QStringLiteral("Страхование груза"))) << dialogs.titles().join(u',').toStdString();
+    EXPECT_EQ(w->Model().record.CargoCost, Money::fromDouble(80000));
+    EXPECT_EQ(w->Model().record.Insurance, Money::fromDouble(400));
+    EXPECT_FALSE(w->Model().record.Insurer1);
+    dialogs.defaultAnswer = true;
     w->CloseWindow();
     panels::settle();
 }

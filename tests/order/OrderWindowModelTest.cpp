@@ -735,3 +735,106 @@ TEST_P(OrderWindowModelTest, AnotherVehicleTypePricesTheTypedKilometresAtItsOwnR
     EXPECT_EQ(none->record.Mileage, Money());
     EXPECT_EQ(m->record.Summ - none->record.Summ, Money::fromDouble(3600));
 }
+
+TEST_P(OrderWindowModelTest, TheEditLineNamesOnlyWhatChangedInTheServicesGrid)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Services = {r.Services.last()};
+    ASSERT_EQ(r.Services[0].serviceName, QStringLiteral("Услуга 5"));
+    stored(r);
+    const auto lastEdit = [&] {
+        db::Query q(ctx.db(), QStringLiteral("select Описание from Протокол where Действие like :A order by ID desc"));
+        q.bind(QStringLiteral("A"), QStringLiteral("Редактирование заказа%")).open();
+        return q.eof() ? QStringLiteral("<none>") : q.str(QStringLiteral("Описание"));
+    };
+
+    // The grid lists the services not taken; a comment changed alone is
+    // the edit line's only line.
+    auto m = opened(r.ID);
+    ASSERT_GT(m->record.Services.size(), 1);
+    const QString before = m->record.Comment;
+    m->record.Comment = QStringLiteral("новая заметка");
+    ASSERT_TRUE(m->Store(true, store()).stored);
+    EXPECT_EQ(lastEdit(), QStringLiteral("Изменение заметок по заказу: ") + before + QStringLiteral("  >>  новая заметка"));
+
+    // Kept open and saved again: a service taken from the grid fills its
+    // quantity; nothing else is named.
+    int row = -1;
+    for (int i = 0; i < m->record.Services.size(); ++i)
+        if (m->record.Services[i].serviceName == u"Услуга 2")
+            row = i;
+    ASSERT_GE(row, 0);
+    m->ServiceCountTyped(row, 2);
+    ASSERT_TRUE(m->Store(true, store()).stored);
+    const QStringList lines = lastEdit().split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Заполнение количества по услуге — Услуга 2: 2"))) << lastEdit().toStdString();
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.startsWith(QStringLiteral("Добавление"))) << l.toStdString();
+}
+
+TEST_P(OrderWindowModelTest, AStoredServiceCountsAtItsStoredCostAfterItsRatesChanged)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    const int service2 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf(QStringLiteral("ТС"), QStringLiteral("Наименование"), r.AutoType)},
+          {QStringLiteral("R"), idOf(QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName)}});
+    // "Услуга 2" taken twice at 150 (100 to the performer); the performer's
+    // sum typed: 5000, the expenses' 2 x 400 and the service's 200.
+    r.Services = {{service2, QStringLiteral("Услуга 2"), false, 2, Money::fromDouble(300), Money::fromDouble(200), 0}};
+    r.WorkerMoney = Money::fromDouble(6000);
+    r.Summ = Money::fromDouble(3000 + 1000 + 300);
+    stored(r);
+    // The rates of the service rise after the order was stored.
+    exec(QStringLiteral("update Тарификация set ЦенаКлт=200, ЦенаИсп=120"));
+
+    auto m = opened(r.ID);
+    ASSERT_EQ(m->record.WorkerMoney, Money::fromDouble(6000));
+    // Priced again from the rates: the kilometres, the expenses and the
+    // service as stored.
+    m->PeriodChanged();
+    EXPECT_EQ(m->record.Summ, Money::fromDouble(4300));
+    EXPECT_EQ(m->record.WorkerMoney, Money::fromDouble(6000));
+    int row = -1;
+    for (int i = 0; i < m->record.Services.size(); ++i)
+        if (m->record.Services[i].serviceName == u"Услуга 1")
+            row = i;
+    ASSERT_GE(row, 0);
+    // Another service taken at no cost: the sums stay as they are.
+    m->ServiceCountTyped(row, 1);
+    EXPECT_EQ(m->record.WorkerMoney, Money::fromDouble(6000));
+    EXPECT_EQ(m->record.Summ, Money::fromDouble(4300));
+}
+
+TEST_P(OrderWindowModelTest, InsuranceIsEnteredIntoTheInsuranceExpenseOfTheGrid)
+{
+    exec(QStringLiteral("insert into Расходы (Расход, Тип, Активно) values ('Страхование груза', 1, :A)"), {{QStringLiteral("A"), yes()}});
+    const int kind = idOf(QStringLiteral("Расходы"), QStringLiteral("Расход"), QStringLiteral("Страхование груза"));
+    const int id = storedOrder(3);
+    auto m = opened(id);
+    for (const OrderExpenseRow& e : m->record.Expenses)
+        ASSERT_NE(e.kindId, kind);
+    m->InsuranceTyped(Money::fromDouble(750));
+    ASSERT_EQ(m->record.Insurance, Money::fromDouble(750));
+
+    // The grid lists the kind; "Внести в расходы" puts the sum into it.
+    m->CopyInsuranceSum();
+    Money entered;
+    for (const OrderExpenseRow& e : m->record.Expenses)
+        if (e.kindId == kind)
+            entered = e.client;
+    EXPECT_EQ(entered, Money::fromDouble(750));
+    ASSERT_TRUE(m->Store(false, store()).stored);
+    EXPECT_EQ(money(QStringLiteral("select Расходные from Расходные where Заказ_ID=:O and Расход_ID=:K"),
+                    {{QStringLiteral("O"), id}, {QStringLiteral("K"), kind}}),
+              Money::fromDouble(750));
+}

@@ -383,9 +383,9 @@ void OrderDocumentsPage::applyAction(int row)
     OrderDocumentRow& d = DocumentRowOf(m.record.Documents, k);
     const DocActionResult r = ApplyDocAction(m.record, k.action, d.delivered, d.deliveredAt.date());
     if (r.clientTerm)
-        m.AddDueTerm(PaySide::Client);
+        m.AddDueTerm(PaySide::Client, true);
     if (r.workerTerm)
-        m.AddDueTerm(PaySide::Worker);
+        m.AddDueTerm(PaySide::Worker, true);
     if (k.action.size() == 5)
         m_w.PageMarksChanged();
 }

@@ -465,6 +465,8 @@ void TOrderForm::ShowInsuranceInfo()
     if (shown && m.record.stored())
         info = LoadInsuranceInfo(ctx().db(), m.record.ID, m.mode == OrderWindowMode::Duplicate);
     ClaimInfo->setHTMLText(info.ClaimInfo);
+    // The application's sum is its own: the cargo value no longer sets it.
+    m_model->pricing.ClaimShown = !info.ClaimInfo.isEmpty();
     CargoInsuranceBtn->setVisible(shown && !m.viewOnly() && info.CargoInsuranceBtnShown);
 }
 

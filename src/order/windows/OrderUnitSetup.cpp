@@ -416,6 +416,8 @@ void TOrderForm::ClientNameChange()
     showContracts();
     // The grid shows the services priced by the client's rates.
     ServicesPageUnit->LoadService();
+    // The client's earlier order of the same cargo offers its insurance.
+    m.OfferPrevInsurance();
     showMoney();
     offerUsualFirm();
     CurCLT = m.record.ClientName;
@@ -429,6 +431,7 @@ void TOrderForm::AutoTypeChange()
     setItems(TarifName, items, m.record.TarifName);
     m.VehicleTypeChanged();
     ServicesPageUnit->LoadService();
+    m.OfferPrevInsurance();
     showMoney();
 }
 
