@@ -11,8 +11,11 @@ QString SendModeLock::path(const QString& workDir)
 
 SendModeLock::SendModeLock(const QString& workDir) : m_lock(std::make_unique<QLockFile>(path(workDir)))
 {
-    // A run that died leaves its lock behind; it is taken over once stale.
-    m_lock->setStaleLockTime(0);
+    // A run that died leaves its lock behind. One of this computer is taken
+    // over at once (its process is gone); one of another computer sharing
+    // the data folder, which cannot be asked, once it is as old as a run's
+    // hold on a queued row (30 minutes): that run is taken for dead then.
+    m_lock->setStaleLockTime(30 * 60 * 1000);
 }
 
 SendModeLock::~SendModeLock()
