@@ -4,6 +4,7 @@
 // another workstation commits meanwhile is either wholly in the record or not
 // at all.
 #include "order/OrderChangeLog.h"
+#include "order/OrderLists.h"
 #include "order/OrderLookups.h"
 #include "order/OrderMainPage.h"
 #include "order/OrderStore.h"
@@ -199,10 +200,14 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
     r.OrderSourceCombo = NameOf(db, QStringLiteral("Источники"), QStringLiteral("Наименование"), q.integer(QStringLiteral("Источник_ID")));
     // The source's detail, when the order has one, is asked for again.
     r.SpecOffered = r.SpecOffered || q.integer(QStringLiteral("Реклама_ID")) > 0 || q.integer(QStringLiteral("Диспетчер_ID")) > 0;
-    if (q.integer(QStringLiteral("Реклама_ID")) > 0)
-        r.SpecCombo = NameOf(db, QStringLiteral("Реклама"), QStringLiteral("Наименование"), q.integer(QStringLiteral("Реклама_ID")));
-    else if (q.integer(QStringLiteral("Диспетчер_ID")) > 0)
-        r.SpecCombo = NameOf(db, QStringLiteral("Диспетчеры"), QStringLiteral("ФИО"), q.integer(QStringLiteral("Диспетчер_ID")));
+    // An order that names both a dispatcher and an advertisement kind shows
+    // the one its source asks for, the dispatcher under any other source.
+    const int dispatcherId = q.integer(QStringLiteral("Диспетчер_ID"));
+    const int advertId = q.integer(QStringLiteral("Реклама_ID"));
+    if (dispatcherId > 0 && (advertId <= 0 || r.OrderSourceCombo.trimmed() != kAdvertSourceName))
+        r.SpecCombo = NameOf(db, QStringLiteral("Диспетчеры"), QStringLiteral("ФИО"), dispatcherId);
+    else if (advertId > 0)
+        r.SpecCombo = NameOf(db, QStringLiteral("Реклама"), QStringLiteral("Наименование"), advertId);
     else
         r.SpecCombo.clear();
 

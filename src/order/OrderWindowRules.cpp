@@ -261,8 +261,9 @@ OrderControlRules OrderControlRules::Make(const OrderWindowSettings& s, const Ri
         r.hide(kDraft);
     }
 
-    // The rights, in the order of the set-up.
-    if (!rt.ACCESS_ORDER_HIDE)
+    // The rights, in the order of the set-up. A preorder's "Архив" goes by
+    // the preorders' own right (the window's mode decides it).
+    if (!rt.ACCESS_ORDER_HIDE && !preorder)
         r.hide({"GoToDone"});
     if (!rt.ACCESS_ORDER_CLOSE)
         r.hide({"CloseOrder"});

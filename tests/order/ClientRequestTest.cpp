@@ -30,6 +30,7 @@
 #include "support/RecordingOpener.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -534,6 +535,45 @@ TEST_P(ClientRequests, IssuedFromTheJournalToTheComposer)
     EXPECT_TRUE(opener->opened.isEmpty());
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(storedNumber(int(chosen[i])), i + 1);
+}
+
+// "Печатать" with both boxes prints the client's and the performer's
+// requests of the orders it counted, though the journal's choice changes
+// while the run goes on (a click on the journal between two requests).
+TEST_P(ClientRequests, PrintingBothRequestsKeepsToTheOrdersCounted)
+{
+    converter(true);
+    ctx.options().system.EnableOrderNumberControl = true;
+    openJournalWithOrders();
+    const QList<qint64> chosen = journal->Grid->SelectedIDs();
+    ASSERT_EQ(chosen.size(), 2);
+    QString counted;
+    bool clicked = false;
+    test::ModalAnswerer answerer([&](QDialog* d) {
+        if (auto* p = qobject_cast<TPrintConfirmForm*>(d)) {
+            counted = p->OrderCountLabel->text();
+            p->CLT->setChecked(true);
+            p->WRK->setChecked(true);
+            p->OKBtn->click();
+        } else if (auto* c = qobject_cast<TPrintOrderConfirmForm*>(d)) {
+            if (!std::exchange(clicked, true)) {
+                journal->Grid->clearSelection();
+                journal->Grid->selectRow(1);
+            }
+            c->OKBtn->click();
+        } else {
+            d->reject();
+        }
+    });
+    desk->Command(cmd::OrderPrintBtn)->trigger();
+    crSettle();
+    EXPECT_EQ(counted, QStringLiteral("Количество заказов:  2"));
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(printer->jobs.size(), 4) << printer->jobs.join(u'\n').toStdString() << dialogs.lastText().toStdString();
+    for (const qint64 id : chosen) {
+        EXPECT_GT(storedNumber(int(id)), 0) << id;
+        EXPECT_GT(scalar(QStringLiteral("select НомерЗаявки_Исп from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 0) << id;
+    }
 }
 
 // A converter that makes no PDF: the Word file of the same name goes to the

@@ -187,6 +187,38 @@ TEST_P(OrderStore, LoadedOrderSavesBackUnchanged)
     EXPECT_EQ(o.integer(QStringLiteral("ФирмаИсп_ID")), idOf(QStringLiteral("Фирмы"), QStringLiteral("Firm"), QStringLiteral("Вторая")));
 }
 
+TEST_P(OrderStore, AnOrderWithADispatcherAndAnAdvertisementShowsAndKeepsTheDispatcher)
+{
+    exec(QStringLiteral("insert into Диспетчеры (ФИО, Нал) values ('Петров', 0)"));
+    exec(QStringLiteral("insert into Реклама (Наименование) values ('Газета')"));
+    OrderRecord r = sample(3);
+    r.OrderSourceCombo = QStringLiteral("Диспетчер");
+    r.SpecOffered = true;
+    r.SpecCombo = QStringLiteral("Петров");
+    stored(r);
+    const int dispatcher = idOf(QStringLiteral("Диспетчеры"), QStringLiteral("ФИО"), QStringLiteral("Петров"));
+    // An older order that names an advertisement kind as well.
+    exec(QStringLiteral("update Заказы set Реклама_ID=:R where ID=:ID"),
+         {{QStringLiteral("R"), idOf(QStringLiteral("Реклама"), QStringLiteral("Наименование"), QStringLiteral("Газета"))},
+          {QStringLiteral("ID"), r.ID}});
+    OrderRecord back = loaded(r.ID);
+    EXPECT_EQ(back.SpecCombo, QStringLiteral("Петров"));
+    back.Comment = QStringLiteral("изменено");
+    stored(back);
+    EXPECT_EQ(scalar(QStringLiteral("select Диспетчер_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}), dispatcher);
+
+    // Under the source "Реклама" the kind is the one shown and kept.
+    const int advert = idOf(QStringLiteral("Реклама"), QStringLiteral("Наименование"), QStringLiteral("Газета"));
+    exec(QStringLiteral("update Заказы set Источник_ID=:S, Реклама_ID=:R, Диспетчер_ID=:D where ID=:ID"),
+         {{QStringLiteral("S"), idOf(QStringLiteral("Источники"), QStringLiteral("Наименование"), QStringLiteral("Реклама"))},
+          {QStringLiteral("R"), advert}, {QStringLiteral("D"), dispatcher}, {QStringLiteral("ID"), r.ID}});
+    OrderRecord advertised = loaded(r.ID);
+    EXPECT_EQ(advertised.SpecCombo, QStringLiteral("Газета"));
+    advertised.Comment = QStringLiteral("ещё раз");
+    stored(advertised);
+    EXPECT_EQ(scalar(QStringLiteral("select Реклама_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}), advert);
+}
+
 TEST_P(OrderStore, TrashedOrderStaysInTheTrashWhenSaved)
 {
     OrderRecord r = sample(1);

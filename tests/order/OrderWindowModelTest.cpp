@@ -838,3 +838,31 @@ TEST_P(OrderWindowModelTest, InsuranceIsEnteredIntoTheInsuranceExpenseOfTheGrid)
                     {{QStringLiteral("O"), id}, {QStringLiteral("K"), kind}}),
               Money::fromDouble(750));
 }
+
+TEST_P(OrderWindowModelTest, AStoredPreorderIsArchivedInItsWindowByThePreordersOwnRight)
+{
+    auto n = opened(storedOrder(6), OrderWindowMode::PreorderFromOrder);
+    ASSERT_TRUE(n->Store(false, store()).stored) << dialogs.lastText().toStdString();
+    const int preorder = n->record.ID;
+
+    // The preorders' archive right without the orders' one.
+    ctx.rights().ACCESS_ORDER_HIDE = false;
+    ctx.rights().ACCESS_ORDER_PREORDER_HIDE = true;
+    auto p = model(OrderWindowMode::StoredPreorder, ctx);
+    ASSERT_TRUE(p->FillPreorder(preorder));
+    p->Settle();
+    EXPECT_TRUE(p->rules.editable(QStringLiteral("GoToDone")));
+    p->record.GoToDone = true;
+    ASSERT_TRUE(p->Store(false, store()).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Предзаказы where ID=:ID and Архив=:Да"),
+                     {{QStringLiteral("ID"), preorder}, {QStringLiteral("Да"), yes()}}),
+              1);
+
+    // Without it the box is not there, whatever the orders' right.
+    ctx.rights().ACCESS_ORDER_HIDE = true;
+    ctx.rights().ACCESS_ORDER_PREORDER_HIDE = false;
+    auto q = model(OrderWindowMode::StoredPreorder, ctx);
+    ASSERT_TRUE(q->FillPreorder(preorder));
+    q->Settle();
+    EXPECT_FALSE(q->rules.visible(QStringLiteral("GoToDone")));
+}

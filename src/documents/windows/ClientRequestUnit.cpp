@@ -140,19 +140,32 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
     });
 }
 
+void runClientRequests(TDesktopForm& d, RequestOutput output, bool signedBlank, const std::optional<QList<qint64>>& orders)
+{
+    RunOrderRequests(
+        d, output, &Rights::ACCESS_ORDER_PRINT, kClientRequestTitle,
+        [&d, output, signedBlank](qint64 id, bool ctrl, const RequestMailer& mailer, bool single) {
+            return issueClient(d, id, output, signedBlank, ctrl, mailer, single);
+        },
+        orders);
+}
+
 }  // namespace
 
 void CLT_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank)
 {
-    RunOrderRequests(d, output, &Rights::ACCESS_ORDER_PRINT, kClientRequestTitle,
-                     [&d, output, signedBlank](qint64 id, bool ctrl, const RequestMailer& mailer, bool single) {
-                         return issueClient(d, id, output, signedBlank, ctrl, mailer, single);
-                     });
+    runClientRequests(d, output, signedBlank, std::nullopt);
+}
+
+void CLT_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank, const QList<qint64>& orders)
+{
+    runClientRequests(d, output, signedBlank, orders);
 }
 
 void BindClientRequestCommands(TDesktopForm& desktop)
 {
-    BindRequestRun(desktop, cmd::CLT_OrderPrintFormBtn, cmd::CLT_SendOrderPrintFormBtn, &CLT_OrderPrintFormBtnClick);
+    void (*run)(TDesktopForm&, RequestOutput, bool) = &CLT_OrderPrintFormBtnClick;
+    BindRequestRun(desktop, cmd::CLT_OrderPrintFormBtn, cmd::CLT_SendOrderPrintFormBtn, run);
 }
 
 }  // namespace kv

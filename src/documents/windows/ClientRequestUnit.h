@@ -17,6 +17,8 @@ class TDesktopForm;
 // refusal, a cancelled dialog or a failure ends the run with a message;
 // what was issued before stays issued.
 void CLT_OrderPrintFormBtnClick(TDesktopForm& desktop, RequestOutput output, bool signedBlank);
+// The same for the orders given.
+void CLT_OrderPrintFormBtnClick(TDesktopForm& desktop, RequestOutput output, bool signedBlank, const QList<qint64>& orders);
 
 // Binds "Заявка Клиента" and "Заявка Клт @".
 void BindClientRequestCommands(TDesktopForm& desktop);

@@ -331,7 +331,8 @@ bool IssueRequestTold(AppContext& ctx, int orderId, const std::function<void()>&
     return true;
 }
 
-void RunOrderRequests(TDesktopForm& d, RequestOutput output, bool Rights::*right, const QString& title, const RequestIssuer& issue)
+void RunOrderRequests(TDesktopForm& d, RequestOutput output, bool Rights::*right, const QString& title, const RequestIssuer& issue,
+                      const std::optional<QList<qint64>>& chosen)
 {
     AppContext& ctx = d.ctx();
     d.CheckConnection();
@@ -342,7 +343,7 @@ void RunOrderRequests(TDesktopForm& d, RequestOutput output, bool Rights::*right
     }
     const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     TOrdersListForm* journal = OrdersJournalOf(d);
-    QList<qint64> orders = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
+    QList<qint64> orders = chosen ? *chosen : journal ? journal->Grid->SelectedIDs() : QList<qint64>();
     orders.removeAll(0);
     if (orders.isEmpty()) {
         ctx.messages().ShowInformation(title, QStringLiteral("Необходимо <b>указать заказ</b>."));
@@ -387,18 +388,35 @@ void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void 
     });
 }
 
+namespace {
+
+void runWorkerRequests(TDesktopForm& d, RequestOutput output, bool signedBlank, const std::optional<QList<qint64>>& orders)
+{
+    RunOrderRequests(
+        d, output, &Rights::ACCESS_ORDER_PRINT_WRK, kWorkerRequestTitle,
+        [&d, output, signedBlank](qint64 id, bool ctrl, const RequestMailer& mailer, bool single) {
+            return issueOne(d, id, output, signedBlank, ctrl, mailer, single);
+        },
+        orders);
+}
+
+}  // namespace
+
 void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank)
 {
-    RunOrderRequests(d, output, &Rights::ACCESS_ORDER_PRINT_WRK, kWorkerRequestTitle,
-                     [&d, output, signedBlank](qint64 id, bool ctrl, const RequestMailer& mailer, bool single) {
-                         return issueOne(d, id, output, signedBlank, ctrl, mailer, single);
-                     });
+    runWorkerRequests(d, output, signedBlank, std::nullopt);
+}
+
+void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank, const QList<qint64>& orders)
+{
+    runWorkerRequests(d, output, signedBlank, orders);
 }
 
 void BindRequestCommands(TDesktopForm& desktop)
 {
     TDesktopForm* d = &desktop;
-    BindRequestRun(desktop, cmd::WRK_OrderPrintFormBtn, cmd::WRK_SendOrderPrintFormBtn, &WRK_OrderPrintFormBtnClick);
+    void (*run)(TDesktopForm&, RequestOutput, bool) = &WRK_OrderPrintFormBtnClick;
+    BindRequestRun(desktop, cmd::WRK_OrderPrintFormBtn, cmd::WRK_SendOrderPrintFormBtn, run);
     // "Печатать" of the journal: the requests chosen in "Печать заявок",
     // printed: the client's, then the performer's.
     desktop.PageCommand(cmd::OrderPrintBtn, QStringLiteral("Печатать"));
@@ -413,10 +431,12 @@ void BindRequestCommands(TDesktopForm& desktop)
             ApplyPrintConfirmRights(dialog, d->rights());
             if (dialog.exec() != QDialog::Accepted)
                 return;
+            // The orders counted, whatever the journal's choice becomes
+            // while the requests are made.
             if (dialog.CLT->isChecked())
-                CLT_OrderPrintFormBtnClick(*d, RequestOutput::Print, false);
+                CLT_OrderPrintFormBtnClick(*d, RequestOutput::Print, false, chosen);
             if (dialog.WRK->isChecked())
-                WRK_OrderPrintFormBtnClick(*d, RequestOutput::Print, false);
+                WRK_OrderPrintFormBtnClick(*d, RequestOutput::Print, false, chosen);
         });
     });
 }

@@ -97,11 +97,12 @@ bool IssueRequestTold(AppContext& ctx, int orderId, const std::function<void()>&
 // One order's request, false ending the run: the order, Ctrl held at the
 // start, the mailer and whether it is the run's only order.
 using RequestIssuer = std::function<bool(qint64 orderId, bool ctrl, const RequestMailer& mailer, bool single)>;
-// The request of every order chosen in the journal, in the journal's order,
-// with the run's right (and the mailing right to send) checked first; the
-// main menu disabled while it runs. The title heads the message when no
-// order is chosen.
-void RunOrderRequests(TDesktopForm& desktop, RequestOutput output, bool Rights::*right, const QString& title, const RequestIssuer& issue);
+// The request of every order chosen in the journal, in the journal's order
+// (or of the orders given, chosen before), with the run's right (and the
+// mailing right to send) checked first; the main menu disabled while it
+// runs. The title heads the message when no order is chosen.
+void RunOrderRequests(TDesktopForm& desktop, RequestOutput output, bool Rights::*right, const QString& title, const RequestIssuer& issue,
+                      const std::optional<QList<qint64>>& chosen = std::nullopt);
 // Binds the show and the mail command of a kind of request: shown signed
 // from the orders tab; mailed signed unless Ctrl is held.
 void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void (*run)(TDesktopForm&, RequestOutput, bool));
@@ -113,6 +114,8 @@ void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void 
 // refusal, a cancelled dialog or a failure ends the run with a message;
 // what was issued before stays issued.
 void WRK_OrderPrintFormBtnClick(TDesktopForm& desktop, RequestOutput output, bool signedBlank);
+// The same for the orders given.
+void WRK_OrderPrintFormBtnClick(TDesktopForm& desktop, RequestOutput output, bool signedBlank, const QList<qint64>& orders);
 
 // Binds "Заявка Исп-телю", "Заявка Исп @" and "Печатать" of the journal.
 void BindRequestCommands(TDesktopForm& desktop);
