@@ -580,3 +580,49 @@ TEST_F(ExpenseWindows, TheOfficeWindowReadsAFewStatementsWhateverItsItems)
     }
     EXPECT_EQ(statements(), one);
 }
+
+// The transport expense card on both databases.
+class TransportCardWindows : public ExpenseWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend backend() const override { return GetParam(); }
+};
+KV_INSTANTIATE_DB_TEST(TransportCardWindows);
+
+// An expense of a firm made inactive since: the firm lists leave the firm
+// out, yet editing the expense keeps it on that firm.
+TEST_P(TransportCardWindows, EditingAnExpenseOfAnInactiveFirmKeepsItsFirm)
+{
+    db::Database& db = ctx.db();
+    db::Query f(db, QStringLiteral("insert into Фирмы (Firm, FirmFullName, Active) values ('Бета', 'ООО Бета', :A)"));
+    f.bind(QStringLiteral("A"), db.dialect().GetBool(false)).exec();
+    const int closed = int(f.lastInsertId());
+    TransExpense e;
+    e.FirmID = closed;
+    e.Supplier = QStringLiteral("Лукойл");
+    e.KindID = fuel;
+    e.Title = QStringLiteral("Дизель");
+    e.Date = QDate(2026, 6, 20);
+    e.Cost = Money::fromKopecks(150000);
+    ASSERT_FALSE(TransExpenseStore(ctx).Save(e));
+
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    j->Actions->setCurrentCell(0, 1);
+    j->EditTransExpenseBtn->trigger();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CLT_Firm->currentText(), QStringLiteral("Бета"));
+    card->Paid->setValue(Money::fromKopecks(50000));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+
+    db::Query q(db, QStringLiteral("select Фирма_ID, Оплачено from ТрансРасход where ID=:ID"));
+    q.bind(QStringLiteral("ID"), e.ID).open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer(QStringLiteral("Фирма_ID")), closed);
+    EXPECT_EQ(q.money(QStringLiteral("Оплачено")), Money::fromKopecks(50000));
+}

@@ -252,7 +252,16 @@ void TTransExpenseEditForm::SetPlace(bool storage)
 
 void TTransExpenseEditForm::Fill(const TransExpense& e)
 {
-    const int firm = CLT_Firm->findData(e.FirmID);
+    int firm = CLT_Firm->findData(e.FirmID);
+    if (firm < 0 && e.FirmID > 0) {
+        // A firm made inactive stays on the expense that holds it.
+        db::Query q(ctx().db(), QStringLiteral("select Firm from Фирмы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), e.FirmID).open();
+        if (!q.isEmpty()) {
+            CLT_Firm->addItem(q.str(QStringLiteral("Firm")), e.FirmID);
+            firm = CLT_Firm->count() - 1;
+        }
+    }
     CLT_Firm->setCurrentIndex(firm >= 0 ? firm : (CLT_Firm->count() > 0 ? 0 : -1));
     Seller->setText(e.Supplier);
     SellerContact->setText(e.Contact);
