@@ -626,3 +626,46 @@ TEST_P(TransportCardWindows, EditingAnExpenseOfAnInactiveFirmKeepsItsFirm)
     EXPECT_EQ(q.integer(QStringLiteral("Фирма_ID")), closed);
     EXPECT_EQ(q.money(QStringLiteral("Оплачено")), Money::fromKopecks(50000));
 }
+
+// The pay types are the company's own list: its names in the journal and
+// the card, a type of its own chosen and stored.
+TEST_P(TransportCardWindows, TheCardAndTheJournalUseTheCompanysPayTypes)
+{
+    ctx.caches().PAY_TYPE = QStringList{QStringLiteral("Безнал с НДС"), QStringLiteral("Безнал без НДС"), QStringLiteral("Карта"),
+                                        QStringLiteral("Наличные"), QStringLiteral("Взаимозачет")};
+    TransExpense e;
+    e.FirmID = firm;
+    e.Supplier = QStringLiteral("Лукойл");
+    e.KindID = fuel;
+    e.Title = QStringLiteral("Дизель");
+    e.Date = QDate(2026, 6, 20);
+    e.Cost = Money::fromKopecks(150000);
+    e.PayType = 1;  // with VAT
+    ASSERT_FALSE(TransExpenseStore(ctx).Save(e));
+
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPayType)->text(), QStringLiteral("Безнал с НДС"));
+
+    j->Actions->setCurrentCell(0, 1);
+    j->EditTransExpenseBtn->trigger();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->PayType->count(), 5);
+    EXPECT_EQ(card->PayType->currentText(), QStringLiteral("Безнал с НДС"));
+    card->PayType->setCurrentIndex(4);
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+
+    // A type of the company's own is stored as its position.
+    db::Query q(ctx.db(), QStringLiteral("select Расчет from ТрансРасход where ID=:ID"));
+    q.bind(QStringLiteral("ID"), e.ID).open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer(QStringLiteral("Расчет")), 4);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPayType)->text(), QStringLiteral("Взаимозачет"));
+}

@@ -110,7 +110,7 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
     Summ->setObjectName(QStringLiteral("Summ"));
     PayType = new QComboBox(this);
     PayType->setObjectName(QStringLiteral("PayType"));
-    PayType->addItems(PayTypeNames());
+    PayType->addItems(caches.PAY_TYPE);
     PaymentLimit = new QCheckBox(QStringLiteral("Срок"), this);
     PaymentLimit->setObjectName(QStringLiteral("PaymentLimit"));
     PaymentLimitDate = dateField(this, "PaymentLimitDate");
@@ -290,7 +290,7 @@ void TTransExpenseEditForm::Fill(const TransExpense& e)
     Price->setValue(e.Price);
     Summ->setValue(e.Cost);
     Summ->setEnabled(true);
-    PayType->setCurrentIndex(GetPayTypeForField(e.PayType));
+    PayType->setCurrentIndex(GetPayTypeForField(e.PayType, PayType->count() - 1));
     PaymentLimit->setChecked(e.HasDeadline);
     if (e.HasDeadline && e.Deadline.isValid())
         PaymentLimitDate->setDate(e.Deadline);
