@@ -580,3 +580,92 @@ TEST_F(ExpenseWindows, TheOfficeWindowReadsAFewStatementsWhateverItsItems)
     }
     EXPECT_EQ(statements(), one);
 }
+
+// The transport expense card on both databases.
+class TransportCardWindows : public ExpenseWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend backend() const override { return GetParam(); }
+};
+KV_INSTANTIATE_DB_TEST(TransportCardWindows);
+
+// An expense of a firm made inactive since: the firm lists leave the firm
+// out, yet editing the expense keeps it on that firm.
+TEST_P(TransportCardWindows, EditingAnExpenseOfAnInactiveFirmKeepsItsFirm)
+{
+    db::Database& db = ctx.db();
+    db::Query f(db, QStringLiteral("insert into Фирмы (Firm, FirmFullName, Active) values ('Бета', 'ООО Бета', :A)"));
+    f.bind(QStringLiteral("A"), db.dialect().GetBool(false)).exec();
+    const int closed = int(f.lastInsertId());
+    TransExpense e;
+    e.FirmID = closed;
+    e.Supplier = QStringLiteral("Лукойл");
+    e.KindID = fuel;
+    e.Title = QStringLiteral("Дизель");
+    e.Date = QDate(2026, 6, 20);
+    e.Cost = Money::fromKopecks(150000);
+    ASSERT_FALSE(TransExpenseStore(ctx).Save(e));
+
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    j->Actions->setCurrentCell(0, 1);
+    j->EditTransExpenseBtn->trigger();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CLT_Firm->currentText(), QStringLiteral("Бета"));
+    card->Paid->setValue(Money::fromKopecks(50000));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+
+    db::Query q(db, QStringLiteral("select Фирма_ID, Оплачено from ТрансРасход where ID=:ID"));
+    q.bind(QStringLiteral("ID"), e.ID).open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer(QStringLiteral("Фирма_ID")), closed);
+    EXPECT_EQ(q.money(QStringLiteral("Оплачено")), Money::fromKopecks(50000));
+}
+
+// The pay types are the company's own list: its names in the journal and
+// the card, a type of its own chosen and stored.
+TEST_P(TransportCardWindows, TheCardAndTheJournalUseTheCompanysPayTypes)
+{
+    ctx.caches().PAY_TYPE = QStringList{QStringLiteral("Безнал с НДС"), QStringLiteral("Безнал без НДС"), QStringLiteral("Карта"),
+                                        QStringLiteral("Наличные"), QStringLiteral("Взаимозачет")};
+    TransExpense e;
+    e.FirmID = firm;
+    e.Supplier = QStringLiteral("Лукойл");
+    e.KindID = fuel;
+    e.Title = QStringLiteral("Дизель");
+    e.Date = QDate(2026, 6, 20);
+    e.Cost = Money::fromKopecks(150000);
+    e.PayType = 1;  // with VAT
+    ASSERT_FALSE(TransExpenseStore(ctx).Save(e));
+
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPayType)->text(), QStringLiteral("Безнал с НДС"));
+
+    j->Actions->setCurrentCell(0, 1);
+    j->EditTransExpenseBtn->trigger();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->PayType->count(), 5);
+    EXPECT_EQ(card->PayType->currentText(), QStringLiteral("Безнал с НДС"));
+    card->PayType->setCurrentIndex(4);
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+
+    // A type of the company's own is stored as its position.
+    db::Query q(ctx.db(), QStringLiteral("select Расчет from ТрансРасход where ID=:ID"));
+    q.bind(QStringLiteral("ID"), e.ID).open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer(QStringLiteral("Расчет")), 4);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPayType)->text(), QStringLiteral("Взаимозачет"));
+}

@@ -110,7 +110,7 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
     Summ->setObjectName(QStringLiteral("Summ"));
     PayType = new QComboBox(this);
     PayType->setObjectName(QStringLiteral("PayType"));
-    PayType->addItems(PayTypeNames());
+    PayType->addItems(caches.PAY_TYPE);
     PaymentLimit = new QCheckBox(QStringLiteral("Срок"), this);
     PaymentLimit->setObjectName(QStringLiteral("PaymentLimit"));
     PaymentLimitDate = dateField(this, "PaymentLimitDate");
@@ -252,7 +252,16 @@ void TTransExpenseEditForm::SetPlace(bool storage)
 
 void TTransExpenseEditForm::Fill(const TransExpense& e)
 {
-    const int firm = CLT_Firm->findData(e.FirmID);
+    int firm = CLT_Firm->findData(e.FirmID);
+    if (firm < 0 && e.FirmID > 0) {
+        // A firm made inactive stays on the expense that holds it.
+        db::Query q(ctx().db(), QStringLiteral("select Firm from Фирмы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), e.FirmID).open();
+        if (!q.isEmpty()) {
+            CLT_Firm->addItem(q.str(QStringLiteral("Firm")), e.FirmID);
+            firm = CLT_Firm->count() - 1;
+        }
+    }
     CLT_Firm->setCurrentIndex(firm >= 0 ? firm : (CLT_Firm->count() > 0 ? 0 : -1));
     Seller->setText(e.Supplier);
     SellerContact->setText(e.Contact);
@@ -281,7 +290,7 @@ void TTransExpenseEditForm::Fill(const TransExpense& e)
     Price->setValue(e.Price);
     Summ->setValue(e.Cost);
     Summ->setEnabled(true);
-    PayType->setCurrentIndex(GetPayTypeForField(e.PayType));
+    PayType->setCurrentIndex(GetPayTypeForField(e.PayType, PayType->count() - 1));
     PaymentLimit->setChecked(e.HasDeadline);
     if (e.HasDeadline && e.Deadline.isValid())
         PaymentLimitDate->setDate(e.Deadline);

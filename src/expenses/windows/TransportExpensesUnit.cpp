@@ -238,7 +238,7 @@ void TTransportExpensesForm::LoadData()
             break;
         case TransExpenseRow::Payment::Normal: break;
         }
-        put(ColPayType, PayTypeNames().value(GetPayTypeForField(r.PayType)));
+        put(ColPayType, PayTypeName(ctx().caches().PAY_TYPE, r.PayType));
         put(ColDeadline, r.HasDeadline ? day(r.Deadline) : QString());
         put(ColPaid, r.PaidMark ? day(r.PaidDate) : QString());
         put(ColPlace, r.storage() ? QStringLiteral("(Склад)")
