@@ -357,18 +357,27 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
     }
 
     // Each order's amount bears the VAT, but for what its taxless expenses
-    // take; the totals are worked out as the document's are.
+    // take; a summary document is one amount, the orders' whole. The totals
+    // are worked out as the document's are.
+    QHash<int, Money> summaries;
     for (const Order& o : orders) {
         Doc& doc = docs[o.doc];
+        if (!doc.detailed) {
+            summaries[o.doc] += o.amount;
+            continue;
+        }
         Money bearing = o.amount;
-        if (doc.detailed) {
-            for (const Money x : taxless.value(o.id)) {
-                bearing -= x;
-                AddDocumentAmount(doc.money, x, false, -1);
-            }
+        for (const Money x : taxless.value(o.id)) {
+            bearing -= x;
+            AddDocumentAmount(doc.money, x, false, -1);
         }
         doc.money.lines << DocumentLine{};
         AddDocumentAmount(doc.money, bearing, true, int(doc.money.lines.size()) - 1);
+    }
+    for (auto it = summaries.cbegin(); it != summaries.cend(); ++it) {
+        Doc& doc = docs[it.key()];
+        doc.money.lines << DocumentLine{};
+        AddDocumentAmount(doc.money, it.value(), true, 0);
     }
     for (auto it = docs.begin(); it != docs.end(); ++it) {
         FinishDocumentMoney(it->money, VatTerms{it->rate, it->rule, false, RecountNDS});

@@ -675,6 +675,28 @@ TEST_P(InvoiceTest, RebuiltRecountedAndExportedWithTheVatOfTheTotal)
     EXPECT_EQ(exported->Vat, kopecks(6001));
 }
 
+// A summary invoice counts its VAT once, of the orders' whole amount: the
+// journal's VAT of it is the one printed, not the sum of the orders' own.
+TEST_P(InvoiceTest, TheVatOfASummaryInvoiceIsThatOfItsTotal)
+{
+    fillFirm();
+    client = addClient();
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 1003;
+    for (int i = 0; i < 3; ++i)
+        addOrder(s);
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.UseDetails = false;
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    // 30,09 holds 30,09 × 20 / 120 = 5,015, to the even kopeck 5,02; each
+    // 10,03 holds 1,67, three of them 5,01.
+    EXPECT_EQ(r.document.Vat, kopecks(502));
+    EXPECT_EQ(pd.GetNDSSumm(r.document.ID), kopecks(502));
+}
+
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
 {
     scene();

@@ -191,8 +191,10 @@ TEST_P(PDJournalTest, TheWorkbookHoldsTheRowsTheirVatAndTheInvoicesTotals)
 // summed, or with "Пересчет итогового НДС" the VAT of the orders together.
 TEST_P(PDJournalTest, TheExportedVatFollowsTheRecountSetting)
 {
-    // Three orders of 100,04: 16,67 each inside (50,01), 50,02 of 300,12.
+    // Three orders of 100,04: 16,67 each inside (50,01), 50,02 of 300,12;
+    // a detailed invoice, a line for each.
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 30012, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("ПдрДок"), yes()}});
     for (int i = 0; i < 3; ++i)
         orderOf(a, inv, 10004);
     const int act = doc(3, a, 1, QDate(2023, 3, 14), 6, 60000, 0);
