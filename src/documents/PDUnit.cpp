@@ -342,23 +342,28 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
         }
     }
 
-    // The included expenses that bear no VAT, of the detailed documents'
-    // orders.
-    QHash<int, QList<Money>> taxless;
+    // The included expenses of the detailed documents' orders: each on a
+    // line of its own, with its VAT unless its kind bears none.
+    struct Expense {
+        Money amount;
+        bool taxless = false;
+    };
+    QHash<int, QList<Expense>> expenses;
     if (!detailedOrders.isEmpty()) {
         Query e(db);
-        e.add(QStringLiteral("select Расходные.Заказ_ID, Расходные.Расходные from Расходные inner join Расходы"));
-        e.add(QStringLiteral("on Расходы.ID=Расходные.Расход_ID where Расходные.ВклСчет=:Да and Расходы.Taxless<>0"));
+        e.add(QStringLiteral("select Расходные.Заказ_ID, Расходные.Расходные, Расходы.Taxless from Расходные left join Расходы"));
+        e.add(QStringLiteral("on Расходы.ID=Расходные.Расход_ID where Расходные.ВклСчет=:Да"));
         e.add(QStringLiteral("and Расходные.Заказ_ID in (") + e.bindList(QStringLiteral("Зак"), detailedOrders)
               + QStringLiteral(") order by Расходные.ID"));
         e.bind(QStringLiteral("Да"), db.dialect().GetBool(true));
         for (e.open(); !e.eof(); e.next())
-            taxless[e.integer(QStringLiteral("Заказ_ID"))] << e.money(QStringLiteral("Расходные"));
+            expenses[e.integer(QStringLiteral("Заказ_ID"))] << Expense{e.money(QStringLiteral("Расходные")),
+                                                                      e.boolean(QStringLiteral("Taxless"))};
     }
 
-    // Each order's amount bears the VAT, but for what its taxless expenses
-    // take; a summary document is one amount, the orders' whole. The totals
-    // are worked out as the document's are.
+    // Each order's amount bears the VAT, less its included expenses, which
+    // are amounts of their own; a summary document is one amount, the
+    // orders' whole. The totals are worked out as the document's are.
     QHash<int, Money> summaries;
     for (const Order& o : orders) {
         Doc& doc = docs[o.doc];
@@ -367,9 +372,10 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
             continue;
         }
         Money bearing = o.amount;
-        for (const Money x : taxless.value(o.id)) {
-            bearing -= x;
-            AddDocumentAmount(doc.money, x, false, -1);
+        for (const Expense& x : expenses.value(o.id)) {
+            bearing -= x.amount;
+            doc.money.lines << DocumentLine{};
+            AddDocumentAmount(doc.money, x.amount, !x.taxless, int(doc.money.lines.size()) - 1);
         }
         doc.money.lines << DocumentLine{};
         AddDocumentAmount(doc.money, bearing, true, int(doc.money.lines.size()) - 1);

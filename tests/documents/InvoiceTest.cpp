@@ -697,6 +697,35 @@ TEST_P(InvoiceTest, TheVatOfASummaryInvoiceIsThatOfItsTotal)
     EXPECT_EQ(pd.GetNDSSumm(r.document.ID), kopecks(502));
 }
 
+// A detailed invoice shows an included expense on a line of its own, with
+// its own VAT: the journal's VAT of it is the lines', to the kopeck.
+TEST_P(InvoiceTest, TheVatOfADetailedInvoiceIsThatOfItsLines)
+{
+    fillFirm();
+    client = addClient();
+    const int kind = insert(QStringLiteral("Расходы"), {{QStringLiteral("Расход"), QStringLiteral("Погрузка")},
+                                                        {QStringLiteral("ПолнРасход"), QStringLiteral("Погрузочные работы")},
+                                                        {QStringLiteral("Taxless"), no()},
+                                                        {QStringLiteral("UseNDS"), no()}});
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 1003;
+    const int order = addOrder(s);
+    insert(QStringLiteral("Расходные"), {{QStringLiteral("Заказ_ID"), order},
+                                         {QStringLiteral("Расход_ID"), kind},
+                                         {QStringLiteral("Расходные"), money(501)},
+                                         {QStringLiteral("ВклСчет"), yes()}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    ASSERT_EQ(r.document.lines.size(), 2);
+    // The order's line 5,02 holds 0,8367, 0,84; the expense's 5,01 holds
+    // 0,835, to the even kopeck 0,84; the order's whole 10,03 would hold 1,67.
+    EXPECT_EQ(r.document.Vat, kopecks(168));
+    EXPECT_EQ(pd.GetNDSSumm(r.document.ID), kopecks(168));
+}
+
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
 {
     scene();
