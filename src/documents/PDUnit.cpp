@@ -361,9 +361,21 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
                                                                       e.boolean(QStringLiteral("Taxless"))};
     }
 
-    // Each order's amount bears the VAT, less its included expenses, which
-    // are amounts of their own; a summary document is one amount, the
-    // orders' whole. The totals are worked out as the document's are.
+    // With services counted on orders, the services with a quantity of the
+    // detailed documents' orders: each on a line of its own.
+    QHash<int, QList<Money>> services;
+    if (!detailedOrders.isEmpty() && Options.TarificationService) {
+        Query v(db);
+        v.add(QStringLiteral("select Заказ_ID, СуммаКлт from УчетУслуг where КолВо<>0"));
+        v.add(QStringLiteral("and Заказ_ID in (") + v.bindList(QStringLiteral("Зак"), detailedOrders) + QStringLiteral(") order by ID"));
+        for (v.open(); !v.eof(); v.next())
+            services[v.integer(QStringLiteral("Заказ_ID"))] << v.money(QStringLiteral("СуммаКлт"));
+    }
+
+    // Each order's amount bears the VAT, less its included expenses and
+    // services, which are amounts of their own; a summary document is one
+    // amount, the orders' whole. The totals are worked out as the
+    // document's are.
     QHash<int, Money> summaries;
     for (const Order& o : orders) {
         Doc& doc = docs[o.doc];
@@ -376,6 +388,11 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
             bearing -= x.amount;
             doc.money.lines << DocumentLine{};
             AddDocumentAmount(doc.money, x.amount, !x.taxless, int(doc.money.lines.size()) - 1);
+        }
+        for (const Money x : services.value(o.id)) {
+            bearing -= x;
+            doc.money.lines << DocumentLine{};
+            AddDocumentAmount(doc.money, x, true, int(doc.money.lines.size()) - 1);
         }
         doc.money.lines << DocumentLine{};
         AddDocumentAmount(doc.money, bearing, true, int(doc.money.lines.size()) - 1);

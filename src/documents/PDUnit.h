@@ -295,7 +295,8 @@ public:
     // was issued with (the engine's NDSRule for a document stored without
     // one) and counted as the document's totals count it: each order's
     // amount with its VAT, on a detailed document less its included
-    // expenses, each with its own VAT (none for a kind without); the orders
+    // expenses, each with its own VAT (none for a kind without), and its
+    // services with a quantity (Options.TarificationService); the orders
     // of a summary document as one amount; and with RecountNDS the VAT of
     // the amounts taken together.
     Money GetNDSSumm(int PD_ID);

@@ -726,6 +726,38 @@ TEST_P(InvoiceTest, TheVatOfADetailedInvoiceIsThatOfItsLines)
     EXPECT_EQ(pd.GetNDSSumm(r.document.ID), kopecks(168));
 }
 
+// With services counted on orders, a detailed invoice shows a service on a
+// line of its own, with its own VAT: the journal's VAT of it is the
+// lines', to the kopeck.
+TEST_P(InvoiceTest, TheVatOfADetailedInvoiceCountsItsServiceLines)
+{
+    fillFirm();
+    client = addClient();
+    const int service = insert(QStringLiteral("Услуги"), {{QStringLiteral("ПолнНаимУсл"), QStringLiteral("Упаковка")},
+                                                         {QStringLiteral("ЕдИзмУсл"), QStringLiteral("шт")}});
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 1003;
+    const int order = addOrder(s);
+    insert(QStringLiteral("УчетУслуг"), {{QStringLiteral("Заказ_ID"), order},
+                                         {QStringLiteral("Услуга_ID"), service},
+                                         {QStringLiteral("КолВо"), 1},
+                                         {QStringLiteral("СуммаКлт"), money(501)}});
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    TPDForm pd(ctx);
+    pd.Options = DocumentOptions::Load(ctx);
+    prepare(pd, client);
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    ASSERT_EQ(r.document.lines.size(), 2);
+    // The order's line 5,02 holds 0,84; the service's 5,01 holds 0,835, to
+    // the even kopeck 0,84; the order's whole 10,03 would hold 1,67.
+    EXPECT_EQ(r.document.Vat, kopecks(168));
+    TPDForm journal(ctx);
+    journal.Options = DocumentOptions::Load(ctx);
+    EXPECT_EQ(journal.GetNDSSumm(r.document.ID), kopecks(168));
+}
+
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
 {
     scene();
