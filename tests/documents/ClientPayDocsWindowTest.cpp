@@ -219,6 +219,40 @@ TEST_F(ClientPayDocsWindow, WithoutVatTheCountTakesInTheOrdersOfAVatInvoice)
     EXPECT_EQ(errors, QStringList());
 }
 
+// "Провести оплату по счету" holds whichever page is showing when the
+// invoice is made.
+TEST_F(ClientPayDocsWindow, TheInvoiceIsPaidFromAnyPage)
+{
+    ctx.rights().ACCESS_PD_CLT_EDIT = true;
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    for (int k = 1; k < 4; ++k)
+        w->KindDoc[std::size_t(k)]->setChecked(false);
+    w->Invisible->setChecked(true);
+    w->Pager->setCurrentWidget(w->ParamsSheet);
+    w->SetClientPayment->setChecked(true);
+    // Back to the client: the parameters page is hidden behind it.
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    const int invoice = link(first, QStringLiteral("Счет_ID"));
+    ASSERT_NE(invoice, 0);
+    Query p(m_db->db(), QStringLiteral("select СуммаОплач from Платежи where ID=:ID"));
+    p.bind(QStringLiteral("ID"), invoice).open();
+    EXPECT_EQ(p.money(QStringLiteral("СуммаОплач")), Money::fromKopecks(850000));
+    for (int order : {first, secondOrder, third}) {
+        Query o(m_db->db(), QStringLiteral("select ОплатаКлиента from Оплата where Заказ_ID=:ID"));
+        o.bind(QStringLiteral("ID"), order).open();
+        EXPECT_TRUE(o.boolean(QStringLiteral("ОплатаКлиента"))) << order;
+    }
+}
+
 TEST_F(ClientPayDocsWindow, OneKindFromTheRibbonTicksOnlyThatKind)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::PD3Btn));

@@ -845,7 +845,8 @@ bool TClientPayDocsForm::ReportBtnClick(PayDocsIssue::Output output)
         issue.withoutNds = WithoutNDS->isChecked();
         issue.recountNds = m_recount.value_or(false);
         issue.tarifMode = TarifMode->isChecked();
-        issue.setClientPayment = SetClientPayment->isVisible() && SetClientPayment->isChecked();
+        // The box is there for a user with the right, whichever page shows.
+        issue.setClientPayment = !SetClientPayment->isHidden() && SetClientPayment->isChecked();
         issue.setPaymentLimit = SetPaymentLimit->isChecked();
         issue.limitDateOption = LimitDateOption->isChecked();
         issue.limitDate = LimitDate->date();
