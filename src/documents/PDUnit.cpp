@@ -330,12 +330,19 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
             continue;
         const QString link = QString::fromUtf8(links[k]);
         Query o(db);
-        o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.%1 as DocID, Оплата.СуммаКлиенту from Заказы inner join Оплата").arg(link));
-        o.add(QStringLiteral("on Оплата.Заказ_ID=Заказы.ID where Заказы.%1 in (").arg(link) + o.bindList(QStringLiteral("Док"), byKind[k])
-              + QStringLiteral(") order by Заказы.ID"));
+        o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.%1 as DocID, Оплата.СуммаКлиенту, Оплата.ВалютаКлт").arg(link));
+        o.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID where Заказы.%1 in (").arg(link)
+              + o.bindList(QStringLiteral("Док"), byKind[k]) + QStringLiteral(") order by Заказы.ID"));
         for (o.open(); !o.eof(); o.next()) {
-            const Order r{o.integer(QStringLiteral("OrderID")), o.integer(QStringLiteral("DocID")),
-                          o.money(QStringLiteral("СуммаКлиенту"))};
+            // The amount as the document of the kind takes it: the invoice
+            // the client's currency amount when there is one, the act only
+            // without a rouble sum, the other kinds the rouble sum.
+            const Money roubles = o.money(QStringLiteral("СуммаКлиенту"));
+            const Money foreign = o.money(QStringLiteral("ВалютаКлт"));
+            const Money amount = k == 0 && foreign != Money()                      ? foreign
+                                 : k == 2 && roubles == Money() && foreign != Money() ? foreign
+                                                                                      : roubles;
+            const Order r{o.integer(QStringLiteral("OrderID")), o.integer(QStringLiteral("DocID")), amount};
             orders << r;
             if (docs.value(r.doc).detailed)
                 detailedOrders << r.id;

@@ -294,7 +294,8 @@ public:
     // The VAT of a stored client document (0 without VAT), by the rule it
     // was issued with (the engine's NDSRule for a document stored without
     // one) and counted as the document's totals count it: each order's
-    // amount with its VAT, on a detailed document less its included
+    // amount (in the client's currency where the document of its kind
+    // takes that) with its VAT, on a detailed document less its included
     // expenses, each with its own VAT (none for a kind without), and its
     // services with a quantity (Options.TarificationService); the orders
     // of a summary document as one amount; and with RecountNDS the VAT of

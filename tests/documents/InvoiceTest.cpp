@@ -758,6 +758,38 @@ TEST_P(InvoiceTest, TheVatOfADetailedInvoiceCountsItsServiceLines)
     EXPECT_EQ(journal.GetNDSSumm(r.document.ID), kopecks(168));
 }
 
+// An invoice in the client's currency bears the VAT of the currency
+// amount; an act takes the currency amount only where the order has no
+// rouble sum: the journal's VAT of each is the one printed.
+TEST_P(InvoiceTest, TheVatOfADocumentInACurrencyIsThatOfItsAmounts)
+{
+    fillFirm();
+    client = addClient();
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 900000;
+    s.foreignKopecks = 10000;
+    s.currency = 2;
+    addOrder(s);
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    const IssuedDocument invoice = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(invoice.issued);
+    // 100,00 $ holds 100 × 20 / 120 = 16,666..., 16,67.
+    EXPECT_EQ(invoice.document.Vat, kopecks(1667));
+    EXPECT_EQ(pd.GetNDSSumm(invoice.document.ID), kopecks(1667));
+
+    s.kopecks = 0;
+    s.foreignKopecks = 5000;
+    pd.AddCond.OrderIDs = {addOrder(s)};
+    const IssuedDocument act = pd.CLT_DOC(3, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(act.issued);
+    // No rouble sum: the act is of 50,00 $, which hold 8,33.
+    EXPECT_EQ(act.document.CurrencyID, 2);
+    EXPECT_EQ(act.document.Vat, kopecks(833));
+    EXPECT_EQ(pd.GetNDSSumm(act.document.ID), kopecks(833));
+}
+
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
 {
     scene();
