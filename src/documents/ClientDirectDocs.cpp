@@ -27,6 +27,8 @@ PayDocsIssueResult ClientPayDocs::IssueDirect(const PayDocsIssue& issueIn, const
     const PayDocsSelection& s = issue.selection;
 
     TPDForm pd(m_ctx);
+    // The contract's label and the line texts as the program is set.
+    pd.Options = DocumentOptions::Load(m_ctx);
     pd.NewDoc = true;
     pd.NDS = issue.nds;
     pd.WithoutNDS = issue.withoutNds;

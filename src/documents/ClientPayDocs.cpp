@@ -456,6 +456,9 @@ PayDocsIssueResult ClientPayDocs::Issue(const PayDocsIssue& issueIn, const std::
     m_ctx.settings().SaveConstantValue(QStringLiteral("ОбщийНомер"), issue.commonNumber ? QStringLiteral("1") : QStringLiteral("0"));
 
     TPDForm pd(m_ctx);
+    // The order of the lines, the services, the contract's label and the
+    // days to pay, as the program is set.
+    pd.Options = DocumentOptions::Load(m_ctx);
     pd.NewDoc = true;
     pd.NDS = issue.nds;
     pd.WithoutNDS = issue.withoutNds;

@@ -154,6 +154,8 @@ StoredClientDocument prepareStored(AppContext& ctx, TPDForm& pd, int documentId)
     q.bind(QStringLiteral("ID"), documentId).open();
     if (q.isEmpty())
         throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Документ <b>не найден</b>: возможно, он удален."));
+    // Rebuilt with the program's settings, as it was issued.
+    pd.Options = DocumentOptions::Load(ctx);
     pd.NewDoc = false;
     pd.AddCond.DocumentID = documentId;
     pd.Firm_ID = q.integer(QStringLiteral("Фир_ID"));

@@ -330,45 +330,84 @@ QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
             continue;
         const QString link = QString::fromUtf8(links[k]);
         Query o(db);
-        o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.%1 as DocID, Оплата.СуммаКлиенту from Заказы inner join Оплата").arg(link));
-        o.add(QStringLiteral("on Оплата.Заказ_ID=Заказы.ID where Заказы.%1 in (").arg(link) + o.bindList(QStringLiteral("Док"), byKind[k])
-              + QStringLiteral(") order by Заказы.ID"));
+        o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.%1 as DocID, Оплата.СуммаКлиенту, Оплата.ВалютаКлт").arg(link));
+        o.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID where Заказы.%1 in (").arg(link)
+              + o.bindList(QStringLiteral("Док"), byKind[k]) + QStringLiteral(") order by Заказы.ID"));
         for (o.open(); !o.eof(); o.next()) {
-            const Order r{o.integer(QStringLiteral("OrderID")), o.integer(QStringLiteral("DocID")),
-                          o.money(QStringLiteral("СуммаКлиенту"))};
+            // The amount as the document of the kind takes it: the invoice
+            // the client's currency amount when there is one, the act only
+            // without a rouble sum, the other kinds the rouble sum.
+            const Money roubles = o.money(QStringLiteral("СуммаКлиенту"));
+            const Money foreign = o.money(QStringLiteral("ВалютаКлт"));
+            const Money amount = k == 0 && foreign != Money()                      ? foreign
+                                 : k == 2 && roubles == Money() && foreign != Money() ? foreign
+                                                                                      : roubles;
+            const Order r{o.integer(QStringLiteral("OrderID")), o.integer(QStringLiteral("DocID")), amount};
             orders << r;
             if (docs.value(r.doc).detailed)
                 detailedOrders << r.id;
         }
     }
 
-    // The included expenses that bear no VAT, of the detailed documents'
-    // orders.
-    QHash<int, QList<Money>> taxless;
+    // The included expenses of the detailed documents' orders: each on a
+    // line of its own, with its VAT unless its kind bears none.
+    struct Expense {
+        Money amount;
+        bool taxless = false;
+    };
+    QHash<int, QList<Expense>> expenses;
     if (!detailedOrders.isEmpty()) {
         Query e(db);
-        e.add(QStringLiteral("select Расходные.Заказ_ID, Расходные.Расходные from Расходные inner join Расходы"));
-        e.add(QStringLiteral("on Расходы.ID=Расходные.Расход_ID where Расходные.ВклСчет=:Да and Расходы.Taxless<>0"));
+        e.add(QStringLiteral("select Расходные.Заказ_ID, Расходные.Расходные, Расходы.Taxless from Расходные left join Расходы"));
+        e.add(QStringLiteral("on Расходы.ID=Расходные.Расход_ID where Расходные.ВклСчет=:Да"));
         e.add(QStringLiteral("and Расходные.Заказ_ID in (") + e.bindList(QStringLiteral("Зак"), detailedOrders)
               + QStringLiteral(") order by Расходные.ID"));
         e.bind(QStringLiteral("Да"), db.dialect().GetBool(true));
         for (e.open(); !e.eof(); e.next())
-            taxless[e.integer(QStringLiteral("Заказ_ID"))] << e.money(QStringLiteral("Расходные"));
+            expenses[e.integer(QStringLiteral("Заказ_ID"))] << Expense{e.money(QStringLiteral("Расходные")),
+                                                                      e.boolean(QStringLiteral("Taxless"))};
     }
 
-    // Each order's amount bears the VAT, but for what its taxless expenses
-    // take; the totals are worked out as the document's are.
+    // With services counted on orders, the services with a quantity of the
+    // detailed documents' orders: each on a line of its own.
+    QHash<int, QList<Money>> services;
+    if (!detailedOrders.isEmpty() && Options.TarificationService) {
+        Query v(db);
+        v.add(QStringLiteral("select Заказ_ID, СуммаКлт from УчетУслуг where КолВо<>0"));
+        v.add(QStringLiteral("and Заказ_ID in (") + v.bindList(QStringLiteral("Зак"), detailedOrders) + QStringLiteral(") order by ID"));
+        for (v.open(); !v.eof(); v.next())
+            services[v.integer(QStringLiteral("Заказ_ID"))] << v.money(QStringLiteral("СуммаКлт"));
+    }
+
+    // Each order's amount bears the VAT, less its included expenses and
+    // services, which are amounts of their own; a summary document is one
+    // amount, the orders' whole. The totals are worked out as the
+    // document's are.
+    QHash<int, Money> summaries;
     for (const Order& o : orders) {
         Doc& doc = docs[o.doc];
+        if (!doc.detailed) {
+            summaries[o.doc] += o.amount;
+            continue;
+        }
         Money bearing = o.amount;
-        if (doc.detailed) {
-            for (const Money x : taxless.value(o.id)) {
-                bearing -= x;
-                AddDocumentAmount(doc.money, x, false, -1);
-            }
+        for (const Expense& x : expenses.value(o.id)) {
+            bearing -= x.amount;
+            doc.money.lines << DocumentLine{};
+            AddDocumentAmount(doc.money, x.amount, !x.taxless, int(doc.money.lines.size()) - 1);
+        }
+        for (const Money x : services.value(o.id)) {
+            bearing -= x;
+            doc.money.lines << DocumentLine{};
+            AddDocumentAmount(doc.money, x, true, int(doc.money.lines.size()) - 1);
         }
         doc.money.lines << DocumentLine{};
         AddDocumentAmount(doc.money, bearing, true, int(doc.money.lines.size()) - 1);
+    }
+    for (auto it = summaries.cbegin(); it != summaries.cend(); ++it) {
+        Doc& doc = docs[it.key()];
+        doc.money.lines << DocumentLine{};
+        AddDocumentAmount(doc.money, it.value(), true, 0);
     }
     for (auto it = docs.begin(); it != docs.end(); ++it) {
         FinishDocumentMoney(it->money, VatTerms{it->rate, it->rule, false, RecountNDS});

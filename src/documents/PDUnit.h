@@ -294,9 +294,12 @@ public:
     // The VAT of a stored client document (0 without VAT), by the rule it
     // was issued with (the engine's NDSRule for a document stored without
     // one) and counted as the document's totals count it: each order's
-    // amount (less the included expenses that bear no VAT, on a detailed
-    // document) with its VAT, and with RecountNDS the VAT of the amounts
-    // taken together.
+    // amount (in the client's currency where the document of its kind
+    // takes that) with its VAT, on a detailed document less its included
+    // expenses, each with its own VAT (none for a kind without), and its
+    // services with a quantity (Options.TarificationService); the orders
+    // of a summary document as one amount; and with RecountNDS the VAT of
+    // the amounts taken together.
     Money GetNDSSumm(int PD_ID);
     // The same of many documents, by document ID, read in a few statements
     // whatever their number.

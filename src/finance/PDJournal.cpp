@@ -213,6 +213,7 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
     // The VAT of every row at once, as the documents' totals count it
     // (with the recount of the whole when the settings ask for it).
     TPDForm pd(ctx);
+    pd.Options = DocumentOptions::Load(ctx);
     pd.RecountNDS = PDSettingsStore(ctx).LoadVat().RecountNDS;
     QList<int> taxed;
     if (!e.workers)

@@ -1,6 +1,7 @@
 #include "DocumentsFixture.h"
 
 #include "documents/ClientPayDocs.h"
+#include "documents/OrderPayDocs.h"
 #include "support/RecordingMessages.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,39 @@ TEST_P(ClientPayDocsTest, AnIssueMakesTheInvoiceThenTheActOverTheCountedOrders)
 // An order stored without a transfer-document link (the column has no
 // default: the order window leaves it null) is counted and documented as
 // one without that document.
+// The documents of the dialog follow the program's settings: the label of
+// the main contract and the default days to pay, as the journal's rebuild
+// of them does.
+TEST_P(ClientPayDocsTest, AnIssueFollowsTheProgramsDocumentSettings)
+{
+    insert(QStringLiteral("Договоры"), {{QStringLiteral("Клиент_ID"), client},
+                                        {QStringLiteral("Фирма_ID"), 1},
+                                        {QStringLiteral("Тип"), 1},
+                                        {QStringLiteral("Договор"), 7},
+                                        {QStringLiteral("Literal"), QStringLiteral("7/23")},
+                                        {QStringLiteral("ДатаДоговора"), at(2023, 1, 10)}});
+    ctx.settings().SaveConstantValue(QStringLiteral("ContractFullName"), QStringLiteral("Договор транспортной экспедиции"));
+    ctx.caches().DayForPay = 5;
+    PayDocsSelection s = march();
+    s.needOrderCheck = true;
+    s.ticked = {withVat};
+    PayDocsIssue issue = issueOf(s, {1}, 31);
+    issue.setPaymentLimit = true;
+    ClientPayDocs docs(ctx);
+    const PayDocsIssueResult r = docs.Issue(issue);
+    ASSERT_TRUE(r.issued) << (messages->shown.isEmpty() ? QString() : messages->shown[0].html).toStdString();
+    ASSERT_EQ(r.documents.size(), 1);
+    EXPECT_EQ(r.documents[0].document.ContractReference, QStringLiteral("Договор транспортной экспедиции № 7/23 от 10.01.2023"));
+    // Monday 20.03.2023 and five working days: Monday 27.03.2023.
+    db::Query due(db(), QStringLiteral("select КлтСрокДата from Оплата where Заказ_ID=:ID"));
+    due.bind(QStringLiteral("ID"), withVat).open();
+    EXPECT_EQ(due.dateTime(QStringLiteral("КлтСрокДата")).date(), QDate(2023, 3, 27));
+
+    const IssuedDocument rebuilt = RebuildClientDocument(ctx, r.documents[0].document.ID);
+    ASSERT_TRUE(rebuilt.issued);
+    EXPECT_EQ(rebuilt.document.ContractReference, r.documents[0].document.ContractReference);
+}
+
 TEST_P(ClientPayDocsTest, AnOrderWithoutTheTransferLinkIsCountedAndIssued)
 {
     db::Query(db(), QStringLiteral("update Заказы set УПД_ID=null")).exec();

@@ -182,6 +182,77 @@ TEST_F(ClientPayDocsWindow, FromTheRibbonAClientsOrdersAreCountedAndIssued)
     EXPECT_FALSE(w->KindDoc[1]->isChecked());
 }
 
+// "Без НДС" takes the VAT invoice out of the package: the count then takes
+// in the orders that only a VAT invoice of their own held back, as the
+// issue does.
+TEST_F(ClientPayDocsWindow, WithoutVatTheCountTakesInTheOrdersOfAVatInvoice)
+{
+    Query(m_db->db(), QStringLiteral("update Заказы set СФ_ID=999 where ID=%1").arg(first)).exec();
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->KindDoc[1]->isChecked());
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+
+    w->WithoutNDS->click();
+    EXPECT_FALSE(w->KindDoc[1]->isChecked());
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    EXPECT_TRUE(w->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(850000))));
+
+    // Back with the VAT: the VAT invoice again, and its orders only.
+    w->WithoutNDS->click();
+    EXPECT_TRUE(w->KindDoc[1]->isChecked());
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+
+    // The count asks to put the VAT back, the user agrees: the VAT invoice
+    // is in again and the count says so.
+    messages->answers = {true};
+    w->WithoutNDS->click();
+    EXPECT_EQ(messages->titles().last(), QStringLiteral("Наличие НДС"));
+    EXPECT_FALSE(w->WithoutNDS->isChecked());
+    EXPECT_TRUE(w->KindDoc[1]->isChecked());
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    EXPECT_EQ(errors, QStringList());
+}
+
+// "Провести оплату по счету" holds whichever page is showing when the
+// invoice is made.
+TEST_F(ClientPayDocsWindow, TheInvoiceIsPaidFromAnyPage)
+{
+    ctx.rights().ACCESS_PD_CLT_EDIT = true;
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    for (int k = 1; k < 4; ++k)
+        w->KindDoc[std::size_t(k)]->setChecked(false);
+    w->Invisible->setChecked(true);
+    w->Pager->setCurrentWidget(w->ParamsSheet);
+    w->SetClientPayment->setChecked(true);
+    // Back to the client: the parameters page is hidden behind it.
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    const int invoice = link(first, QStringLiteral("Счет_ID"));
+    ASSERT_NE(invoice, 0);
+    Query p(m_db->db(), QStringLiteral("select СуммаОплач from Платежи where ID=:ID"));
+    p.bind(QStringLiteral("ID"), invoice).open();
+    EXPECT_EQ(p.money(QStringLiteral("СуммаОплач")), Money::fromKopecks(850000));
+    for (int order : {first, secondOrder, third}) {
+        Query o(m_db->db(), QStringLiteral("select ОплатаКлиента from Оплата where Заказ_ID=:ID"));
+        o.bind(QStringLiteral("ID"), order).open();
+        EXPECT_TRUE(o.boolean(QStringLiteral("ОплатаКлиента"))) << order;
+    }
+}
+
 TEST_F(ClientPayDocsWindow, OneKindFromTheRibbonTicksOnlyThatKind)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::PD3Btn));

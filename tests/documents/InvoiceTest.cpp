@@ -675,6 +675,121 @@ TEST_P(InvoiceTest, RebuiltRecountedAndExportedWithTheVatOfTheTotal)
     EXPECT_EQ(exported->Vat, kopecks(6001));
 }
 
+// A summary invoice counts its VAT once, of the orders' whole amount: the
+// journal's VAT of it is the one printed, not the sum of the orders' own.
+TEST_P(InvoiceTest, TheVatOfASummaryInvoiceIsThatOfItsTotal)
+{
+    fillFirm();
+    client = addClient();
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 1003;
+    for (int i = 0; i < 3; ++i)
+        addOrder(s);
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.UseDetails = false;
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    // 30,09 holds 30,09 × 20 / 120 = 5,015, to the even kopeck 5,02; each
+    // 10,03 holds 1,67, three of them 5,01.
+    EXPECT_EQ(r.document.Vat, kopecks(502));
+    EXPECT_EQ(pd.GetNDSSumm(r.document.ID), kopecks(502));
+}
+
+// A detailed invoice shows an included expense on a line of its own, with
+// its own VAT: the journal's VAT of it is the lines', to the kopeck.
+TEST_P(InvoiceTest, TheVatOfADetailedInvoiceIsThatOfItsLines)
+{
+    fillFirm();
+    client = addClient();
+    const int kind = insert(QStringLiteral("Расходы"), {{QStringLiteral("Расход"), QStringLiteral("Погрузка")},
+                                                        {QStringLiteral("ПолнРасход"), QStringLiteral("Погрузочные работы")},
+                                                        {QStringLiteral("Taxless"), no()},
+                                                        {QStringLiteral("UseNDS"), no()}});
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 1003;
+    const int order = addOrder(s);
+    insert(QStringLiteral("Расходные"), {{QStringLiteral("Заказ_ID"), order},
+                                         {QStringLiteral("Расход_ID"), kind},
+                                         {QStringLiteral("Расходные"), money(501)},
+                                         {QStringLiteral("ВклСчет"), yes()}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    ASSERT_EQ(r.document.lines.size(), 2);
+    // The order's line 5,02 holds 0,8367, 0,84; the expense's 5,01 holds
+    // 0,835, to the even kopeck 0,84; the order's whole 10,03 would hold 1,67.
+    EXPECT_EQ(r.document.Vat, kopecks(168));
+    EXPECT_EQ(pd.GetNDSSumm(r.document.ID), kopecks(168));
+}
+
+// With services counted on orders, a detailed invoice shows a service on a
+// line of its own, with its own VAT: the journal's VAT of it is the
+// lines', to the kopeck.
+TEST_P(InvoiceTest, TheVatOfADetailedInvoiceCountsItsServiceLines)
+{
+    fillFirm();
+    client = addClient();
+    const int service = insert(QStringLiteral("Услуги"), {{QStringLiteral("ПолнНаимУсл"), QStringLiteral("Упаковка")},
+                                                         {QStringLiteral("ЕдИзмУсл"), QStringLiteral("шт")}});
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 1003;
+    const int order = addOrder(s);
+    insert(QStringLiteral("УчетУслуг"), {{QStringLiteral("Заказ_ID"), order},
+                                         {QStringLiteral("Услуга_ID"), service},
+                                         {QStringLiteral("КолВо"), 1},
+                                         {QStringLiteral("СуммаКлт"), money(501)}});
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    TPDForm pd(ctx);
+    pd.Options = DocumentOptions::Load(ctx);
+    prepare(pd, client);
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    ASSERT_EQ(r.document.lines.size(), 2);
+    // The order's line 5,02 holds 0,84; the service's 5,01 holds 0,835, to
+    // the even kopeck 0,84; the order's whole 10,03 would hold 1,67.
+    EXPECT_EQ(r.document.Vat, kopecks(168));
+    TPDForm journal(ctx);
+    journal.Options = DocumentOptions::Load(ctx);
+    EXPECT_EQ(journal.GetNDSSumm(r.document.ID), kopecks(168));
+}
+
+// An invoice in the client's currency bears the VAT of the currency
+// amount; an act takes the currency amount only where the order has no
+// rouble sum: the journal's VAT of each is the one printed.
+TEST_P(InvoiceTest, TheVatOfADocumentInACurrencyIsThatOfItsAmounts)
+{
+    fillFirm();
+    client = addClient();
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 900000;
+    s.foreignKopecks = 10000;
+    s.currency = 2;
+    addOrder(s);
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    const IssuedDocument invoice = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(invoice.issued);
+    // 100,00 $ holds 100 × 20 / 120 = 16,666..., 16,67.
+    EXPECT_EQ(invoice.document.Vat, kopecks(1667));
+    EXPECT_EQ(pd.GetNDSSumm(invoice.document.ID), kopecks(1667));
+
+    s.kopecks = 0;
+    s.foreignKopecks = 5000;
+    pd.AddCond.OrderIDs = {addOrder(s)};
+    const IssuedDocument act = pd.CLT_DOC(3, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(act.issued);
+    // No rouble sum: the act is of 50,00 $, which hold 8,33.
+    EXPECT_EQ(act.document.CurrencyID, 2);
+    EXPECT_EQ(act.document.Vat, kopecks(833));
+    EXPECT_EQ(pd.GetNDSSumm(act.document.ID), kopecks(833));
+}
+
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
 {
     scene();

@@ -191,8 +191,10 @@ TEST_P(PDJournalTest, TheWorkbookHoldsTheRowsTheirVatAndTheInvoicesTotals)
 // summed, or with "Пересчет итогового НДС" the VAT of the orders together.
 TEST_P(PDJournalTest, TheExportedVatFollowsTheRecountSetting)
 {
-    // Three orders of 100,04: 16,67 each inside (50,01), 50,02 of 300,12.
+    // Three orders of 100,04: 16,67 each inside (50,01), 50,02 of 300,12;
+    // a detailed invoice, a line for each.
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 30012, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("ПдрДок"), yes()}});
     for (int i = 0; i < 3; ++i)
         orderOf(a, inv, 10004);
     const int act = doc(3, a, 1, QDate(2023, 3, 14), 6, 60000, 0);
@@ -258,6 +260,30 @@ TEST_P(PDJournalTest, TheExportedVatOfADocumentForOneOrderIsThatOfItsSum)
     EXPECT_EQ(s.text({5, 2}), QStringLiteral("7"));
     EXPECT_EQ(s.value({5, 7}), office::Value(200.0));
     EXPECT_EQ(s.value({7, 7}), office::Value(2300.0));
+}
+
+// With services counted on orders, a detailed document's service has a line
+// and a VAT of its own: the exported VAT is the lines'.
+TEST_P(PDJournalTest, TheExportedVatCountsTheServiceLines)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 1003, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("ПдрДок"), yes()}});
+    const int o = orderOf(a, inv, 1003);
+    const int service = insert(QStringLiteral("Услуги"), {{QStringLiteral("ПолнНаимУсл"), QStringLiteral("Упаковка")}});
+    insert(QStringLiteral("УчетУслуг"), {{QStringLiteral("Заказ_ID"), o},
+                                         {QStringLiteral("Услуга_ID"), service},
+                                         {QStringLiteral("КолВо"), 1},
+                                         {QStringLiteral("СуммаКлт"), money(501)}});
+    PDLogFilter f;
+    f.from = f.to = QDate(2023, 3, 14);
+    PDLogExport e;
+    e.rows = PDLog(ctx).Load(f);
+    ASSERT_EQ(e.rows.size(), 1);
+    office::Workbook book = BuildPDLogWorkbook(ctx, e);
+    // The order's 5,02 holds 0,84, the service's 5,01 holds 0,835, to the
+    // even kopeck 0,84: 1,68, where the whole 10,03 would hold 1,67.
+    EXPECT_EQ(book.sheet(1).value({3, 7}), office::Value(1.68));
 }
 
 TEST_P(PDJournalTest, DeletingLetsTheOrdersGoOfTheirDocumentsOnly)

@@ -438,9 +438,14 @@ QWidget* TClientPayDocsForm::buildParams()
     });
     connect(WithoutNDS, &QCheckBox::toggled, this, [this](bool on) {
         WithoutNDSPanel->setVisible(on);
-        if (!m_loading) {
+        if (!m_loading && KindDoc[1]->isChecked() == on) {
             KindDoc[1]->setChecked(!on);
             setKindVisible(1, !on);
+            // The VAT invoice is in or out: so are the orders it holds back.
+            ui::RunGuarded([this] {
+                LoadOrderList();
+                UpdateInfo();
+            });
         }
     });
     connect(UseDetails, &QCheckBox::clicked, this, ui::Guard([this] {
@@ -774,6 +779,7 @@ void TClientPayDocsForm::UpdateInfo()
     // The direct mode's amount is the opener's: nothing to count.
     if (m_loading || DirectMode)
         return;
+    const int run = ++m_countRun;
     ctx().CheckConnection();
     if (ClientID() == 0 || m_firmId == 0) {
         OrderCountLabel->clear();
@@ -800,6 +806,10 @@ void TClientPayDocsForm::UpdateInfo()
                                                             "— <b>Убрать НДС</b> в платежных документах?")))
                 WithoutNDS->setChecked(true);
         }
+        // An answer that changed the VAT box changed the kinds: the count
+        // ran again for them.
+        if (run != m_countRun)
+            return;
         if (c.firstContract > 1 && c.firstContract - 1 < ContractType->count())
             ContractType->setCurrentIndex(c.firstContract - 1);
         OrderCountLabel->setText(ClientPayDocs::CountText(c.orders));
@@ -835,7 +845,8 @@ bool TClientPayDocsForm::ReportBtnClick(PayDocsIssue::Output output)
         issue.withoutNds = WithoutNDS->isChecked();
         issue.recountNds = m_recount.value_or(false);
         issue.tarifMode = TarifMode->isChecked();
-        issue.setClientPayment = SetClientPayment->isVisible() && SetClientPayment->isChecked();
+        // The box is there for a user with the right, whichever page shows.
+        issue.setClientPayment = !SetClientPayment->isHidden() && SetClientPayment->isChecked();
         issue.setPaymentLimit = SetPaymentLimit->isChecked();
         issue.limitDateOption = LimitDateOption->isChecked();
         issue.limitDate = LimitDate->date();

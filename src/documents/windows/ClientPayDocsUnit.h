@@ -177,6 +177,7 @@ private:
     bool m_infoUpdate = false;  // the contracts window was opened from here
     std::optional<bool> m_recount;  // "НДС_Пересчет" when the setting exists
     bool m_loading = false;  // the loading gate: no count meanwhile
+    int m_countRun = 0;      // counts the counts: one run within another
 };
 
 }  // namespace kv
