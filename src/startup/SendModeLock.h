@@ -1,6 +1,7 @@
 // One background send run at a time per data folder: a run holds the lock
 // for as long as it works; a run that finds it held ends at once, and the
-// timer starts no run while it is held.
+// timer starts no run while it is held. A lock whose run is gone, or that is
+// an hour old, is taken over.
 #pragma once
 
 #include <QLockFile>
