@@ -1,6 +1,8 @@
 // One background send run at a time per data folder: a run holds the lock
 // for as long as it works; a run that finds it held ends at once, and the
-// timer starts no run while it is held.
+// timer starts no run while it is held. A lock whose run is gone, or that is
+// half an hour old (a run on another workstation of a shared folder), is
+// taken over.
 #pragma once
 
 #include <QLockFile>

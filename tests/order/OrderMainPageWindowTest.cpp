@@ -229,6 +229,44 @@ TEST_P(OrderPageWindows, ReverseSwapsTheEndsAndTheirParties)
     pagewin::settle();
 }
 
+// "Поменять" on a route of several points a side: the whole sides change
+// places, each further point with its details, not only the first points.
+TEST_P(OrderPageWindows, ReverseMovesEveryPointOfTheRoute)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    pagewin::typeText(w->Load, "Москва");
+    pagewin::typeText(w->Unload, "Тверь");
+    OrderRecord& r = w->Model().record;
+    r.Load << "Химки";
+    OrderRoutePoint second;
+    second.row = 2;
+    second.kind = 1;
+    second.organisation = "ООО Склад Химки";
+    second.contact = "Петров";
+    r.Route = {second};
+    w->LoadMenu->findChild<QAction*>("ReverseBtn")->trigger();
+    pagewin::settle();
+    EXPECT_EQ(w->Load->text(), "Тверь");
+    EXPECT_EQ(w->Unload->text(), "Москва");
+    EXPECT_EQ(w->Model().record.Load, QStringList({"Тверь"}));
+    EXPECT_EQ(w->Model().record.Unload, QStringList({"Москва", "Химки"}));
+    ASSERT_EQ(w->Model().record.Route.size(), 1);
+    EXPECT_EQ(w->Model().record.Route[0].kind, 2);
+    EXPECT_EQ(w->Model().record.Route[0].row, 2);
+    EXPECT_EQ(w->Model().record.Route[0].organisation, "ООО Склад Химки");
+    // Back again: as it was.
+    w->UploadMenu->findChild<QAction*>("ReverseBtn")->trigger();
+    pagewin::settle();
+    EXPECT_EQ(w->Model().record.Load, QStringList({"Москва", "Химки"}));
+    EXPECT_EQ(w->Model().record.Unload, QStringList({"Тверь"}));
+    ASSERT_EQ(w->Model().record.Route.size(), 1);
+    EXPECT_EQ(w->Model().record.Route[0].kind, 1);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
 // "Цветовые акценты полей" (on by default): the fields show their group's
 // ground on the window as drawn, not only in their palette (the window's
 // style sheet paints fields white over any palette).

@@ -109,6 +109,13 @@ void TOrderForm::ReverseBtnClick()
 {
     if (!m_model || Load->isReadOnly() || Unload->isReadOnly())
         return;
+    // The whole sides change places: every point of the route, each further
+    // point with its details, not only the two fields' first points.
+    OrderRecord& r = m_model->record;
+    std::swap(r.Load, r.Unload);
+    for (OrderRoutePoint& p : r.Route)
+        if (p.kind == 1 || p.kind == 2)
+            p.kind = 3 - p.kind;
     const QString load = Load->text(), unload = Unload->text();
     // Each as if typed, so that the route and the prices follow.
     Load->setText(unload);
