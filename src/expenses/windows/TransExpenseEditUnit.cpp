@@ -250,31 +250,33 @@ void TTransExpenseEditForm::SetPlace(bool storage)
     TransportBtn->setVisible(!storage);
 }
 
+namespace {
+
+// The place of a stored ID in the box; an entry the list no longer offers
+// (a firm made inactive, an archived kind) stays on the row that holds it,
+// added by its name. -1 when there is no such row.
+int storedEntry(db::Database& db, QComboBox* box, int id, const QString& table, const QString& nameColumn)
+{
+    const int at = box->findData(id);
+    if (at >= 0 || id <= 0)
+        return at;
+    db::Query q(db, QStringLiteral("select %1 from %2 where ID=:ID").arg(nameColumn, table));
+    q.bind(QStringLiteral("ID"), id).open();
+    if (q.isEmpty())
+        return -1;
+    box->addItem(q.str(nameColumn), id);
+    return box->count() - 1;
+}
+
+}  // namespace
+
 void TTransExpenseEditForm::Fill(const TransExpense& e)
 {
-    int firm = CLT_Firm->findData(e.FirmID);
-    if (firm < 0 && e.FirmID > 0) {
-        // A firm made inactive stays on the expense that holds it.
-        db::Query q(ctx().db(), QStringLiteral("select Firm from Фирмы where ID=:ID"));
-        q.bind(QStringLiteral("ID"), e.FirmID).open();
-        if (!q.isEmpty()) {
-            CLT_Firm->addItem(q.str(QStringLiteral("Firm")), e.FirmID);
-            firm = CLT_Firm->count() - 1;
-        }
-    }
+    const int firm = storedEntry(ctx().db(), CLT_Firm, e.FirmID, QStringLiteral("Фирмы"), QStringLiteral("Firm"));
     CLT_Firm->setCurrentIndex(firm >= 0 ? firm : (CLT_Firm->count() > 0 ? 0 : -1));
     Seller->setText(e.Supplier);
     SellerContact->setText(e.Contact);
-    int kind = ExpenceType->findData(e.KindID);
-    if (kind < 0 && e.KindID > 0) {
-        // An archived kind stays on the row that holds it.
-        db::Query q(ctx().db(), QStringLiteral("select Расход from Расходы where ID=:ID"));
-        q.bind(QStringLiteral("ID"), e.KindID).open();
-        if (!q.isEmpty()) {
-            ExpenceType->addItem(q.str(QStringLiteral("Расход")), e.KindID);
-            kind = ExpenceType->count() - 1;
-        }
-    }
+    const int kind = storedEntry(ctx().db(), ExpenceType, e.KindID, QStringLiteral("Расходы"), QStringLiteral("Расход"));
     ExpenceType->setCurrentIndex(kind);
     Title->setText(e.Title);
     Comment->setPlainText(e.Comment);
