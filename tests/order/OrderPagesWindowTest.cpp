@@ -763,6 +763,38 @@ TEST_P(OrderPagesWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
     pagesSettle();
 }
 
+// A stored preorder has no stages: those of the order that bears the same
+// number are not its own, and leave its sums alone, so that closing it
+// untouched asks nothing.
+TEST_P(OrderPagesWindows, AStoredPreorderTakesNoStagesOfTheOrderOfItsNumber)
+{
+    const int id = storedOrder(6);
+    exec(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, Маршрут, ИспСум, ИспОпл) values (:O, 1, 'Тверь', 4000, :N)"),
+         {{QStringLiteral("O"), id}, {QStringLiteral("N"), no()}});
+    TOrderForm* w = commands->LoadOrder(id, 5);
+    ASSERT_NE(w, nullptr);
+    w->OKBtn->click();
+    pagesSettle();
+    const int preorder = int(scalar(QStringLiteral("select max(ID) from Предзаказы")));
+    ASSERT_GT(preorder, 0);
+    if (preorder != id) {
+        ASSERT_EQ(scalar(QStringLiteral("select count(*) from Предзаказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 0);
+        exec(QStringLiteral("update Предзаказы set ID=:ID where ID=:P"), {{QStringLiteral("ID"), id}, {QStringLiteral("P"), preorder}});
+    }
+
+    TOrderForm* p = commands->EditPreorder(id);
+    ASSERT_NE(p, nullptr);
+    pagesSettle();
+    EXPECT_EQ(p->SubWorkerList->rowCount(), 0);
+    EXPECT_EQ(p->StagesPageUnit->CurSubWorkerSumm(), Money());
+    EXPECT_FALSE(p->Model().Changed());
+    dialogs.clear();
+    dialogs.defaultAnswer = false;
+    p->CloseWindow();
+    pagesSettle();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+}
+
 TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
 {
     ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
