@@ -136,6 +136,14 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
         // A claim stored or answered for this order.
         if (m_model && c.table == u"Полисы" && m_model->record.stored() && m_filling == 0)
             ui::RunGuarded([this] { ShowInsuranceInfo(); });
+        // An information position added, changed or deleted in its catalogue.
+        if (m_model && c.table == u"ИнфоПозиции" && m_filling == 0)
+            ui::RunGuarded([this] {
+                m_model->InfoCatalogueChanged();
+                showInfoGrid();
+                if (ContactPanel->isVisible())
+                    ShowContactPanel(GOGP->property("Tag").toInt() == 1 ? 1 : 2);
+            });
         if (m_model && c.table == u"Заказы" && c.kind == Change::Kind::Changed && c.id == m_model->record.ID &&
             m_model->record.stored() && !m_model->preorder() && CancelBtn->isEnabled() && m_filling == 0) {
             if (m_model->mode == OrderWindowMode::StoredOrder && !m_model->Changed())
