@@ -1,5 +1,5 @@
 // The order window's services grid, the staff picked for the order, the
-// stages' total and the information positions' catalogue: the handlers of
+// stages' total and the catalogues of the pages: the handlers of
 // OrderWindowModel that change them.
 #include "order/OrderOwnRate.h"
 #include "order/OrderPages.h"
@@ -112,6 +112,11 @@ void OrderWindowModel::InfoCatalogueChanged()
     };
     record.Info = follow(record.Info);
     baseline.Info = follow(baseline.Info);
+}
+
+void OrderWindowModel::ExpenseKindsChanged()
+{
+    m_expenseKinds = OrderExpenseKinds(m_ctx.db());
 }
 
 void OrderWindowModel::CleanService(const QString& title)

@@ -1346,6 +1346,33 @@ TEST_P(OrderPagesWindows, TheExpenseKindsOpenFromTheExpensesPageAndANewKindShows
     pagesSettle();
 }
 
+// A kind made while the order is open counts by its own "Режим учета": a
+// discount kind (mode 2) takes its amount off the client's sum.
+TEST_P(OrderPagesWindows, AnExpenseKindMadeWhileTheOrderIsOpenCountsByItsMode)
+{
+    const int id = storedOrder(5);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ExpensesPage);
+    pagesSettle();
+    ExpenseKind k;
+    k.Name = QStringLiteral("А-скидка");
+    k.Mode = 2;
+    ASSERT_FALSE(ExpenseKindStore(ctx).Save(k));
+    pagesSettle();
+    ASSERT_EQ(w->Grid->item(0, OrderExpensesPage::ColName)->text(), QStringLiteral("А-скидка"));
+    // The sum with the amount and without it.
+    typeInto(w->Grid, 0, OrderExpensesPage::ColClient, QStringLiteral("1000"));
+    const Money with = w->Model().record.Summ;
+    typeInto(w->Grid, 0, OrderExpensesPage::ColClient, QString());
+    const Money without = w->Model().record.Summ;
+    ASSERT_NE(without, Money());
+    EXPECT_EQ(with, without - Money::fromKopecks(100000));
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, TheServicesCatalogueOpensFromTheServicesPageAndItsChangesShow)
 {
     ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
