@@ -195,7 +195,9 @@ void StoreStaff(db::Database& db, int orderId, QList<OrderStaffRow>& rows, const
                 .bind(QStringLiteral("ID"), r.rowId)
                 .exec();
         } else {
-            const int staffId = idOf(staff, QStringLiteral("Персонал"), QStringLiteral("ФИО"), r.staffName);
+            // The member the window chose; by his name only when it has none.
+            const int staffId =
+                r.staffId > 0 ? r.staffId : idOf(staff, QStringLiteral("Персонал"), QStringLiteral("ФИО"), r.staffName);
             Query q(db);
             q.add(QStringLiteral("insert into Грузчики (Заказ_ID, Персонал_ID, Услуга_ID, Начало, Окончание, ОбщееВремя, КолВо, Стоимость)"));
             q.add(QStringLiteral("values (:Заказ_ID, :Персонал_ID, :Услуга_ID, :Начало, :Окончание, :ОбщееВремя, :КолВо, :Стоимость)"));

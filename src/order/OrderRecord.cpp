@@ -17,6 +17,11 @@ int OrderRecord::kept(const KeptLink& link, const QString& shown) const
     return link.id;
 }
 
+int OrderRecord::keptOfWorker(const KeptLink& link, const QString& shown) const
+{
+    return WorkerName == Links.worker.shown ? kept(link, shown) : 0;
+}
+
 bool IsPlainFileName(const QString& name)
 {
     if (name.isEmpty() || name == u"." || name == u"..")

@@ -305,6 +305,10 @@ struct OrderRecord {
     // stored one the links were read with and the field shows the text it was
     // read with; 0 when the field is to be looked up by its text.
     int kept(const KeptLink& link, const QString& shown) const;
+    // The same for the vehicle, the trailer and the driver, which go with
+    // their performer: under another performer than the one read they are
+    // looked up by their texts, as his rows of the same texts are his.
+    int keptOfWorker(const KeptLink& link, const QString& shown) const;
 };
 
 // Main-window settings the checks and the storing read.

@@ -630,7 +630,7 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
     }
     // 16-18. Vehicle, trailer, driver and their documents.
     if (!r.AutoCombo.trimmed().isEmpty()) {
-        const int kept = r.kept(r.Links.vehicle, r.AutoCombo);
+        const int kept = r.keptOfWorker(r.Links.vehicle, r.AutoCombo);
         const int id = kept != 0 ? kept : findVehicle(db, 1, r.AutoCombo);
         if (id != 0)
             refs.vehicle = id;
@@ -638,7 +638,7 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
             return stop(16);
     }
     if (!r.TrailerLabel.trimmed().isEmpty()) {
-        const int kept = r.kept(r.Links.trailer, r.TrailerLabel);
+        const int kept = r.keptOfWorker(r.Links.trailer, r.TrailerLabel);
         const int id = kept != 0 ? kept : findVehicle(db, 2, r.TrailerLabel);
         if (id != 0)
             refs.trailer = id;
@@ -646,7 +646,7 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
             return stop(17);
     }
     if (!r.DriverCombo.trimmed().isEmpty()) {
-        const int kept = r.kept(r.Links.driver, r.DriverCombo);
+        const int kept = r.keptOfWorker(r.Links.driver, r.DriverCombo);
         const int id = kept != 0 ? kept
                                  : FindByName(db, QStringLiteral("Водители"), QStringLiteral("Водитель"), r.DriverCombo,
                                               QStringLiteral("Активно"), false);

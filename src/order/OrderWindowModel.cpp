@@ -291,8 +291,9 @@ int OrderWindowModel::firmId(const QString& name) const
 }
 
 // A stored order's client, performer and driver are those it points at while
-// the field shows the name read with it (inactive ones too); a name the user
-// chose is looked up among the active ones.
+// the field shows the name read with it (inactive ones too; the driver only
+// under the performer read with him); a name the user chose is looked up
+// among the active ones.
 void OrderWindowModel::loadClientInfo()
 {
     const int kept = record.kept(record.Links.client, record.ClientName);
@@ -307,7 +308,7 @@ void OrderWindowModel::loadPerformerInfo()
 
 void OrderWindowModel::loadDriverInfo()
 {
-    const int kept = record.kept(record.Links.driver, record.DriverCombo);
+    const int kept = record.keptOfWorker(record.Links.driver, record.DriverCombo);
     driver = kept != 0 ? OrderDriverById(m_ctx.db(), kept) : OrderDriverByName(m_ctx.db(), record.DriverCombo);
 }
 

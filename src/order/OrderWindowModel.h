@@ -122,6 +122,13 @@ public:
     // The services catalogue changed: the grid's rows follow it (what is
     // typed stays; the order counts as changed only by what is typed).
     void ServicesCatalogueChanged();
+    // The information positions' catalogue changed: the rows follow it (a
+    // position added shows empty, a renamed one under its new name, a
+    // deleted one goes); the values typed stay.
+    void InfoCatalogueChanged();
+    // The expense kinds changed in their catalogue: the modes and tax marks
+    // the sums go by are read again.
+    void ExpenseKindsChanged();
     // The stages listed changed (one edited, added or taken out): their
     // total is what the profit leaves to the subcontractors.
     void StagesChanged(Money total);

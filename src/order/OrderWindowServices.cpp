@@ -1,5 +1,6 @@
-// The order window's services grid, the staff picked for the order and the
-// stages' total: the handlers of OrderWindowModel that change them.
+// The order window's services grid, the staff picked for the order, the
+// stages' total and the catalogues of the pages: the handlers of
+// OrderWindowModel that change them.
 #include "order/OrderOwnRate.h"
 #include "order/OrderPages.h"
 #include "order/OrderWindowModel.h"
@@ -92,6 +93,33 @@ void OrderWindowModel::ServicesCatalogueChanged()
     record.Services = ServiceGridRows(active, record.Services);
     baseline.Services = ServiceGridRows(active, baseline.Services);
     syncInput();
+}
+
+void OrderWindowModel::InfoCatalogueChanged()
+{
+    if (!record.InfoShown)
+        return;
+    const QList<OrderInfoRow> catalogue = NewOrderInfoRows(m_ctx.db());
+    const auto follow = [&catalogue](const QList<OrderInfoRow>& rows) {
+        QList<OrderInfoRow> out;
+        for (OrderInfoRow position : catalogue) {
+            for (const OrderInfoRow& r : rows)
+                if (r.positionId == position.positionId) {
+                    position.value = r.value;
+                    position.rowId = r.rowId;
+                    break;
+                }
+            out << position;
+        }
+        return out;
+    };
+    record.Info = follow(record.Info);
+    baseline.Info = follow(baseline.Info);
+}
+
+void OrderWindowModel::ExpenseKindsChanged()
+{
+    m_expenseKinds = OrderExpenseKinds(m_ctx.db());
 }
 
 void OrderWindowModel::CleanService(const QString& title)

@@ -203,6 +203,25 @@ TEST_P(OrderRows, StaffRowsTakeTheOrdersTimesWhenTheirOwnAreEmpty)
     EXPECT_EQ(q.integer(QStringLiteral("КолВо")), 1);
 }
 
+// A member picked in the window is booked as himself, also when another
+// performer's man bears the same name.
+TEST_P(OrderRows, AStaffMemberIsBookedByTheOneChosenNotByHisName)
+{
+    const int first = idOf(QStringLiteral("Персонал"), QStringLiteral("ФИО"), QStringLiteral("Грузчик 1"));
+    ASSERT_GT(first, 0);
+    db::Query m(ctx.db(), QStringLiteral("insert into Персонал (Исп_ID, ФИО, ЦенаЧас, Ставка, Активно) values (2, 'Грузчик 1', 300, 1200, :A)"));
+    m.bind(QStringLiteral("A"), yes()).exec();
+    const int namesake = int(scalar(QStringLiteral("select max(ID) from Персонал")));
+    ASSERT_NE(namesake, first);
+    OrderRecord r = sample(1);
+    ASSERT_EQ(r.Staff[0].staffName, QStringLiteral("Грузчик 1"));
+    r.Staff[0].staffId = namesake;
+    stored(r);
+    EXPECT_EQ(scalar(QStringLiteral("select Персонал_ID from Грузчики where Заказ_ID=:ID order by ID") + db::Dialect::limit(1),
+                     {{QStringLiteral("ID"), r.ID}}),
+              namesake);
+}
+
 TEST_P(OrderRows, DocumentRowsAndInsuranceAreWrittenInPlace)
 {
     OrderRecord r = sample(1);

@@ -165,6 +165,66 @@ TEST_P(OrderKeptLinks, AFieldTheUserChangesIsLookedUpAgain)
     EXPECT_EQ(linksOf(fresh.ID).client, newClient);
 }
 
+// A vehicle handed with its driver to another performer (both taken out
+// under the first, made again under the second with the same plate and
+// name): the order moved to the second performer points at his vehicle and
+// his driver, not at the first performer's rows the order was read with.
+TEST_P(OrderKeptLinks, AVehicleAndDriverOfTheSameNamesGoWithTheNewPerformer)
+{
+    OrderRecord r = sample(1);
+    stored(r);
+    const Links before = linksOf(r.ID);
+    const OrderRecord other = sample(2);
+    const int otherWorker = idOf(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), other.WorkerName);
+    ASSERT_NE(otherWorker, before.worker);
+    exec(QStringLiteral("update Авто set Активно=:Нет where ID=:ID"), {{QStringLiteral("Нет"), no()}, {QStringLiteral("ID"), before.vehicle}});
+    exec(QStringLiteral("update Водители set Активно=:Нет where ID=:ID"), {{QStringLiteral("Нет"), no()}, {QStringLiteral("ID"), before.driver}});
+    db::Query v(ctx.db(), QStringLiteral("insert into Авто (Исполнитель_ID, Марка, Номер, ТипТС_ID, Активно) "
+                                         "select :W, Марка, Номер, ТипТС_ID, :A from Авто where ID=:ID"));
+    v.bind(QStringLiteral("W"), otherWorker).bind(QStringLiteral("A"), yes()).bind(QStringLiteral("ID"), before.vehicle).exec();
+    const qlonglong vehicle = scalar(QStringLiteral("select max(ID) from Авто"));
+    db::Query d(ctx.db(), QStringLiteral("insert into Водители (Водитель, Авто_ID, Телефон, Активно) values (:N, :V, :T, :A)"));
+    d.bind(QStringLiteral("N"), r.DriverCombo).bind(QStringLiteral("V"), vehicle).bind(QStringLiteral("T"), QStringLiteral("+7 900 000-00-02"));
+    d.bind(QStringLiteral("A"), yes()).exec();
+    const qlonglong driver = scalar(QStringLiteral("select max(ID) from Водители"));
+    ASSERT_NE(vehicle, before.vehicle);
+    ASSERT_NE(driver, before.driver);
+
+    OrderRecord back = loaded(r.ID);
+    back.WorkerName = other.WorkerName;
+    back.AgentCombo = other.AgentCombo;
+    back.TrailerLabel.clear();
+    // The same texts: the vehicle's entry and the driver's name.
+    ASSERT_EQ(back.AutoCombo, r.AutoCombo);
+    ASSERT_EQ(back.DriverCombo, r.DriverCombo);
+    stored(back);
+    const Links after = linksOf(r.ID);
+    EXPECT_EQ(after.worker, otherWorker);
+    EXPECT_EQ(after.vehicle, vehicle);
+    EXPECT_EQ(after.driver, driver);
+
+    // The window's model as well: the driver whose rates and phone it
+    // takes is the new performer's.
+    exec(QStringLiteral("update Заказы set Исполнитель_ID=:W, Автомобиль_ID=:V, Водитель_ID=:D where ID=:ID"),
+         {{QStringLiteral("W"), before.worker}, {QStringLiteral("V"), before.vehicle}, {QStringLiteral("D"), before.driver},
+          {QStringLiteral("ID"), r.ID}});
+    grantAll(ctx.rights());
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+    OrderWindowModel m(ctx, OrderWindowMode::StoredOrder, dialogs);
+    ASSERT_TRUE(m.FillStored(r.ID));
+    m.Settle();
+    ASSERT_EQ(m.record.WorkerName, r.WorkerName);
+    m.record.WorkerName = other.WorkerName;
+    m.record.AgentCombo = other.AgentCombo;
+    m.PerformerChanged();
+    m.record.AutoCombo = r.AutoCombo;
+    m.record.DriverCombo = r.DriverCombo;
+    m.DriverChanged();
+    ASSERT_TRUE(m.driver.has_value());
+    EXPECT_EQ(m.driver->phone, QStringLiteral("+7 900 000-00-02"));
+}
+
 // The order window: the deleted performer and the other client's namesake
 // are shown as the order has them, and a change of the comment in the window
 // stores them as they were.

@@ -10,6 +10,7 @@
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderPayDocsPanel.h"
+#include "clients/InfoPositions.h"
 #include "clients/windows/ServiceManagerUnit.h"
 #include "finance/ExpenseKinds.h"
 #include "finance/windows/ExpensesManagerUnit.h"
@@ -462,6 +463,80 @@ TEST_P(OrderPagesWindows, TheInformationPositionsOpenFromTheInfoPage)
     pagesSettle();
 }
 
+// A position added, renamed or deleted in its catalogue while an order is
+// open shows in the order's information grid at once; the values typed
+// stay and are stored with the order.
+TEST_P(OrderPagesWindows, TheInformationGridFollowsItsCatalogue)
+{
+    InfoPositionStore store(ctx);
+    InfoPosition pass;
+    pass.Name = QStringLiteral("Пропуск");
+    ASSERT_FALSE(store.Save(pass));
+    const int id = storedOrder(3);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->InfoPage);
+    pagesSettle();
+    QTableWidget* g = w->InfoGrid;
+    const auto rowOf = [g](const QString& name) {
+        for (int i = 0; i < g->rowCount(); ++i)
+            if (g->item(i, 0) && g->item(i, 0)->text() == name)
+                return i;
+        return -1;
+    };
+    const int rows = g->rowCount();
+    ASSERT_GE(rowOf(QStringLiteral("Пропуск")), 0);
+    typeInto(g, rowOf(QStringLiteral("Пропуск")), 1, QStringLiteral("Пропуск 15"));
+
+    InfoPosition seal;
+    seal.Name = QStringLiteral("Номер пломбы");
+    ASSERT_FALSE(store.Save(seal));
+    pagesSettle();
+    EXPECT_EQ(g->rowCount(), rows + 1);
+    ASSERT_GE(rowOf(QStringLiteral("Номер пломбы")), 0);
+    typeInto(g, rowOf(QStringLiteral("Номер пломбы")), 1, QStringLiteral("ПЛ-778"));
+
+    pass.Name = QStringLiteral("Пропуск на территорию");
+    ASSERT_FALSE(store.Save(pass));
+    pagesSettle();
+    EXPECT_EQ(rowOf(QStringLiteral("Пропуск")), -1);
+    ASSERT_GE(rowOf(QStringLiteral("Пропуск на территорию")), 0);
+    EXPECT_EQ(g->item(rowOf(QStringLiteral("Пропуск на территорию")), 1)->text(), QStringLiteral("Пропуск 15"));
+
+    InfoPosition spare;
+    spare.Name = QStringLiteral("Лишняя");
+    ASSERT_FALSE(store.Save(spare));
+    pagesSettle();
+    EXPECT_EQ(g->rowCount(), rows + 2);
+    ASSERT_FALSE(store.Delete(spare.ID));
+    pagesSettle();
+    EXPECT_EQ(g->rowCount(), rows + 1);
+    EXPECT_EQ(rowOf(QStringLiteral("Лишняя")), -1);
+
+    w->OKBtn->click();
+    pagesSettle();
+    const auto value = [&](int position) {
+        db::Query q(ctx.db(), QStringLiteral("select ПозИнфо from Инфо where Заказ_ID=:ID and Позиция_ID=:P"));
+        q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("P"), position).open();
+        return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо"));
+    };
+    EXPECT_EQ(value(pass.ID), QStringLiteral("Пропуск 15"));
+    EXPECT_EQ(value(seal.ID), QStringLiteral("ПЛ-778"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Инфо where Позиция_ID=:P"), {{QStringLiteral("P"), spare.ID}}), 0);
+
+    // A position added while nothing is typed changes nothing of the order.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    InfoPosition more;
+    more.Name = QStringLiteral("Ворота");
+    ASSERT_FALSE(store.Save(more));
+    pagesSettle();
+    EXPECT_EQ(w->InfoGrid->rowCount(), rows + 2);
+    EXPECT_FALSE(w->Model().Changed());
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, AttachedFilesAreHandedToTheMailer)
 {
     const int id = storedOrder(3);
@@ -761,6 +836,38 @@ TEST_P(OrderPagesWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
     dialogs.defaultAnswer = true;
     d->CloseWindow();
     pagesSettle();
+}
+
+// A stored preorder has no stages: those of the order that bears the same
+// number are not its own, and leave its sums alone, so that closing it
+// untouched asks nothing.
+TEST_P(OrderPagesWindows, AStoredPreorderTakesNoStagesOfTheOrderOfItsNumber)
+{
+    const int id = storedOrder(6);
+    exec(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, Маршрут, ИспСум, ИспОпл) values (:O, 1, 'Тверь', 4000, :N)"),
+         {{QStringLiteral("O"), id}, {QStringLiteral("N"), no()}});
+    TOrderForm* w = commands->LoadOrder(id, 5);
+    ASSERT_NE(w, nullptr);
+    w->OKBtn->click();
+    pagesSettle();
+    const int preorder = int(scalar(QStringLiteral("select max(ID) from Предзаказы")));
+    ASSERT_GT(preorder, 0);
+    if (preorder != id) {
+        ASSERT_EQ(scalar(QStringLiteral("select count(*) from Предзаказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 0);
+        exec(QStringLiteral("update Предзаказы set ID=:ID where ID=:P"), {{QStringLiteral("ID"), id}, {QStringLiteral("P"), preorder}});
+    }
+
+    TOrderForm* p = commands->EditPreorder(id);
+    ASSERT_NE(p, nullptr);
+    pagesSettle();
+    EXPECT_EQ(p->SubWorkerList->rowCount(), 0);
+    EXPECT_EQ(p->StagesPageUnit->CurSubWorkerSumm(), Money());
+    EXPECT_FALSE(p->Model().Changed());
+    dialogs.clear();
+    dialogs.defaultAnswer = false;
+    p->CloseWindow();
+    pagesSettle();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
 }
 
 TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
@@ -1235,6 +1342,33 @@ TEST_P(OrderPagesWindows, TheExpenseKindsOpenFromTheExpensesPageAndANewKindShows
     EXPECT_EQ(w->Model().record.Comment, QStringLiteral("набрано"));
     kinds->CloseWindow();
     dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+}
+
+// A kind made while the order is open counts by its own "Режим учета": a
+// discount kind (mode 2) takes its amount off the client's sum.
+TEST_P(OrderPagesWindows, AnExpenseKindMadeWhileTheOrderIsOpenCountsByItsMode)
+{
+    const int id = storedOrder(5);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ExpensesPage);
+    pagesSettle();
+    ExpenseKind k;
+    k.Name = QStringLiteral("А-скидка");
+    k.Mode = 2;
+    ASSERT_FALSE(ExpenseKindStore(ctx).Save(k));
+    pagesSettle();
+    ASSERT_EQ(w->Grid->item(0, OrderExpensesPage::ColName)->text(), QStringLiteral("А-скидка"));
+    // The sum with the amount and without it.
+    typeInto(w->Grid, 0, OrderExpensesPage::ColClient, QStringLiteral("1000"));
+    const Money with = w->Model().record.Summ;
+    typeInto(w->Grid, 0, OrderExpensesPage::ColClient, QString());
+    const Money without = w->Model().record.Summ;
+    ASSERT_NE(without, Money());
+    EXPECT_EQ(with, without - Money::fromKopecks(100000));
+    dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagesSettle();
 }

@@ -100,8 +100,10 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
     ExpenseManagerBtn->setVisible(w.ctx().rights().ACCESS_EDITOR_EXPEN);
     // Kinds added, changed or archived in their catalogue show at once.
     connect(&w.ctx().notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
-        if (c.table == QStringLiteral("Расходы"))
+        if (c.table == QStringLiteral("Расходы")) {
+            m_w.Model().ExpenseKindsChanged();
             LoadExpenPos();
+        }
     });
     auto* links = new QHBoxLayout;
     links->addStretch(1);

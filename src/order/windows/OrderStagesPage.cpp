@@ -74,10 +74,15 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
     v->addWidget(SubWorkerSumm, 0, Qt::AlignRight);
 }
 
+int OrderStagesPage::orderId() const
+{
+    return m_w.Model().preorder() ? 0 : m_w.Order_ID().toInt();
+}
+
 void OrderStagesPage::LoadWorkerList()
 {
     OrderWindowModel& m = m_w.Model();
-    QList<OrderStage> stages = LoadOrderStages(m.ctx().db(), m_w.Order_ID().toInt());
+    QList<OrderStage> stages = LoadOrderStages(m.ctx().db(), orderId());
     m_total = Money();
     SubWorkerList->setRowCount(0);
     for (const OrderStage& s : stages) {
@@ -138,7 +143,7 @@ int OrderStagesPage::CurrentStage() const
 void OrderStagesPage::WorkerOrder(bool signedBlank, bool toSend)
 {
     const int id = CurrentStage();
-    const int order = m_w.Order_ID().toInt();
+    const int order = orderId();
     if (id <= 0 || order <= 0 || !m_w.host() || !m_w.Model().ctx().rights().ACCESS_ORDER_PRINT_WRK)
         return;
     SubWorkerOrder(*m_w.host(), &m_w, order, id, SubWorkerList->currentRow(), signedBlank, toSend);

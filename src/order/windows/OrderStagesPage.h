@@ -51,6 +51,9 @@ public:
 private:
     // Привлечены.ID of the current row; 0 without one.
     int CurrentStage() const;
+    // The stored order whose stages these are; 0 for a new order and for a
+    // preorder (its number is no order's).
+    int orderId() const;
     void WorkerOrder(bool signedBlank, bool toSend);
     TOrderForm& m_w;
     QWidget* m_page = nullptr;

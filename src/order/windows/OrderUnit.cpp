@@ -136,6 +136,14 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
         // A claim stored or answered for this order.
         if (m_model && c.table == u"Полисы" && m_model->record.stored() && m_filling == 0)
             ui::RunGuarded([this] { ShowInsuranceInfo(); });
+        // An information position added, changed or deleted in its catalogue.
+        if (m_model && c.table == u"ИнфоПозиции" && m_filling == 0)
+            ui::RunGuarded([this] {
+                m_model->InfoCatalogueChanged();
+                showInfoGrid();
+                if (ContactPanel->isVisible())
+                    ShowContactPanel(GOGP->property("Tag").toInt() == 1 ? 1 : 2);
+            });
         if (m_model && c.table == u"Заказы" && c.kind == Change::Kind::Changed && c.id == m_model->record.ID &&
             m_model->record.stored() && !m_model->preorder() && CancelBtn->isEnabled() && m_filling == 0) {
             if (m_model->mode == OrderWindowMode::StoredOrder && !m_model->Changed())
@@ -773,6 +781,8 @@ void TOrderForm::reloadList(List l)
     const OrderRecord& r = m.record;
     // What the stored order points at stays listed, inactive or not.
     auto kept = [&r](const KeptLink& link, const QString& shown) { return r.kept(link, shown) != 0; };
+    // The performer's rows only while he is the one the order was read with.
+    auto his = [&r](const KeptLink& link, const QString& shown) { return r.keptOfWorker(link, shown) != 0; };
     switch (l) {
     case List::Clients:
         setItems(ClientName, OrderClientNames(ctx()), r.ClientName, kept(r.Links.client, r.ClientName));
@@ -785,9 +795,9 @@ void TOrderForm::reloadList(List l)
     case List::Performers:
         setItems(WorkerName, OrderPerformerNames(ctx().db()).names, r.WorkerName, kept(r.Links.worker, r.WorkerName));
         break;
-    case List::Agents: setItems(AgentCombo, m.AgentItems(), r.AgentCombo, kept(r.Links.workerContact, r.AgentCombo)); break;
-    case List::Vehicles: setItems(AutoCombo, m.VehicleItems(), r.AutoCombo, kept(r.Links.vehicle, r.AutoCombo)); break;
-    case List::Drivers: setItems(DriverCombo, m.DriverItems(), r.DriverCombo, kept(r.Links.driver, r.DriverCombo)); break;
+    case List::Agents: setItems(AgentCombo, m.AgentItems(), r.AgentCombo, his(r.Links.workerContact, r.AgentCombo)); break;
+    case List::Vehicles: setItems(AutoCombo, m.VehicleItems(), r.AutoCombo, his(r.Links.vehicle, r.AutoCombo)); break;
+    case List::Drivers: setItems(DriverCombo, m.DriverItems(), r.DriverCombo, his(r.Links.driver, r.DriverCombo)); break;
     case List::Sources: setItems(OrderSourceCombo, OrderSourceNames(ctx().db()).names, r.OrderSourceCombo, false); break;
     case List::SourceDetail: {
         const OrderSourceDetail d = m.SourceDetail();
