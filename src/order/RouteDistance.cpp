@@ -87,6 +87,22 @@ std::optional<QString> RouteHelper::readAnswer() const
     return answer.readString(QStringLiteral("Route"), QStringLiteral("Way"), QStringLiteral("0"));
 }
 
+std::optional<QString> RouteHelper::readAnswer(const QString& from, const QString& to) const
+{
+    const IniFile answer(answerFile());
+    if (!answer.exists())
+        return std::nullopt;
+    // The helper writes back the request it took; an answer without it is
+    // taken as it is.
+    const QString section = QStringLiteral("Route");
+    const auto names = [&](const QString& key, const QString& asked) {
+        return !answer.valueExists(section, key) || answer.readString(section, key) == asked;
+    };
+    if (!names(QStringLiteral("From"), from) || !names(QStringLiteral("To"), to))
+        return std::nullopt;
+    return answer.readString(section, QStringLiteral("Way"), QStringLiteral("0"));
+}
+
 namespace {
 
 QString encoded(const QString& value)

@@ -7,9 +7,10 @@
 //
 //   RouteHelper helper(env.ProgramDir);
 //   helper.clearAnswer();
-//   helper.writeRequest(from, RouteDestination(loads, unloads));
+//   const QString to = RouteDestination(loads, unloads);
+//   helper.writeRequest(from, to);
 //   helper.start(false);
-//   ... later: if (auto way = helper.readAnswer()) km = *way;
+//   ... later: if (auto way = helper.readAnswer(from, to)) km = *way;
 #pragma once
 
 #include <QString>
@@ -47,6 +48,9 @@ public:
     // The distance answered ("0" when the answer names none); nothing while
     // there is no answer yet.
     std::optional<QString> readAnswer() const;
+    // The same for the route asked: an answer that names another route (a
+    // helper started earlier answering late) is none.
+    std::optional<QString> readAnswer(const QString& from, const QString& to) const;
 
 private:
     QString m_folder;

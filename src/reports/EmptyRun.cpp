@@ -84,7 +84,7 @@ RoadDistance AskRouteHelper(AppContext& ctx, const QString& from, const QString&
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (const std::optional<QString> way = helper.readAnswer()) {
+        if (const std::optional<QString> way = helper.readAnswer(from, to)) {
             helper.clearAnswer();
             return {RoadDistance::State::Answered, *way};
         }

@@ -72,9 +72,13 @@ QString UniqueStoredName(const QString& name)
     QString base = dot > 0 ? name.left(dot) : name;
     const QString suffix = dot > 0 ? name.mid(dot) : QString();
     const QString mark = u'~' + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    // File systems take 255 bytes of a name.
-    while (!base.isEmpty() && (base + mark + suffix).toUtf8().size() > 240)
+    // File systems take 255 bytes of a name; whole characters go, never half
+    // of a pair (the name would not read back as itself).
+    while (!base.isEmpty() && (base + mark + suffix).toUtf8().size() > 240) {
         base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
     return base + mark + suffix;
 }
 

@@ -84,6 +84,31 @@ TEST(RouteDistance, TheHelperIsStartedOnItsOwnAndItsAnswerRead)
     EXPECT_EQ(*helper.readAnswer(), "0");
 }
 
+// The helper writes back the request it answers: an answer naming another
+// route is none for this one; one naming none is taken.
+TEST(RouteDistance, AnAnswerForAnotherRouteIsNotTakenForThisOne)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const RouteHelper helper(program.path());
+    QDir().mkpath(helper.folder());
+    const QString from = QStringLiteral(" Москва, \"Склад\" ");
+    const QString to = QStringLiteral("Тверь|Клин");
+    EXPECT_FALSE(helper.readAnswer(from, to).has_value());
+
+    IniFile(helper.answerFile()).writeStrings("Route", {{"From", from}, {"To", "Тверь"}, {"Way", "99"}});
+    EXPECT_FALSE(helper.readAnswer(from, to).has_value());
+    IniFile(helper.answerFile()).writeStrings("Route", {{"From", "Москва"}, {"To", to}, {"Way", "98"}});
+    EXPECT_FALSE(helper.readAnswer(from, to).has_value());
+
+    IniFile(helper.answerFile()).writeStrings("Route", {{"From", from}, {"To", to}, {"Way", "12,5"}});
+    EXPECT_EQ(helper.readAnswer(from, to).value_or(QString()), "12,5");
+
+    helper.clearAnswer();
+    IniFile(helper.answerFile()).writeString("Route", "Way", "7,5");
+    EXPECT_EQ(helper.readAnswer(from, to).value_or(QString()), "7,5");
+}
+
 TEST(RouteDistance, TheMapQueriesKeepTheAddressesWhole)
 {
     EXPECT_EQ(RouteMapQuery("A", "B|C", false), "from=A&to=B%7CC");

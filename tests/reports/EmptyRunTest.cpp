@@ -182,3 +182,31 @@ TEST_P(EmptyRunTest, TheRouteHelperIsAskedAndItsFailureMarked)
     report::EmptyRunReport(ctx, {b});
     EXPECT_EQ(logActions().last(), "Порожний пробег");
 }
+
+// A helper started for an earlier pair that answers late (after its caller
+// gave up) leaves an answer naming that pair: it is not taken for the pair
+// asked now, whose own answer is waited for.
+TEST_P(EmptyRunTest, AnAnswerForAnotherPairIsNotTaken)
+{
+    if (server())
+        GTEST_SKIP() << "the helper does not depend on the database";
+    const int wait = report::RouteAnswerWaitMs;
+    report::RouteAnswerWaitMs = 5000;
+    const auto restore = qScopeGuard([wait] { report::RouteAnswerWaitMs = wait; });
+    ctx.env().ProgramDir = data.path();
+    const RouteHelper helper(data.path());
+    QDir().mkpath(helper.folder());
+    QFile script(helper.program());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                 "printf '[Route]\\r\\nFrom=Москва\\r\\nTo=Клин\\r\\nWay=99\\r\\n' > Output.tmp && mv Output.tmp Output.ini\n"
+                 "sleep 1\n"
+                 "cp Route.ini Output.tmp && printf '\\r\\nWay=12,5\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    const report::RoadDistance d = report::AskRouteHelper(ctx, QStringLiteral("Тверь"), QStringLiteral("Торжок"));
+    EXPECT_EQ(d.state, report::RoadDistance::State::Answered);
+    EXPECT_EQ(d.way, "12,5");
+    EXPECT_FALSE(QFile::exists(helper.answerFile()));
+}

@@ -208,9 +208,9 @@ void TOrderForm::GetWayDistance()
     wait->setObjectName(QString::fromLatin1(kWaitName));
     wait->setInterval(RouteWaitPauseMs);
     auto pauses = std::make_shared<int>(0);
-    const auto look = [this, wait, pauses, folder = ctx().env().ProgramDir] {
+    const auto look = [this, wait, pauses, folder = ctx().env().ProgramDir, from, to] {
         const RouteHelper helper(folder);
-        const std::optional<QString> way = helper.readAnswer();
+        const std::optional<QString> way = helper.readAnswer(from, to);
         if (!way && *pauses < kMaxPauses) {
             ++*pauses;
             PB->setValue(*pauses);
