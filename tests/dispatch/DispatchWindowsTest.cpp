@@ -160,6 +160,27 @@ KV_INSTANTIATE_DB_TEST(DispatchWindows);
 
 }  // namespace
 
+TEST_P(DispatchWindows, TheOfferOfAPreorderToPerformersIsSigned)
+{
+    const int id = makePreorder(1);
+    ASSERT_GT(id, 0);
+    const int firm = int(scalar(QStringLiteral("select Фирма_ID from Предзаказы where ID=%1").arg(id)));
+    ASSERT_GT(firm, 0);
+    ctx.settings().SaveConstantValue(QStringLiteral("SIGNATURE_%1_%2").arg(ctx.session().UserID).arg(firm),
+                                     QStringLiteral("С уважением,\nПётр Диспетчеров\nтел. 123-45-67"));
+    TPreorderForm* j = openJournal();
+    ASSERT_NE(j, nullptr);
+    selectPreorder(j, id);
+    ASSERT_TRUE(j->OfferWorkerBtn->isVisible());
+    j->OfferWorkerBtn->trigger();
+    settle();
+    ASSERT_EQ(windows<TSenderForm>().size(), 1);
+    const QString text = windows<TSenderForm>()[0]->CurMessage->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Здравствуйте.\n\nЗагрузка:  "))) << text.toStdString();
+    // The user's signature of the preorder's firm closes the letter.
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nС уважением,\nПётр Диспетчеров\nтел. 123-45-67"))) << text.toStdString();
+}
+
 TEST_P(DispatchWindows, APreorderBecomesAnOrderAndLeavesTheJournal)
 {
     const int first = makePreorder(1);

@@ -8,6 +8,7 @@
 #include "clients/windows/ClientFilterUnit.h"
 #include "exchange1c/windows/Exchange1CCommands.h"
 #include "exchange1c/windows/Exchange1CUnit.h"
+#include "journal/windows/JournalCommands.h"
 #include "performers/windows/WorkerFilterUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
@@ -253,6 +254,25 @@ TEST_F(Exchange1CWindow, DocumentFileChosenOnTheClientsPageLoadedAndImported)
     w->LoadFilename->setText(data.path() + QStringLiteral("нет.xml"));
     w->UpdateBtn->click();
     EXPECT_EQ(messages->last(), u"<b>Не найден</b> обменный <b>XML-файл</b>.");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(Exchange1CWindow, TheMainWindowsPeriodItemsSetThePeriod)
+{
+    BindJournalCommands(*desk);
+    TExchange1CForm* w = open();
+    ASSERT_NE(w, nullptr);
+    w->BeginDate->setDate(QDate(2024, 5, 5));
+    desk->Command(cmd::PeriodMonth2)->trigger();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2024, 2, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2024, 2, 29));
+    desk->Command(cmd::PeriodQ3Btn)->trigger();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2024, 7, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2024, 9, 30));
+    // "С начала года" is no period of this window: the dates stay.
+    desk->Command(cmd::ThisYearBtn)->trigger();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2024, 7, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2024, 9, 30));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

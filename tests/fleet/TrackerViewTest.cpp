@@ -68,6 +68,11 @@ TEST_F(FleetWindows, TheVehicleCardOpensTheTrackerView)
     months->actions().value(1)->trigger();  // "Февраль"
     EXPECT_EQ(view->BeginDate->date(), QDate(2024, 2, 1));
     EXPECT_EQ(view->EndDate->date(), QDate(2024, 2, 29));
+    // The main window's period items reach the view as they reach every
+    // window with a period: through its invokable SetPeriod(int).
+    ASSERT_TRUE(QMetaObject::invokeMethod(view, "SetPeriod", Q_ARG(int, 34)));
+    EXPECT_EQ(view->BeginDate->date(), QDate(2024, 10, 1));
+    EXPECT_EQ(view->EndDate->date(), QDate(2024, 12, 31));
 
     view->GMT->setValue(7);
     closeWindow(view);

@@ -1110,3 +1110,33 @@ TEST_P(OrderPageWindows, TheSourceDispatcherAndTariffMenusFollowTheSourceAndTheR
     w->CloseWindow();
     pagewin::settle();
 }
+
+TEST_P(OrderPageWindows, AListBroughtForwardByTheRibbonNoLongerAnswersAnOrderWindow)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(pagewin::runItem(w, w->OpenSourceMenu, w->SourceMenu, "Справочник источников"));
+    auto* sources = window<TSourceManagerForm>("SourceManagerForm");
+    ASSERT_NE(sources, nullptr);
+    EXPECT_EQ(sources->Prm, 27);
+    // The open list, brought forward by the ribbon, works for nobody: a
+    // source made there is not handed to the order window.
+    ASSERT_TRUE(desk->RunCommand(cmd::SourceManagerBtn));
+    ASSERT_EQ(window<TSourceManagerForm>("SourceManagerForm"), sources);
+    {
+        test::ModalAnswerer box([](QDialog* d) {
+            if (auto* input = qobject_cast<TInputBoxForm*>(d)) {
+                input->InputText->setText(QStringLiteral("Сайт"));
+                input->OKBtn->click();
+            } else {
+                d->accept();
+            }
+        });
+        sources->Body->NewBtn->click();
+    }
+    EXPECT_EQ(scalar("select count(*) from Источники where Наименование='Сайт'"), 1);
+    EXPECT_EQ(ctx.exchange().Get(w->Ref(), 27), QString());
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}

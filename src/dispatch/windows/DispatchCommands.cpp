@@ -1,10 +1,12 @@
 #include "dispatch/windows/DispatchCommands.h"
 
+#include "dispatch/Preorders.h"
 #include "dispatch/windows/FastFilterUnit.h"
 #include "dispatch/windows/GlobalSearchUnit.h"
 #include "dispatch/windows/OrdersHistoryUnit.h"
 #include "dispatch/windows/PreorderUnit.h"
 #include "dispatch/windows/StateManagerUnit.h"
+#include "messaging/MailSettings.h"
 #include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/TelephonyCommands.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextCursor>
 
 namespace kv {
 
@@ -68,7 +71,12 @@ void offerToPerformers(TDesktopForm& d, const PreorderRow& p)
         cargo << QStringLiteral("объем: ") + p.volume;
     if (!cargo.isEmpty())
         lines << cargo.join(QStringLiteral(", ")).trimmed();
+    // The user's signature of the preorder's firm closes the letter.
+    AppContext& ctx = d.ctx();
+    lines << MessageSignature(ctx, ctx.session().UserID, PreorderFirmId(ctx, p.firm), ctx.session().UserFullName, p.firm);
     s->CurMessage->appendPlainText(lines.join(u'\n'));
+    s->CurMessage->setPlainText(s->CurMessage->toPlainText().trimmed());
+    s->CurMessage->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace

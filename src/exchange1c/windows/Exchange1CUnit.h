@@ -110,8 +110,9 @@ public:
 
     // The unload grids whose flag is set, listed anew.
     void LoadData(bool GetCLT, bool GetDOC, bool GetWRK, bool GetBUY);
-    // 1..12 a month, 31..34 a quarter of the year of BeginDate.
-    void SetPeriod(int p);
+    // 1..12 a month, 31..34 a quarter of the year of BeginDate; also what
+    // the main window's period items call on the active window.
+    Q_INVOKABLE void SetPeriod(int p);
     // The exchange file of the load field into the list of the load page shown.
     void ReadExchangeFile();
     // "Загрузить" / "Выгрузить".

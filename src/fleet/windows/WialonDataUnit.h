@@ -55,7 +55,9 @@ public:
     QPushButton* MileageBtn = nullptr;    // "Километраж"
     QPushButton* CancelBtn = nullptr;
 
-    void SetPeriod(int code);
+    // A month or a quarter of the year of BeginDate; also what the main
+    // window's period items call on the active window.
+    Q_INVOKABLE void SetPeriod(int code);
     void PlaceBtnClick();
     void RouteBtnClick();
     void MileageBtnClick();

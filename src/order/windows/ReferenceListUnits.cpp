@@ -47,11 +47,11 @@ std::optional<QString> askName(const QString& title, const QString& label, const
 template <class Form>
 Form* openList(TChildWindowHost& host, const QString& name, WindowRef wnd, int prm, QAction* command)
 {
+    // The window that asks and its slot; a list opened or brought forward
+    // by the ribbon answers nobody, not the last window that asked.
     auto report = [wnd, prm](Form& w) {
-        if (!wnd.isNull()) {
-            w.Wnd = wnd;
-            w.Prm = prm;
-        }
+        w.Wnd = wnd;
+        w.Prm = wnd.isNull() ? 0 : prm;
     };
     return OpenChildWindow<Form>(host, {.name = name, .single = true, .command = command},
                                  {.prepare = report,
