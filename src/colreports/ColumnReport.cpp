@@ -489,7 +489,11 @@ Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
                     s.set(y, p, Minutes(m));
                 break;
             case Rule::Text:
-                if (const QString v = q.str(field); !v.isEmpty()) {
+                // A number stored with a fraction (kilometres, tariff units)
+                // reads with the decimal comma, as the workbook's numbers.
+                if (QString v = q.str(field); !v.isEmpty()) {
+                    if (q.value(field).typeId() == QMetaType::Double)
+                        v.replace(u'.', u',');
                     s.set(y, p, v);
                     if (v.contains(u'\n') || v.contains(u'\r'))
                         tall << p;

@@ -122,6 +122,20 @@ TEST_P(ColumnReportTest, SummaryCodesShowTheirTitlesAndValues)
         EXPECT_EQ(got, texts(c.expr));
     }
     EXPECT_EQ(s.text({2, 30}), "Тонн");
+    // Kilometres and tariff units typed with a fraction read with the
+    // decimal comma, as the workbook's other numbers.
+    {
+        kv::db::Query(db(), QStringLiteral("update Оплата set Пробег=:K, Тоннаж=:T where Заказ_ID=:ID"))
+            .bind(QStringLiteral("K"), 12.5)
+            .bind(QStringLiteral("T"), 1.25)
+            .bind(QStringLiteral("ID"), o1)
+            .exec();
+        office::Workbook again = BuildColumnReport(ctx, request(SummarySet));
+        office::Sheet& t = again.sheet(1);
+        const int row = 3 + int(texts("z.ID").indexOf(QString::number(o1)));
+        EXPECT_EQ(t.text({row, 29}), "12,5");
+        EXPECT_EQ(t.text({row, 30}), "1,25");
+    }
     // "№": the number when the order has one, else the ID.
     const QStringList numbers = texts("z.OrderNum"), keys = texts("z.ID");
     for (int i = 0; i < n; ++i) {
