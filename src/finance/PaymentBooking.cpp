@@ -383,15 +383,9 @@ Booking PaymentBooking::DropInvoice(int invoice)
     spread(invoice, Money(), QDate(), QString(), b);
     // Only what the invoice paid goes back: an order that its own part
     // payments still pay in full stays paid, on the day of the last of them.
-    for (int order : b.orders) {
-        Query o(db, QStringLiteral("select %1 as Сумма from Оплата where Заказ_ID=:ID").arg(n.orderSum));
-        o.bind(QStringLiteral("ID"), order).open();
-        Query p(db, QStringLiteral("select sum(%1) as Всего, max(%2) as Последний from %3 where Заказ_ID=:ID").arg(n.partSum, n.partDate, n.parts));
-        p.bind(QStringLiteral("ID"), order).open();
-        const Money total = p.money(QStringLiteral("Всего"));
-        if (!o.eof() && total != Money() && total >= o.money(QStringLiteral("Сумма")))
-            markOrder(order, true, p.dateTime(QStringLiteral("Последний")).date());
-    }
+    const QList<int> orders = b.orders;
+    for (int order : orders)
+        settleOrder(order, std::nullopt, b);
     b.documents << invoice;
     finish(b);
     tx.commit();
