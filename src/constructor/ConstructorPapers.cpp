@@ -341,7 +341,7 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
         case 220: text(value("DriverDoc")); return;
         case 221: text(value("DriveCatInfo")); return;
         case 222: text(value("DriveCat")); return;
-        case 223: text(value("ДР")); return;
+        case 223: text(d ? DayText(d->dateTime(QStringLiteral("ДР"))) : QString()); return;  // a date column
         default: text(value("ИНН")); return;
         }
     }

@@ -508,3 +508,14 @@ TEST_P(ConstructorTest, OpensInLibreOffice)
     EXPECT_TRUE(text.contains("№ заказа")) << text.toStdString();
     EXPECT_TRUE(text.contains(note)) << text.toStdString();
 }
+
+// The driver's birth date reads as the driver card shows it, day first.
+TEST_P(ConstructorTest, DriverBirthDateIsADate)
+{
+    update("Водители", driver, {{"ДР", at(1985, 3, 12)}});
+    office::Workbook wb = run({223, 228}, {o1, o2});
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({2, 1}), "12.03.1985");
+    EXPECT_EQ(s.value({2, 1}), office::Value(QStringLiteral("12.03.1985")));
+    EXPECT_EQ(s.text({3, 1}), QString());  // o2's driver has no birth date
+}
