@@ -208,11 +208,16 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
         }
         return;
     case 129: {
-        QStringList lines;
+        // One description a line; a line feed only after some text, so
+        // that files without a description open no empty first line.
+        QString files;
         const RunData::Found f = data.perOrder(QStringLiteral("Файлы"), id, QStringLiteral("ID, Заказ_ID, Описание"));
-        for (int i = 0; i < f.size(); ++i)
-            lines << f.at(i).str(QStringLiteral("Описание"));
-        text(lines.join(u'\n'));
+        for (int i = 0; i < f.size(); ++i) {
+            if (!files.isEmpty())
+                files += u'\n';
+            files += f.at(i).str(QStringLiteral("Описание"));
+        }
+        text(files);
         s.rows(y, y).setAlignment({}, office::VAlign::Top);
         return;
     }

@@ -519,3 +519,17 @@ TEST_P(ConstructorTest, DriverBirthDateIsADate)
     EXPECT_EQ(s.value({2, 1}), office::Value(QStringLiteral("12.03.1985")));
     EXPECT_EQ(s.text({3, 1}), QString());  // o2's driver has no birth date
 }
+
+// The files column lists the descriptions one a line; a file without a
+// description adds no empty first line.
+TEST_P(ConstructorTest, FilesWithoutDescriptionAddNoFirstEmptyLine)
+{
+    insert("Файлы", {{"Заказ_ID", o1}, {"Описание", ""}});
+    insert("Файлы", {{"Заказ_ID", o1}, {"Описание", "Скан"}});
+    insert("Файлы", {{"Заказ_ID", o1}, {"Описание", "Фото"}});
+    insert("Файлы", {{"Заказ_ID", o3}, {"Описание", ""}});
+    office::Workbook wb = run({129}, {o1, o3});
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({2, 1}), "Скан\nФото");
+    EXPECT_EQ(s.text({3, 1}), QString());
+}
