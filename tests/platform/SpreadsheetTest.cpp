@@ -340,6 +340,27 @@ TEST(Spreadsheet, RichTextAndFormatsOfCells)
     EXPECT_EQ(b.fill({5, 1}), std::nullopt);
 }
 
+TEST(Spreadsheet, ATextLongerThanACellHoldsIsCutToTheLimitWithWholeCharacters)
+{
+    // 32 767 characters is what a cell can hold; a longer one makes the
+    // file damaged for the spreadsheet programs.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x9A");  // two UTF-16 units
+    Workbook wb = Workbook::create();
+    Sheet& s = wb.sheet(1);
+    s.set({1, 1}, QString(40000, u'я'));
+    s.set({2, 1}, QString(32766, u'a') + emoji + QStringLiteral("b"));
+    s.set({3, 1}, QString(32767, u'c'));
+    s.set({4, 1}, QStringLiteral("Заметка ") + QString(40000, u'x'));
+    s.setCharactersFont({4, 1}, 1, 7, Font{.bold = true});
+    Workbook back = Workbook::fromData(wb.toData());
+    Sheet& b = back.sheet(1);
+    EXPECT_EQ(b.text({1, 1}), QString(32767, u'я'));
+    EXPECT_EQ(b.text({2, 1}), QString(32766, u'a'));  // the character across the limit goes whole
+    EXPECT_EQ(b.text({3, 1}), QString(32767, u'c'));
+    EXPECT_EQ(b.text({4, 1}).size(), 32767);
+    EXPECT_TRUE(b.text({4, 1}).startsWith(QStringLiteral("Заметка x")));
+}
+
 TEST(Spreadsheet, FontsOfNamesThatLookLikePlaceholdersStayApart)
 {
     // "Arial%3" at 10 points was taken for "Arial10" at 10 points once

@@ -194,6 +194,19 @@ QList<Run> SharedStrings::runs(int i, const Font& cellFont) const
 pugi::xml_node SharedStrings::edit() { return m_package.edit(m_part).document_element(); }
 
 namespace {
+// A cell holds at most 32 767 characters (UTF-16 units); a longer text
+// makes the spreadsheet programs take the file for damaged. It is cut,
+// never in the middle of a character.
+constexpr qsizetype kCellTextLimit = 32767;
+QString cellText(const QString& text, qsizetype limit = kCellTextLimit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype n = qMax<qsizetype>(0, limit);
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
 void setText(pugi::xml_node t, const QString& text)
 {
     t.text().set(text.toUtf8().constData());
@@ -212,8 +225,9 @@ void updateCounts(pugi::xml_node sst, size_t unique)
 }
 }  // namespace
 
-int SharedStrings::add(const QString& text)
+int SharedStrings::add(const QString& whole)
 {
+    const QString text = cellText(whole);
     if (!m_indexed) {
         for (size_t i = 0; i < m_items.size(); ++i) {
             const pugi::xml_node si = m_items[i];
@@ -238,7 +252,15 @@ int SharedStrings::addRich(const QList<Run>& runs, const Font& cellFont)
 {
     pugi::xml_node sst = edit();
     pugi::xml_node si = sst.append_child(xml::name(sst, "si").c_str());
-    for (const Run& run : runs) {
+    qsizetype room = kCellTextLimit;
+    for (const Run& whole : runs) {
+        if (room <= 0)
+            break;
+        Run run = whole;
+        run.text = cellText(run.text, room);
+        room -= run.text.size();
+        if (run.text.size() < whole.text.size())
+            room = 0;
         pugi::xml_node r = si.append_child(xml::name(sst, "r").c_str());
         if (!(run.font == Font{})) {
             Font full = cellFont;
