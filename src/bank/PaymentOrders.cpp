@@ -88,7 +88,7 @@ PaymentOrderPlan PaymentOrders::Plan(const QList<JournalInvoice>& selected, cons
     m_ctx.CheckConnection();
 
     ExtractData& firm = m_ctx.extractData();
-    firm.Bank_ID = o.firmBankId > 0 ? o.firmBankId : -1;
+    firm.Bank_ID = o.firmBankId;
     firm.LoadData(o.firmId);
 
     PaymentOrderPlan plan;

@@ -32,7 +32,8 @@ struct JournalInvoice {
 
 struct PaymentOrderOptions {
     int firmId = 0;
-    int firmBankId = -1;   // the account of the journal's current document (-1: the firm's main one)
+    int firmBankId = -1;   // the account of the journal's current document (-1: the firm's main one,
+                           // 0: the bank columns of the firm's own row)
     QDate payDate;
     QString startNumber;   // digits, no leading zero
     bool unpaidOnly = true;

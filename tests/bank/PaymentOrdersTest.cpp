@@ -177,4 +177,44 @@ TEST_P(PaymentOrdersTest, RefusalsComeBeforeAnythingIsWritten)
     EXPECT_THROW(po.Plan({row(paid, 6)}, zero), BookingError);
 }
 
+// The account the orders are paid from is the one of the journal's current
+// document: an account of the firm, the bank columns of the firm's own row
+// ("Основной", stored as 0), or the firm's main account when the document
+// names none.
+TEST_P(PaymentOrdersTest, TheOrdersArePaidFromTheCurrentDocumentsAccount)
+{
+    const int due = invoice(w1, 1, 120000, 0, 20);
+    const auto account = [this](const QString& number, const QString& bank, bool main) {
+        return insert(QStringLiteral("Банки"), {{QStringLiteral("Firm_ID"), 1},
+                                                {QStringLiteral("Title"), bank},
+                                                {QStringLiteral("BankAccount"), number},
+                                                {QStringLiteral("BankName"), bank},
+                                                {QStringLiteral("BIK"), QStringLiteral("044525111")},
+                                                {QStringLiteral("CorAccount"), QStringLiteral("30101810000000000111")},
+                                                {QStringLiteral("MainBank"), main ? yes() : no()},
+                                                {QStringLiteral("Active"), yes()}});
+    };
+    account(QStringLiteral("40702810000000000555"), QStringLiteral("Банк Главный"), true);
+    const int second = account(QStringLiteral("40702810000000000666"), QStringLiteral("Банк Второй"), false);
+    PaymentOrders po(ctx);
+    struct Case {
+        const char* what;
+        int firmBank;
+        QString account, bank;
+    };
+    const QList<Case> cases = {
+        {"the firm's own row", 0, QStringLiteral("40702810900000001234"), QStringLiteral("ПАО «Банк Столица»")},
+        {"none named: the main account", -1, QStringLiteral("40702810000000000555"), QStringLiteral("Банк Главный")},
+        {"an account of the firm", second, QStringLiteral("40702810000000000666"), QStringLiteral("Банк Второй")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaymentOrderOptions o = options();
+        o.firmBankId = c.firmBank;
+        const PaymentOrderPlan plan = po.Plan({row(due, 1)}, o);
+        EXPECT_EQ(plan.file.payer.account, c.account);
+        EXPECT_EQ(plan.file.payer.bankName, c.bank);
+    }
+}
+
 KV_INSTANTIATE_DB_TEST(PaymentOrdersTest);

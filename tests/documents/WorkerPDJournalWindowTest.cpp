@@ -532,6 +532,45 @@ TEST_P(WorkerPDJournalWindow, PaymentOrdersForTheBankWithTheFirmsPurposeAndPaid)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// The payment orders go out from our account of the current document: a
+// document whose account was set to "Основной" (the bank columns of the
+// firm's own row) is paid from that account, not from the firm's main one
+// in its list of accounts; a document that names none, from the main one.
+TEST_P(WorkerPDJournalWindow, PaymentOrdersGoOutFromTheCurrentDocumentsAccount)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Фирмы set INNKPP='7701234567/770101001', BankAccount='40702810900000001234', "
+                            "BankName='ПАО Банк Столица', BIK='044525000', CorAccount='30101810400000000225' where ID=1"))
+        .exec();
+    Query(d, QStringLiteral("insert into Банки (Firm_ID, Title, BankAccount, BankName, BIK, CorAccount, MainBank, Active) "
+                            "values (1, 'Главный', '40702810000000000555', 'Банк Главный', '044525111', '30101810000000000111', :Y, :Y)"))
+        .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+        .exec();
+    const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
+    TWorkerPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    j->Firm->setCurrentIndex(j->Firm->findData(1));
+    j->MakePayment->setChecked(false);
+    j->AskPaymentOrderFile = [&](const QString&) { return path; };
+    const auto payerAccount = [&] {
+        select(j, {invoice});
+        j->PayBtn->click();
+        workerJournalSettle();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QString& line : bank::DecodeExchangeText(f.readAll()).split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("ПлательщикСчет=")))
+                return line.mid(15);
+        return QString();
+    };
+    Query(d, QStringLiteral("update ИспПлатежи set Bank_ID=0 where ID=%1").arg(invoice)).exec();
+    EXPECT_EQ(payerAccount(), QStringLiteral("40702810900000001234"));
+    Query(d, QStringLiteral("update ИспПлатежи set Bank_ID=NULL where ID=%1").arg(invoice)).exec();
+    EXPECT_EQ(payerAccount(), QStringLiteral("40702810000000000555"));
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_P(WorkerPDJournalWindow, TheWindowsFitAtBothFontSizes)
 {
     for (const int points : {9, 12}) {

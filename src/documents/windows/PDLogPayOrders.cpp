@@ -110,12 +110,14 @@ void TPDLogForm::PayBtnClick()
     const QDateTime now = ctx().clock().now();
     o.today = now.date();
     o.now = now.time();
-    // Our account is the one of the current document (else the firm's own).
+    // Our account is the one of the current document: 0 the bank columns of
+    // the firm's own row ("Основной"); a document that names none is paid
+    // from the firm's main account.
     if (CurrentId() != 0) {
         Query b(ctx().db(), QStringLiteral("select Bank_ID from ИспПлатежи where ID=:ID"));
         b.bind(QStringLiteral("ID"), CurrentId()).open();
-        const int bankId = b.eof() ? 0 : b.integer(QStringLiteral("Bank_ID"));
-        o.firmBankId = bankId > 0 ? bankId : -1;
+        if (!b.eof() && !b.isNull(QStringLiteral("Bank_ID")))
+            o.firmBankId = b.integer(QStringLiteral("Bank_ID"));
     }
 
     // The documents as the journal shows them, in its order (the export
