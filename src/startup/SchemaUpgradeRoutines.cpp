@@ -231,8 +231,9 @@ void firmRequisites(Context& c)
     }
 }
 
-// A value read as a number: a text with the given locale's decimal separator.
-bool toNumber(const QVariant& v, const QLocale& locale, double* out)
+// A value read as a number: a text with the given locale's decimal
+// separator, or else with a decimal comma or point (no group separators).
+bool toNumber(const QVariant& v, QLocale locale, double* out)
 {
     switch (v.metaType().id()) {
     case QMetaType::Double:
@@ -245,8 +246,14 @@ bool toNumber(const QVariant& v, const QLocale& locale, double* out)
     default:
         break;
     }
+    const QString text = v.toString().trimmed();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    *out = locale.toDouble(v.toString().trimmed(), &ok);
+    *out = locale.toDouble(text, &ok);
+    if (!ok)
+        *out = c.toDouble(QString(text).replace(u',', u'.'), &ok);
     return ok && std::isfinite(*out);
 }
 
@@ -254,10 +261,11 @@ bool toNumber(const QVariant& v, const QLocale& locale, double* out)
 // converted here first, since neither database converts a free text: SQLite
 // keeps every value as it was stored, and the server refuses the type change
 // over a text that is not a number (an empty one too). A text that reads as
-// a number (on the file database with the workstation's decimal separator,
-// on the server with the point its steps put there) becomes that number,
-// rounded for an integer; any other, or one too large for an integer
-// column, becomes null. Then the server changes the column's type.
+// a number (on the file database with the workstation's decimal separator;
+// on both with a decimal comma or point, as the server's own step reads a
+// capacity) becomes that number, rounded for an integer; any other, or one
+// too large for an integer column, becomes null. Then the server changes
+// the column's type.
 void columnToNumber(Context& c, const QString& column, const db::ColumnDef& type, bool integer)
 {
     const QLocale locale = c.server() ? QLocale::c() : QLocale::system();
