@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace kv::upgrade {
 
@@ -230,8 +231,9 @@ void firmRequisites(Context& c)
     }
 }
 
-// A text read as a number with the workstation's decimal separator.
-bool toNumber(const QVariant& v, double* out)
+// A value read as a number: a text with the given locale's decimal
+// separator, or else with a decimal comma or point (no group separators).
+bool toNumber(const QVariant& v, QLocale locale, double* out)
 {
     switch (v.metaType().id()) {
     case QMetaType::Double:
@@ -244,31 +246,39 @@ bool toNumber(const QVariant& v, double* out)
     default:
         break;
     }
+    const QString text = v.toString().trimmed();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    *out = QLocale::system().toDouble(v.toString().trimmed(), &ok);
-    return ok;
+    *out = locale.toDouble(text, &ok);
+    if (!ok)
+        *out = c.toDouble(QString(text).replace(u',', u'.'), &ok);
+    return ok && std::isfinite(*out);
 }
 
-// A text column of Авто and Прицепы becomes a number. On the server the
-// column's type is changed and the server converts the values. SQLite keeps
-// every column's values as they were stored, so the values themselves are
-// converted here: a text that reads as a number becomes that number, any
-// other becomes null, as the server's type change would leave them.
+// A text column of Авто and Прицепы becomes a number. Its values are
+// converted here first, since neither database converts a free text: SQLite
+// keeps every value as it was stored, and the server refuses the type change
+// over a text that is not a number (an empty one too). A text that reads as
+// a number (on the file database with the workstation's decimal separator;
+// on both with a decimal comma or point, as the server's own step reads a
+// capacity) becomes that number, rounded for an integer; any other, or one
+// too large for an integer column, becomes null. Then the server changes
+// the column's type.
 void columnToNumber(Context& c, const QString& column, const db::ColumnDef& type, bool integer)
 {
+    const QLocale locale = c.server() ? QLocale::c() : QLocale::system();
     for (const QString& table : {S("Авто"), S("Прицепы")}) {
-        if (c.server()) {
-            db::ColumnDef def = type;
-            def.name = column;
-            c.db.exec(c.db.dialect().changeColumn(table, def));
-            continue;
-        }
         Query rows(c.db, QStringLiteral("select ID, %1 from %2 where %1 is not null").arg(column, table));
         rows.open();
         for (; !rows.eof(); rows.next()) {
             const QVariant v = rows.value(column);
             double n = 0;
-            const bool ok = toNumber(v, &n);
+            // An integer column holds 32 bits on the server.
+            const bool ok = toNumber(v, locale, &n)
+                            && (!integer || (n >= std::numeric_limits<qint32>::min()
+                                             && n <= std::numeric_limits<qint32>::max()));
             const int type = v.metaType().id();
             const bool whole = type == QMetaType::Int || type == QMetaType::LongLong;
             if (ok && (whole || (type == QMetaType::Double && !integer)))
@@ -281,6 +291,11 @@ void columnToNumber(Context& c, const QString& column, const db::ColumnDef& type
             else
                 u.bind(S("V"), n);
             u.bind(S("ID"), rows.int64(S("ID"))).exec();
+        }
+        if (c.server()) {
+            db::ColumnDef def = type;
+            def.name = column;
+            c.db.exec(c.db.dialect().changeColumn(table, def));
         }
     }
     for (const QString& table : {S("Авто"), S("Прицепы")}) {

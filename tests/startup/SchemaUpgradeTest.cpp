@@ -638,6 +638,85 @@ TEST_P(SchemaUpgradeRun, CapacityAndPalletsBecomeNumbers)
     }
 }
 
+// An older database keeps capacity and pallet places as free texts, some of
+// them empty or words: the steps go through on the server too, a text that
+// reads as a number becomes it (pallets rounded) and any other becomes null.
+TEST_P(SchemaUpgradeRun, CapacityAndPalletsAsFreeTextsBecomeNumbers)
+{
+    if (server()) {
+        db().exec("alter table Авто change column ГП ГП varchar(30)");
+        db().exec("alter table Авто change column КЕ КЕ varchar(30)");
+        db().exec("alter table Прицепы change column ГП ГП varchar(30)");
+        db().exec("alter table Прицепы change column КЕ КЕ varchar(30)");
+    }
+    db().exec("delete from Авто");
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('А', '', '')");
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('Б', 'пять', 'шесть')");
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('В', '20', '33')");
+    if (server())  // the server reads a decimal comma; the file database the workstation's separator
+        db().exec("insert into Авто (Марка, ГП, КЕ) values ('Г', '12,5', '12.5')");
+    db().exec("insert into Прицепы (ПрицепМарка, ГП, КЕ) values ('П', '', '4')");
+    db().exec("insert into Прицепы (ПрицепМарка, ГП, КЕ) values ('Р', '7', '99999999999')");
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> steps = onlySteps({78, 165});
+    o.steps = &steps;
+    ASSERT_NO_THROW(RunSchemaUpgrade(db(), o));
+    Query q(db(), "select Марка, ГП, КЕ from Авто order by Марка");
+    q.open();
+    EXPECT_TRUE(q.isNull("ГП"));
+    EXPECT_TRUE(q.isNull("КЕ"));
+    q.next();
+    EXPECT_TRUE(q.isNull("ГП"));
+    EXPECT_TRUE(q.isNull("КЕ"));
+    q.next();
+    EXPECT_DOUBLE_EQ(q.number("ГП"), 20);
+    EXPECT_EQ(q.integer("КЕ"), 33);
+    if (server()) {
+        q.next();
+        EXPECT_DOUBLE_EQ(q.number("ГП"), 12.5);
+        EXPECT_EQ(q.integer("КЕ"), 13);
+    }
+    Query t(db(), "select ГП, КЕ from Прицепы where ПрицепМарка='П'");
+    t.open();
+    EXPECT_TRUE(t.isNull("ГП"));
+    EXPECT_EQ(t.integer("КЕ"), 4);
+    Query big(db(), "select ГП, КЕ from Прицепы where ПрицепМарка='Р'");
+    big.open();
+    EXPECT_DOUBLE_EQ(big.number("ГП"), 7);
+    EXPECT_TRUE(big.isNull("КЕ"));
+}
+
+// A capacity written with a decimal comma is the same number on both
+// databases, whatever the workstation's own separator: the file database
+// does not lose it where the server keeps it.
+TEST_P(SchemaUpgradeRun, CapacityWithADecimalCommaIsKeptOnBothDatabases)
+{
+    if (server()) {
+        db().exec("alter table Авто change column ГП ГП varchar(30)");
+        db().exec("alter table Авто change column КЕ КЕ varchar(30)");
+    }
+    db().exec("delete from Авто");
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('А', '12,5', '3,0')");
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('Б', ' 1,25 ', '7')");
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('В', '1,500', '1 500')");
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> steps = onlySteps({78, 165});
+    o.steps = &steps;
+    ASSERT_NO_THROW(RunSchemaUpgrade(db(), o));
+    Query q(db(), "select ГП, КЕ from Авто order by Марка");
+    q.open();
+    EXPECT_DOUBLE_EQ(q.number("ГП"), 12.5);
+    EXPECT_EQ(q.integer("КЕ"), 3);
+    q.next();
+    EXPECT_DOUBLE_EQ(q.number("ГП"), 1.25);
+    EXPECT_EQ(q.integer("КЕ"), 7);
+    q.next();
+    EXPECT_DOUBLE_EQ(q.number("ГП"), 1.5);
+    EXPECT_TRUE(q.isNull("КЕ"));
+}
+
 // The dispatchers' percent texts: on the file database their columns read
 // texts that look like numbers as numbers until the step makes them text
 // columns; the values stay as the program read them, and a text of one
