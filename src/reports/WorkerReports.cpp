@@ -557,7 +557,14 @@ int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidO
     if (unpaidOnly)
         q.add(QStringLiteral("and (ОплатаИсполнителю=:Нет or ОплатаИсполнителю is null)")).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
     q.add(QStringLiteral("and Заказ_ID=Заказы.ID and Клиент_ID>0"));
-    AddScope(ctx, q, r.firmId);
+    if (unpaidOnly) {
+        // As the part-payment report: the order's own firm.
+        q.add(ctx.session().UserGroup);
+        if (r.firmId != -1)
+            q.add(QStringLiteral("and Фирма_ID=:Фирма")).bind(QStringLiteral("Фирма"), r.firmId);
+    } else {
+        AddScope(ctx, q, r.firmId);
+    }
     q.bind(QStringLiteral("Исполнитель"), r.workerId).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("N"));
 }

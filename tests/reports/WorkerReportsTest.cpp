@@ -190,7 +190,35 @@ TEST_P(WorkerReportsTest, FirmAndDriverScope)
         EXPECT_EQ(signed_, c.signature) << c.firm;
     }
     // Orders already paid to it are not counted for part payments.
-    EXPECT_EQ(report::WorkerOrderCount(ctx, request(1, 0), true), 3);
+    EXPECT_EQ(report::WorkerOrderCount(ctx, request(1, 0), true), 4);
+}
+
+// The dialog's count for the part payments is the orders the report lists:
+// those billed by the firm (its own firm), not those the firm pays the
+// performer for. otherFirm is billed by firm 1 and paid by firm 2.
+TEST_P(WorkerReportsTest, PiecePaymentCountIsTheReportsOrders)
+{
+    scene();
+    struct Case {
+        int firm, driver;
+        QList<int> orders;
+    };
+    const Case cases[] = {
+        {1, 0, {cash, otherFirm, otherDriver, parts}},
+        {1, 7, {cash, otherFirm, parts}},
+        {2, 0, {}},
+        {-1, 0, {cash, otherFirm, otherDriver, parts}},
+    };
+    for (const Case& c : cases) {
+        const report::WorkerReportRequest r = request(c.firm, c.driver);
+        EXPECT_EQ(report::WorkerOrderCount(ctx, r, true), c.orders.size()) << c.firm << " " << c.driver;
+        office::Workbook wb = report::BuildWorkerPiecePaymentReport(ctx, r);
+        QList<int> listed;
+        for (int row = 3; !wb.sheet(1).text({row, 2}).isEmpty(); ++row)
+            if (const int id = int(num(wb.sheet(1), {row, 1})); id != engaged)
+                listed << id;
+        EXPECT_EQ(listed, c.orders) << c.firm << " " << c.driver;
+    }
 }
 
 // The performer-side amounts by kind (the client-side ones and the kinds
