@@ -71,11 +71,14 @@ void MergeOrderCells(Sheet& s, int first, int last)
 }
 
 // The firm and user-group conditions the performer's orders share.
-void AddScope(AppContext& ctx, Query& q, int firmId)
+// The user's scope and the firm (-1 all): by default the firm that pays
+// the performer, or the one that bills the order.
+void AddScope(AppContext& ctx, Query& q, int firmId, bool billingFirm = false)
 {
     q.add(ctx.session().UserGroup);
     if (firmId != -1)
-        q.add(QStringLiteral("and ФирмаИсп_ID=:Фирма")).bind(QStringLiteral("Фирма"), firmId);
+        q.add(billingFirm ? QStringLiteral("and Фирма_ID=:Фирма") : QStringLiteral("and ФирмаИсп_ID=:Фирма"))
+            .bind(QStringLiteral("Фирма"), firmId);
 }
 
 }  // namespace
@@ -557,14 +560,7 @@ int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidO
     if (unpaidOnly)
         q.add(QStringLiteral("and (ОплатаИсполнителю=:Нет or ОплатаИсполнителю is null)")).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
     q.add(QStringLiteral("and Заказ_ID=Заказы.ID and Клиент_ID>0"));
-    if (unpaidOnly) {
-        // As the part-payment report: the order's own firm.
-        q.add(ctx.session().UserGroup);
-        if (r.firmId != -1)
-            q.add(QStringLiteral("and Фирма_ID=:Фирма")).bind(QStringLiteral("Фирма"), r.firmId);
-    } else {
-        AddScope(ctx, q, r.firmId);
-    }
+    AddScope(ctx, q, r.firmId, unpaidOnly);  // unpaid: as the part-payment report, the billing firm
     q.bind(QStringLiteral("Исполнитель"), r.workerId).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("N"));
 }
