@@ -181,12 +181,14 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
         return std::nullopt;
     }
 
-    // The ticked orders of the counterparty (and the firm), by ID. An order
-    // marked paid since the list was read (elsewhere, or by another
-    // workstation) takes no money again: it is named in the report.
+    // The ticked orders of the counterparty (and the firm), by ID, that are
+    // not in the trash (a performer's or a dispatcher's order keeps its
+    // reference there). An order marked paid since the list was read
+    // (elsewhere, or by another workstation) takes no money again: it is
+    // named in the report.
     Query q(db);
     q.add(QStringLiteral("select Заказы.ID, Заказы.OrderNum, Оплата.%1 as Оплачен from Заказы, Оплата").arg(n.paidFlag));
-    q.add(QStringLiteral("where Оплата.Заказ_ID=Заказы.ID and Заказы.%1=:Кто").arg(n.orderKey));
+    q.add(QStringLiteral("where Оплата.Заказ_ID=Заказы.ID and Заказы.%1=:Кто and Заказы.Клиент_ID>0").arg(n.orderKey));
     q.bind(QStringLiteral("Кто"), c.counterparty);
     if (!c.allFirms)
         q.add(QStringLiteral("and Заказы.%1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);

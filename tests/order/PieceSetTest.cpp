@@ -257,6 +257,30 @@ TEST_P(PieceSetTest, ADispatchersPaymentUsesItsOwnTables)
     EXPECT_TRUE(r->invoices.isEmpty());
 }
 
+// The list was read with big listed; meanwhile another workstation moved
+// big to the trash (its client negated, its dispatcher kept). The money
+// goes to the live order and the balance, never to the order in the trash.
+TEST_P(PieceSetTest, AnOrderMovedToTheTrashSinceTheListWasReadTakesNoMoney)
+{
+    PieceSet set(ctx, PieceSide::Disp);
+    PieceSetChoice c;
+    c.counterparty = dispatcher;
+    c.firmId = 1;
+    ASSERT_EQ(set.Orders(c).size(), 3);
+    update(QStringLiteral("Заказы"), big, {{QStringLiteral("Клиент_ID"), -client}});
+    const std::optional<PieceSetResult> r = set.Distribute(c, {big, small}, Money::fromKopecks(15000), QDate(2023, 3, 19), QString());
+    ASSERT_TRUE(r);
+    Query parts(db(), QStringLiteral("select count(*) as n from ДспЧастОпл where Заказ_ID=:ID"));
+    parts.bind(QStringLiteral("ID"), big).open();
+    EXPECT_EQ(parts.integer(QStringLiteral("n")), 0);
+    Query flag(db(), QStringLiteral("select ОплатаДиспетчеру from Оплата where Заказ_ID=:ID"));
+    flag.bind(QStringLiteral("ID"), big).open();
+    EXPECT_FALSE(flag.boolean(QStringLiteral("ОплатаДиспетчеру")));
+    EXPECT_EQ(r->paidInFull, QList<int>{small});
+    // 150 - 70 for small
+    EXPECT_EQ(set.Balance(dispatcher), Money::fromKopecks(8000));
+}
+
 KV_INSTANTIATE_DB_TEST(PieceSetTest);
 
 TEST_P(PieceSetTest, APerformersOrdersAreFilteredByDriverAndPaidOnItsOwnTables)
