@@ -461,6 +461,15 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
     db::Database& db = m_ctx.db();
     db::Transaction tx(db);
+    // The order or the invoice may have been deleted since its list was read
+    // (on another workstation): a payment written then would belong to
+    // nothing and count nowhere.
+    Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы")));
+    have.bind(QStringLiteral("ID"), owner.id).open();
+    if (have.eof())
+        throw BookingError(QStringLiteral("Ошибка сохранения"),
+                           (owner.byInvoice ? QStringLiteral("Документ") : QStringLiteral("Заказ"))
+                               + QStringLiteral(" <b>не найден</b>: возможно, он удален."));
     Query w(db);
     if (instalmentId == 0) {
         w.sql(QStringLiteral("insert into %1 (%2, %3, %4, Comment) values (:Кому, :Дата, :Сумма, :Comment)").arg(t.table, t.key, t.date, t.sum));

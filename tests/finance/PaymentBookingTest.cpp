@@ -408,4 +408,24 @@ TEST_P(PaymentBookingTest, AFailureOnTheWayChangesNothing)
     EXPECT_TRUE(notices.isEmpty());
 }
 
+// The list of part payments was read; meanwhile another workstation
+// deleted the invoice (or the order for good). A payment typed then is
+// refused: written, it would belong to nothing and count nowhere.
+TEST_P(PaymentBookingTest, APaymentForADeletedInvoiceOrOrderIsRefused)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000}, &orders);
+    Query(db(), QStringLiteral("delete from Платежи where ID=:ID")).bind(QStringLiteral("ID"), invoice).exec();
+    Query(db(), QStringLiteral("update Заказы set Счет_ID=0 where ID=:ID")).bind(QStringLiteral("ID"), orders[0]).exec();
+    PaymentBooking booking(ctx, BookSide::Client);
+    EXPECT_THROW(booking.AddInstalment({true, invoice}, day, Money::fromKopecks(50000), {}, QStringLiteral("40/А")), BookingError);
+    Query rows(db(), QStringLiteral("select count(*) as N from КлтЧастПлат where Счет_ID=:ID"));
+    rows.bind(QStringLiteral("ID"), invoice).open();
+    EXPECT_EQ(rows.integer(QStringLiteral("N")), 0);
+    Query(db(), QStringLiteral("delete from Оплата where Заказ_ID=:ID")).bind(QStringLiteral("ID"), orders[0]).exec();
+    Query(db(), QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), orders[0]).exec();
+    EXPECT_THROW(booking.AddInstalment({false, orders[0]}, day, Money::fromKopecks(50000), {}, QStringLiteral("15")), BookingError);
+    EXPECT_TRUE(parts(orders[0]).isEmpty());
+}
+
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);
