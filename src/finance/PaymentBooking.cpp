@@ -463,8 +463,11 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     db::Transaction tx(db);
     // The order or the invoice may have been deleted since its list was read
     // (on another workstation): a payment written then would belong to
-    // nothing and count nowhere.
-    Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы")));
+    // nothing and count nowhere. It stays locked to the end, so that a part
+    // payment typed for it elsewhere at the same time is waited for and
+    // counted when its paid mark and sum are decided again.
+    Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
+                       + db.dialect().forUpdate());
     have.bind(QStringLiteral("ID"), owner.id).open();
     if (have.eof())
         throw BookingError(QStringLiteral("Ошибка сохранения"),

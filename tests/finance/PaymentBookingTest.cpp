@@ -8,6 +8,7 @@
 
 #include "finance/PaymentBooking.h"
 #include "platform/db/DbError.h"
+#include "support/Contender.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,30 @@ TEST_P(PaymentBookingTest, APaymentForADeletedInvoiceOrOrderIsRefused)
     Query(db(), QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), orders[0]).exec();
     EXPECT_THROW(booking.AddInstalment({false, orders[0]}, day, Money::fromKopecks(50000), {}, QStringLiteral("15")), BookingError);
     EXPECT_TRUE(parts(orders[0]).isEmpty());
+}
+
+// Two workstations type a part payment of one order at the same time, 400
+// and 600 of its 1000: the second waits for the first and sees it, so the
+// order is paid (each saw only its own and left it unpaid).
+TEST_P(PaymentBookingTest, PartPaymentsTypedAtOnceOnTwoWorkstationsBothCount)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000}, &orders);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Client).AddInstalment({false, orders[0]}, day, Money::fromKopecks(40000), {}, QStringLiteral("15"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().FIELD_PEACE = FieldRight{true, true};
+            PaymentBooking(c, BookSide::Client).AddInstalment({false, orders[0]}, day, Money::fromKopecks(60000), {}, QStringLiteral("15"));
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_TRUE(flag(orders[0]).paid);
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(100000));
 }
 
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);
