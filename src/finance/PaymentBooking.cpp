@@ -460,7 +460,9 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     m_ctx.CheckConnection();
     const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    // Each statement reads what is committed when it runs (what was locked
+    // is current).
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
     // The order or the invoice may have been deleted since its list was read
     // (on another workstation): a payment written then would belong to
     // nothing and count nowhere. It stays locked to the end, so that a part
@@ -513,7 +515,7 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     m_ctx.CheckConnection();
     const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
     Query d(db, QStringLiteral("delete from %1 where ID=:ID and %2=:Кому").arg(t.table, t.key));
     d.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
     Booking b;
@@ -573,6 +575,10 @@ void PaymentBooking::recountInvoice(int invoice, const std::optional<QDate>& day
     const Names& n = names();
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
+    // Counted with the invoice locked: a payment booked on another of its
+    // orders at the same time is waited for and counted too.
+    Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(n.documents) + d.forUpdate());
+    lock.bind(QStringLiteral("ID"), invoice).open();
     Query s1(db);
     s1.add(QStringLiteral("select sum(Оплата.%1) as Сумма from Заказы, Оплата where Заказы.%2=:Счет").arg(n.orderSum, n.link));
     s1.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Оплата.%1=:Да").arg(n.flag));

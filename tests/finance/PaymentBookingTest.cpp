@@ -453,4 +453,29 @@ TEST_P(PaymentBookingTest, PartPaymentsTypedAtOnceOnTwoWorkstationsBothCount)
     EXPECT_EQ(paidOf(invoice), Money::fromKopecks(100000));
 }
 
+// Two workstations type part payments of two orders of one invoice at the
+// same time: the invoice's paid sum counts both (the one that wrote last
+// counted the other order as it was before, unpaid and without its part).
+TEST_P(PaymentBookingTest, PartPaymentsOfTwoOrdersOfAnInvoiceAtOnceBothCountInIt)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Client).AddInstalment({false, orders[0]}, day, Money::fromKopecks(100000), {}, QStringLiteral("15"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().FIELD_PEACE = FieldRight{true, true};
+            PaymentBooking(c, BookSide::Client).AddInstalment({false, orders[1]}, day, Money::fromKopecks(30000), {}, QStringLiteral("16"));
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(flags(orders), (QList<bool>{true, false}));
+    // 1000 of the paid order and 300 of the other's part.
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(130000));
+}
+
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);
