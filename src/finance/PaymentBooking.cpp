@@ -516,6 +516,11 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
     db::Database& db = m_ctx.db();
     db::Transaction tx(db, db::Isolation::ReadCommitted);
+    // Locked as for a payment added: one typed elsewhere at the same time
+    // is waited for and counted.
+    Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
+                       + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), owner.id).open();
     Query d(db, QStringLiteral("delete from %1 where ID=:ID and %2=:Кому").arg(t.table, t.key));
     d.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
     Booking b;

@@ -478,4 +478,32 @@ TEST_P(PaymentBookingTest, PartPaymentsOfTwoOrdersOfAnInvoiceAtOnceBothCountInIt
     EXPECT_EQ(paidOf(invoice), Money::fromKopecks(130000));
 }
 
+// One workstation adds a part payment of an invoice while another removes
+// an earlier one: the invoice's paid sum is what is left of both.
+TEST_P(PaymentBookingTest, APartPaymentRemovedWhileAnotherIsAddedLeavesTheRightSum)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+    PaymentBooking booking(ctx, BookSide::Client);
+    const InstalmentOwner owner{true, invoice};
+    booking.AddInstalment(owner, day, Money::fromKopecks(20000), {}, QStringLiteral("40/А"));
+    const int first = booking.Instalments(owner).first().id;
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        booking.AddInstalment(owner, day, Money::fromKopecks(30000), {}, QStringLiteral("40/А"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().FIELD_PEACE = FieldRight{true, true};
+            c.rights().ACCESS_PD_CLT_EDIT = true;
+            PaymentBooking(c, BookSide::Client).DeleteInstalment(owner, first);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(30000));
+    EXPECT_EQ(parts(orders[0]), (QList<std::pair<std::int64_t, int>>{{30000, invoice}}));
+}
+
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);
