@@ -198,8 +198,10 @@ void PDRequisites::Save(const PDRequisitesChange& c)
         d.number = QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
         docs << d;
     }
+    // Deleted since the window was read (on another workstation): nothing
+    // to store the change in.
     if (docs.isEmpty())
-        return;
+        refuseRequisites(QStringLiteral("Ошибка сохранения"), QStringLiteral("Документ <b>не найден</b>: возможно, он удален."));
 
     // Our account belongs to the documents' firm, the counterparty's to the
     // party chosen: checked by their IDs.

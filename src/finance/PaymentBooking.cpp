@@ -460,7 +460,21 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     m_ctx.CheckConnection();
     const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    // Each statement reads what is committed when it runs (what was locked
+    // is current).
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
+    // The order or the invoice may have been deleted since its list was read
+    // (on another workstation): a payment written then would belong to
+    // nothing and count nowhere. It stays locked to the end, so that a part
+    // payment typed for it elsewhere at the same time is waited for and
+    // counted when its paid mark and sum are decided again.
+    Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
+                       + db.dialect().forUpdate());
+    have.bind(QStringLiteral("ID"), owner.id).open();
+    if (have.eof())
+        throw BookingError(QStringLiteral("Ошибка сохранения"),
+                           (owner.byInvoice ? QStringLiteral("Документ") : QStringLiteral("Заказ"))
+                               + QStringLiteral(" <b>не найден</b>: возможно, он удален."));
     Query w(db);
     if (instalmentId == 0) {
         w.sql(QStringLiteral("insert into %1 (%2, %3, %4, Comment) values (:Кому, :Дата, :Сумма, :Comment)").arg(t.table, t.key, t.date, t.sum));
@@ -501,7 +515,12 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     m_ctx.CheckConnection();
     const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
+    // Locked as for a payment added: one typed elsewhere at the same time
+    // is waited for and counted.
+    Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
+                       + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), owner.id).open();
     Query d(db, QStringLiteral("delete from %1 where ID=:ID and %2=:Кому").arg(t.table, t.key));
     d.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
     Booking b;
@@ -561,6 +580,10 @@ void PaymentBooking::recountInvoice(int invoice, const std::optional<QDate>& day
     const Names& n = names();
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
+    // Counted with the invoice locked: a payment booked on another of its
+    // orders at the same time is waited for and counted too.
+    Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(n.documents) + d.forUpdate());
+    lock.bind(QStringLiteral("ID"), invoice).open();
     Query s1(db);
     s1.add(QStringLiteral("select sum(Оплата.%1) as Сумма from Заказы, Оплата where Заказы.%2=:Счет").arg(n.orderSum, n.link));
     s1.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Оплата.%1=:Да").arg(n.flag));

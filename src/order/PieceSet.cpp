@@ -170,7 +170,9 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
     }
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    // Each statement reads what is committed when it runs: what is read
+    // after the ticked orders are locked below is current.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
 
     // The balance as it is now, inside the transaction: another
     // workstation's change meanwhile is kept (the update below is relative).
@@ -181,16 +183,20 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
         return std::nullopt;
     }
 
-    // The ticked orders of the counterparty (and the firm), by ID. An order
-    // marked paid since the list was read (elsewhere, or by another
-    // workstation) takes no money again: it is named in the report.
+    // The ticked orders of the counterparty (and the firm), by ID, that are
+    // not in the trash (a performer's or a dispatcher's order keeps its
+    // reference there). An order marked paid since the list was read
+    // (elsewhere, or by another workstation) takes no money again: it is
+    // named in the report. The orders stay locked to the end, so that a
+    // payment booked on them elsewhere at the same time is waited for and
+    // seen.
     Query q(db);
     q.add(QStringLiteral("select Заказы.ID, Заказы.OrderNum, Оплата.%1 as Оплачен from Заказы, Оплата").arg(n.paidFlag));
-    q.add(QStringLiteral("where Оплата.Заказ_ID=Заказы.ID and Заказы.%1=:Кто").arg(n.orderKey));
+    q.add(QStringLiteral("where Оплата.Заказ_ID=Заказы.ID and Заказы.%1=:Кто and Заказы.Клиент_ID>0").arg(n.orderKey));
     q.bind(QStringLiteral("Кто"), c.counterparty);
     if (!c.allFirms)
         q.add(QStringLiteral("and Заказы.%1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);
-    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)));
+    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)) + db.dialect().forUpdate());
     q.open();
     QList<int> orders;
     QHash<int, QString> labels;

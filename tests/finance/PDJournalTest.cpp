@@ -505,4 +505,25 @@ TEST_P(PDJournalTest, RequisitesAndOrdersChangeWithTheSumsFollowing)
     EXPECT_THROW(req.Save(c), BookingError);
 }
 
+// The window was read; meanwhile another workstation deleted the document.
+// "Сохранить" says so instead of closing as if the change were stored.
+TEST_P(PDJournalTest, RequisitesOfADocumentDeletedMeanwhileAreRefused)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 150000, 0);
+    orderOf(a, inv, 150000, "Счет_ID", 1);
+    const int spare = orderOf(a, 0, 150000, "Счет_ID", 3);
+    PDRequisites req(ctx, BookSide::Client);
+    const PDRequisitesData d = req.Load(inv);
+    ASSERT_EQ(d.id, inv);
+    Query(db(), QStringLiteral("update Заказы set Счет_ID=0 where Счет_ID=:ID")).bind(QStringLiteral("ID"), inv).exec();
+    Query(db(), QStringLiteral("delete from Платежи where ID=:ID")).bind(QStringLiteral("ID"), inv).exec();
+    PDRequisitesChange c;
+    c.ids = {inv};
+    c.payer = a;
+    c.tax = 20;
+    c.addOrders = {spare};
+    EXPECT_THROW(req.Save(c), BookingError);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), spare).toInt(), 0);
+}
+
 KV_INSTANTIATE_DB_TEST(PDJournalTest);

@@ -8,6 +8,7 @@
 
 #include "finance/PaymentBooking.h"
 #include "platform/db/DbError.h"
+#include "support/Contender.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +407,103 @@ TEST_P(PaymentBookingTest, AFailureOnTheWayChangesNothing)
     EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Версия"), orders[0]).toInt(), 0);
     EXPECT_EQ(int(logActions().size()), logBefore);
     EXPECT_TRUE(notices.isEmpty());
+}
+
+// The list of part payments was read; meanwhile another workstation
+// deleted the invoice (or the order for good). A payment typed then is
+// refused: written, it would belong to nothing and count nowhere.
+TEST_P(PaymentBookingTest, APaymentForADeletedInvoiceOrOrderIsRefused)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000}, &orders);
+    Query(db(), QStringLiteral("delete from Платежи where ID=:ID")).bind(QStringLiteral("ID"), invoice).exec();
+    Query(db(), QStringLiteral("update Заказы set Счет_ID=0 where ID=:ID")).bind(QStringLiteral("ID"), orders[0]).exec();
+    PaymentBooking booking(ctx, BookSide::Client);
+    EXPECT_THROW(booking.AddInstalment({true, invoice}, day, Money::fromKopecks(50000), {}, QStringLiteral("40/А")), BookingError);
+    Query rows(db(), QStringLiteral("select count(*) as N from КлтЧастПлат where Счет_ID=:ID"));
+    rows.bind(QStringLiteral("ID"), invoice).open();
+    EXPECT_EQ(rows.integer(QStringLiteral("N")), 0);
+    Query(db(), QStringLiteral("delete from Оплата where Заказ_ID=:ID")).bind(QStringLiteral("ID"), orders[0]).exec();
+    Query(db(), QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), orders[0]).exec();
+    EXPECT_THROW(booking.AddInstalment({false, orders[0]}, day, Money::fromKopecks(50000), {}, QStringLiteral("15")), BookingError);
+    EXPECT_TRUE(parts(orders[0]).isEmpty());
+}
+
+// Two workstations type a part payment of one order at the same time, 400
+// and 600 of its 1000: the second waits for the first and sees it, so the
+// order is paid (each saw only its own and left it unpaid).
+TEST_P(PaymentBookingTest, PartPaymentsTypedAtOnceOnTwoWorkstationsBothCount)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000}, &orders);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Client).AddInstalment({false, orders[0]}, day, Money::fromKopecks(40000), {}, QStringLiteral("15"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().FIELD_PEACE = FieldRight{true, true};
+            PaymentBooking(c, BookSide::Client).AddInstalment({false, orders[0]}, day, Money::fromKopecks(60000), {}, QStringLiteral("15"));
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_TRUE(flag(orders[0]).paid);
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(100000));
+}
+
+// Two workstations type part payments of two orders of one invoice at the
+// same time: the invoice's paid sum counts both (the one that wrote last
+// counted the other order as it was before, unpaid and without its part).
+TEST_P(PaymentBookingTest, PartPaymentsOfTwoOrdersOfAnInvoiceAtOnceBothCountInIt)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Client).AddInstalment({false, orders[0]}, day, Money::fromKopecks(100000), {}, QStringLiteral("15"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().FIELD_PEACE = FieldRight{true, true};
+            PaymentBooking(c, BookSide::Client).AddInstalment({false, orders[1]}, day, Money::fromKopecks(30000), {}, QStringLiteral("16"));
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(flags(orders), (QList<bool>{true, false}));
+    // 1000 of the paid order and 300 of the other's part.
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(130000));
+}
+
+// One workstation adds a part payment of an invoice while another removes
+// an earlier one: the invoice's paid sum is what is left of both.
+TEST_P(PaymentBookingTest, APartPaymentRemovedWhileAnotherIsAddedLeavesTheRightSum)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+    PaymentBooking booking(ctx, BookSide::Client);
+    const InstalmentOwner owner{true, invoice};
+    booking.AddInstalment(owner, day, Money::fromKopecks(20000), {}, QStringLiteral("40/А"));
+    const int first = booking.Instalments(owner).first().id;
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        booking.AddInstalment(owner, day, Money::fromKopecks(30000), {}, QStringLiteral("40/А"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().FIELD_PEACE = FieldRight{true, true};
+            c.rights().ACCESS_PD_CLT_EDIT = true;
+            PaymentBooking(c, BookSide::Client).DeleteInstalment(owner, first);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(30000));
+    EXPECT_EQ(parts(orders[0]), (QList<std::pair<std::int64_t, int>>{{30000, invoice}}));
 }
 
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);

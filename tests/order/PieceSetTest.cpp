@@ -4,6 +4,7 @@
 #include "order/PieceSet.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 #include "support/RecordingMessages.h"
 
@@ -255,6 +256,60 @@ TEST_P(PieceSetTest, ADispatchersPaymentUsesItsOwnTables)
     EXPECT_EQ(r->paidInPart, QList<int>{small});
     EXPECT_EQ(sumOf(QStringLiteral("select sum(ДспЧастОплСум) as s from ДспЧастОпл where Заказ_ID=:ID"), small), Money::fromKopecks(5000));
     EXPECT_TRUE(r->invoices.isEmpty());
+}
+
+// The list was read with big listed; meanwhile another workstation moved
+// big to the trash (its client negated, its dispatcher kept). The money
+// goes to the live order and the balance, never to the order in the trash.
+TEST_P(PieceSetTest, AnOrderMovedToTheTrashSinceTheListWasReadTakesNoMoney)
+{
+    PieceSet set(ctx, PieceSide::Disp);
+    PieceSetChoice c;
+    c.counterparty = dispatcher;
+    c.firmId = 1;
+    ASSERT_EQ(set.Orders(c).size(), 3);
+    update(QStringLiteral("Заказы"), big, {{QStringLiteral("Клиент_ID"), -client}});
+    const std::optional<PieceSetResult> r = set.Distribute(c, {big, small}, Money::fromKopecks(15000), QDate(2023, 3, 19), QString());
+    ASSERT_TRUE(r);
+    Query parts(db(), QStringLiteral("select count(*) as n from ДспЧастОпл where Заказ_ID=:ID"));
+    parts.bind(QStringLiteral("ID"), big).open();
+    EXPECT_EQ(parts.integer(QStringLiteral("n")), 0);
+    Query flag(db(), QStringLiteral("select ОплатаДиспетчеру from Оплата where Заказ_ID=:ID"));
+    flag.bind(QStringLiteral("ID"), big).open();
+    EXPECT_FALSE(flag.boolean(QStringLiteral("ОплатаДиспетчеру")));
+    EXPECT_EQ(r->paidInFull, QList<int>{small});
+    // 150 - 70 for small
+    EXPECT_EQ(set.Balance(dispatcher), Money::fromKopecks(8000));
+}
+
+// Another workstation pays big by a part payment while this one spreads a
+// payment over big and small: the spread waits for it and then passes big
+// over, so that big is not paid twice.
+TEST_P(PieceSetTest, AnOrderPaidAtTheSameTimeElsewhereIsNotPaidTwice)
+{
+    ctx.rights().FIELD_PEACE = FieldRight{true, true};
+    auto observer = tdb().openSecond();
+    std::optional<PieceSetResult> r;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        PaymentBooking(ctx, BookSide::Client).AddInstalment({false, big}, QDate(2023, 3, 19), Money::fromKopecks(100000), {},
+                                                            QStringLiteral("1"));
+        test::Contender spread(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_OPERATION_CLT = true;
+            c.setMessages(messages);
+            r = PieceSet(c, PieceSide::Client).Distribute(choice(), {big, small}, Money::fromKopecks(100000), QDate(2023, 3, 19), QString());
+        });
+        EXPECT_TRUE(spread.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(spread.finish());
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(partPaid(big), Money::fromKopecks(100000));
+    EXPECT_EQ(r->paidInFull, QList<int>{small});
+    EXPECT_EQ(partPaid(small), Money::fromKopecks(70000));
+    // 300 + 1000 - 500
+    EXPECT_EQ(PieceSet(ctx, PieceSide::Client).Balance(client), Money::fromKopecks(80000));
 }
 
 KV_INSTANTIATE_DB_TEST(PieceSetTest);
