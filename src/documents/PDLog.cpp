@@ -13,12 +13,13 @@ using db::Query;
 namespace {
 
 const QString kLogColumns = QStringLiteral(
-    "select Платежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Организация, СуммаДок, СуммаОплач, Налог, ДатаОплСч, Фир_ID, "
-    "Sent, Orig, Scan, ByOrderID, Клиенты.DocExchange from Платежи, Клиенты where Клиенты.ID=Платежи.Клиент_ID");
+    "select Платежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Организация, Платежи.Клиент_ID as Кто, СуммаДок, СуммаОплач, "
+    "Налог, ДатаОплСч, Фир_ID, Sent, Orig, Scan, ByOrderID, Клиенты.DocExchange from Платежи, Клиенты "
+    "where Клиенты.ID=Платежи.Клиент_ID");
 const QString kWorkerLogColumns = QStringLiteral(
-    "select ИспПлатежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Исполнитель as Организация, СуммаДок, СуммаОплач, Налог, "
-    "ДатаОплСч, Фир_ID, Sent, Orig, Scan, 0 as ByOrderID, '' as DocExchange from ИспПлатежи, Исполнители "
-    "where Исполнители.ID=ИспПлатежи.Исполнитель_ID");
+    "select ИспПлатежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Исполнитель as Организация, ИспПлатежи.Исполнитель_ID as Кто, "
+    "СуммаДок, СуммаОплач, Налог, ДатаОплСч, Фир_ID, Sent, Orig, Scan, 0 as ByOrderID, '' as DocExchange "
+    "from ИспПлатежи, Исполнители where Исполнители.ID=ИспПлатежи.Исполнитель_ID");
 
 // Binds the IDs as :D0, :D1 … and gives their marks.
 QString bindDocIds(Query& q, const QList<int>& ids)
@@ -111,6 +112,7 @@ PDLogRow PDLog::read(Query& q) const
     else
         r.numberText = m_ctx.caches().Firms.Prefix(r.firmId, r.kind) + QString::number(r.number) + r.postfix;
     r.client = q.str(QStringLiteral("Организация"));
+    r.clientId = q.integer(QStringLiteral("Кто"));
     r.sum = q.money(QStringLiteral("СуммаДок"));
     r.paid = q.money(QStringLiteral("СуммаОплач"));
     if (r.kind == 1)

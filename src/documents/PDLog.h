@@ -48,6 +48,7 @@ struct PDLogRow {
     QString postfix;
     QString numberText;  // the firm's prefix of the kind, number, postfix
     QString client;      // the client, or the performer of a performer document
+    int clientId = 0;    // its ID (two clients may share a name)
     int firmId = 0;
     Money sum, paid;
     QDate payDate;       // invoices only

@@ -621,3 +621,42 @@ TEST_F(PDJournalWindow, RegistersOfADocumentForSeveralOrdersFindNoOrders)
     EXPECT_EQ(book.sheet(1).text({11, 1}), QStringLiteral("Всего заказов:  1"));
     EXPECT_TRUE(book.sheet(1).text({10, 1}).startsWith(QStringLiteral("№ %1 ").arg(o3))) << book.sheet(1).text({10, 1}).toStdString();
 }
+
+// Two clients of one name: the registers of the chosen documents keep to
+// the client of the first one and pass over the other client's documents.
+TEST_F(PDJournalWindow, RegistersPassOverAnotherClientOfTheSameName)
+{
+    const int twin = insertClient(QStringLiteral("АО «Клиент»"));
+    const int twinOrder = insertOrder(twin, QDate(2023, 3, 16), 900000);
+    const int twinAct = insertDoc(3, twin, 9, QDate(2023, 3, 18), 900000, {twinOrder});
+    const int twinInvoice = insertDoc(1, twin, 9, QDate(2023, 3, 18), 900000, {twinOrder});
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    const int shown = int(opener->opened.size());
+
+    // The act register: the two orders of the first act, 7500 in all.
+    select(j, {act, twinAct});
+    j->PDActDetailedBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(int(opener->opened.size()), shown + 1);
+    {
+        office::Workbook book = office::Workbook::open(opener->opened.last());
+        office::Sheet& s = book.sheet(1);
+        EXPECT_EQ(s.value({12, 13}), office::Value(5000.0));
+        EXPECT_EQ(s.value({13, 13}), office::Value(2500.0));
+        EXPECT_EQ(s.value({14, 13}), office::Value(7500.0));
+    }
+
+    // The invoice register: the first invoice's two orders only.
+    select(j, {invoice, twinInvoice});
+    j->GetInvoiceReestrBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(int(opener->opened.size()), shown + 2);
+    office::Workbook book = office::Workbook::open(opener->opened.last());
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text({12, 1}), QStringLiteral("Всего заказов:  2"));
+    EXPECT_TRUE(s.text({10, 1}).startsWith(QStringLiteral("№ %1 ").arg(o1))) << s.text({10, 1}).toStdString();
+    EXPECT_TRUE(s.text({11, 1}).startsWith(QStringLiteral("№ %1 ").arg(o2))) << s.text({11, 1}).toStdString();
+}

@@ -127,6 +127,7 @@ TEST_P(PDLogTest, ARowCarriesItsNumberKindSumsAndMarks)
     const std::optional<PDLogRow> inv = PDLog(ctx).Row(d3);
     ASSERT_TRUE(inv);
     EXPECT_EQ(inv->client, QStringLiteral("АО «Берег»"));
+    EXPECT_EQ(inv->clientId, b);
     EXPECT_EQ(inv->numberText, QStringLiteral("7"));
     EXPECT_EQ(inv->paid, Money::fromKopecks(50000));
     EXPECT_EQ(inv->payDate, QDate(2023, 3, 11));

@@ -366,3 +366,145 @@ TEST_P(ReconciliationActTest, SavedForSendingWholeOnPaper)
         sent.file, {QStringLiteral("по перевозке крупногабаритных и тяжеловесных грузов Северо-Запад»"), QStringLiteral("Предоплата по счету № 13 от 25.02.2023")});
     EXPECT_TRUE(faults.isEmpty()) << test::DescribePaperFaults(faults).toStdString();
 }
+
+// The performer's ledger by hand, in every mode: invoices paid in full, in
+// part and with a part given back, acts before and in the period, an order
+// in the trash and a second firm's documents that count nowhere, the
+// advance stored on the card. January closes with what February opens.
+TEST_P(ReconciliationActTest, ThePerformersLedgerInEveryMode)
+{
+    fillFirm();
+    const int cl = addClient();
+    const int w = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                         {QStringLiteral("ИспПолнНаим"), QStringLiteral("ИП Сидоров")},
+                                                         {QStringLiteral("ИспОстаток"), money(5000)},
+                                                         {QStringLiteral("Активно"), yes()}});
+    const auto doc = [&](int kind, int number, const QVariant& day, std::int64_t sum, std::int64_t paid, const QVariant& paidDay,
+                         int firm = 1) {
+        return insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), kind}, {QStringLiteral("Исполнитель_ID"), w},
+                                                    {QStringLiteral("НомерДок"), number}, {QStringLiteral("Постфикс"), QString()},
+                                                    {QStringLiteral("ДатаДок"), day}, {QStringLiteral("Фир_ID"), firm},
+                                                    {QStringLiteral("СуммаДок"), money(sum)}, {QStringLiteral("СуммаОплач"), money(paid)},
+                                                    {QStringLiteral("ДатаОплСч"), paidDay}});
+    };
+    const auto paidOnInvoice = [&](int id, const QVariant& day, std::int64_t sum) {
+        insert(QStringLiteral("ИспЧастПлат"), {{QStringLiteral("ИспСчет_ID"), id}, {QStringLiteral("ЧастОплДата"), day},
+                                               {QStringLiteral("ЧастОплСум"), money(sum)}});
+    };
+    const auto paidOnOrder = [&](int id, const QVariant& day, std::int64_t sum) {
+        insert(QStringLiteral("ВодЧастОпл"), {{QStringLiteral("Заказ_ID"), id}, {QStringLiteral("ВодЧастОплДата"), day},
+                                              {QStringLiteral("ВодЧастОплСум"), money(sum)}});
+    };
+    const auto workerOrder = [&](const QVariant& start, std::int64_t sum, int inv, int act, const QVariant& paidDay, int firm = 1) {
+        OrderPlan p;
+        p.client = cl;
+        p.begin = start.toDateTime();
+        const int id = addOrder(p);
+        update(QStringLiteral("Заказы"), id, {{QStringLiteral("Исполнитель_ID"), w}, {QStringLiteral("ФирмаИсп_ID"), firm},
+                                             {QStringLiteral("ИспСчет_ID"), inv}, {QStringLiteral("ИспАкт_ID"), act}});
+        Query u(db(), QStringLiteral("update Оплата set СуммаИсполнителю=:S, ОплатаИсполнителю=:P, ОплИспДата=:D where Заказ_ID=:ID"));
+        u.bind(QStringLiteral("S"), money(sum)).bind(QStringLiteral("P"), paidDay.isValid() ? yes() : no());
+        u.bind(QStringLiteral("D"), paidDay).bind(QStringLiteral("ID"), id).exec();
+        return id;
+    };
+    const int j1 = doc(1, 1, at(2023, 1, 10), 100000, 100000, at(2023, 2, 5));
+    const int j2 = doc(1, 2, at(2023, 1, 20), 60000, 30000, at(2023, 2, 10));
+    const int j3 = doc(1, 3, at(2023, 2, 15), 40000, 20000, at(2023, 2, 27));
+    doc(1, 4, at(2023, 2, 15), 99900, 0, QVariant(), 2);
+    const int a1 = doc(3, 11, at(2023, 1, 31), 0, 0, QVariant());
+    const int a2 = doc(3, 12, at(2023, 2, 14), 0, 0, QVariant());
+    paidOnInvoice(j2, at(2023, 1, 25), 20000);
+    paidOnInvoice(j2, at(2023, 2, 10), 10000);
+    paidOnInvoice(j3, at(2023, 2, 20), 30000);
+    paidOnInvoice(j3, at(2023, 2, 27), -10000);  // given back
+    workerOrder(at(2023, 1, 12), 100000, j1, a1, at(2023, 2, 5));
+    const int w2 = workerOrder(at(2023, 1, 22), 60000, j2, a2, QVariant());
+    const int w3 = workerOrder(at(2023, 2, 16), 40000, j3, 0, QVariant());
+    const int trashed = workerOrder(at(2023, 2, 10), 77700, 0, a2, at(2023, 2, 20));
+    update(QStringLiteral("Заказы"), trashed, {{QStringLiteral("Клиент_ID"), -cl}});
+    workerOrder(at(2023, 2, 10), 88800, 0, 0, at(2023, 2, 11), 2);
+    paidOnOrder(w2, at(2023, 1, 25), 20000);
+    paidOnOrder(w2, at(2023, 2, 10), 10000);
+    paidOnOrder(w3, at(2023, 2, 20), 30000);
+    paidOnOrder(w3, at(2023, 2, 27), -10000);
+
+    const auto figures = [&](int mode, const QDate& b, const QDate& e) {
+        ActRequest r;
+        r.party = ActParty::Worker;
+        r.firmId = 1;
+        r.counterpartyId = w;
+        r.begin = b;
+        r.end = e;
+        r.mode = mode;
+        r.showInbalance = true;
+        return CollectReconciliation(ctx, r);
+    };
+    const auto lines = [](const ActFigures& f) {
+        QStringList out;
+        for (const ActLine& l : f.lines)
+            out << l.date.toString(QStringLiteral("dd.MM ")) + l.text + u' ' + QString::number(l.debit.toDouble() - l.credit.toDouble(), 'f', 2);
+        return out;
+    };
+    const QDate b(2023, 2, 1), e(2023, 2, 28);
+    // Invoices: 1600 charged in January less 200 paid and the advance of
+    // 50; February pays 1000, 100, 300 less 100 given back, and charges 400.
+    const ActFigures m1 = figures(1, b, e);
+    EXPECT_EQ(lines(m1), QStringList({"05.02 Оплата по счету № 1 от 10.01.2023 -1000.00", "10.02 Предоплата по счету № 2 от 20.01.2023 -100.00",
+                                      "15.02 Поступление (3) 400.00", "20.02 Предоплата по счету № 3 от 15.02.2023 -300.00",
+                                      "27.02 Предоплата по счету № 3 от 15.02.2023 100.00"}));
+    EXPECT_EQ(m1.opening, Money::fromKopecks(135000));
+    EXPECT_EQ(m1.debitTotal, Money::fromKopecks(40000));
+    EXPECT_EQ(m1.creditTotal, Money::fromKopecks(130000));
+    EXPECT_EQ(m1.closing(), Money::fromKopecks(45000));  // 300 of invoice 2, 200 of invoice 3, less 50
+    EXPECT_EQ(figures(1, QDate(2023, 1, 1), QDate(2023, 1, 31)).closing(), m1.opening);
+    // Orders: the same money by order, the trash and the second firm left out.
+    const ActFigures m2 = figures(2, b, e);
+    EXPECT_EQ(m2.opening, Money::fromKopecks(135000));
+    EXPECT_EQ(m2.closing(), Money::fromKopecks(45000));
+    EXPECT_EQ(lines(m2).size(), 5);
+    // By acts: invoice 1 sold in January by its act, invoice 2 in February,
+    // invoice 3 (no act) not at all while its payments count.
+    const ActFigures m3 = figures(3, b, e);
+    EXPECT_EQ(m3.opening, Money::fromKopecks(75000));
+    EXPECT_EQ(m3.debitTotal, Money::fromKopecks(60000));
+    EXPECT_EQ(m3.closing(), Money::fromKopecks(5000));
+    const ActFigures m4 = figures(4, b, e);
+    EXPECT_EQ(lines(m4), QStringList({"22.01 Поступление (12 от 14.02.2023) 600.00", "05.02 Оплата (05.02.2023) -1000.00",
+                                      "10.02 Оплата (10.02.2023) -100.00", "20.02 Оплата (20.02.2023) -300.00",
+                                      "27.02 Оплата (27.02.2023) 100.00"}));
+    EXPECT_EQ(m4.opening, Money::fromKopecks(75000));
+    EXPECT_EQ(m4.closing(), Money::fromKopecks(5000));
+    for (int mode = 1; mode <= 4; ++mode)
+        EXPECT_EQ(figures(mode, QDate(2023, 3, 1), QDate(2023, 3, 31)).opening, figures(mode, b, e).closing()) << mode;
+}
+
+// Payments on the first and the last second of the period count in it, on
+// the second after it in the next; an invoice of the last second is sold in
+// the period; another firm's invoice counts in neither.
+TEST_P(ReconciliationActTest, PaymentsOnThePeriodsEdges)
+{
+    fillFirm();
+    client = addClient();
+    const auto t = [](int m, int d, int h, int mi, int s) { return QVariant(QDateTime(QDate(2023, m, d), QTime(h, mi, s))); };
+    invoice(1, t(1, 31, 23, 59, 59), 100000, 100000, t(2, 1, 0, 0, 0));
+    const int i2 = invoice(2, t(2, 28, 23, 59, 59), 70000, 70000, t(3, 1, 0, 0, 0));
+    invoice(3, t(3, 1, 0, 0, 0), 30000, 0, QVariant());
+    invoice(4, t(2, 10, 12, 0, 0), 55500, 55500, t(2, 11, 0, 0, 0), {}, 2);
+    invoicePart(i2, t(2, 1, 0, 0, 0), 10000);
+    invoicePart(i2, t(2, 28, 23, 59, 59), 20000);
+    invoicePart(i2, t(3, 1, 0, 0, 0), 40000);
+    ActRequest r = request(1, QDate(2023, 2, 1), QDate(2023, 2, 28));
+    const ActFigures f = CollectReconciliation(ctx, r);
+    QStringList texts;
+    for (const ActLine& l : f.lines)
+        texts << l.date.toString(QStringLiteral("dd.MM ")) + l.text + u' ' + QString::number(l.debit.toDouble() - l.credit.toDouble(), 'f', 2);
+    EXPECT_EQ(texts, QStringList({"01.02 Оплата (1 от 31.01.2023) -1000.00", "01.02 Предоплата по счету № 2 от 28.02.2023 -100.00",
+                                  "28.02 Продажа (2) 700.00", "28.02 Предоплата по счету № 2 от 28.02.2023 -200.00"}));
+    EXPECT_EQ(f.opening, Money::fromKopecks(100000));
+    EXPECT_EQ(f.closing(), Money::fromKopecks(40000));
+    const ActFigures march = CollectReconciliation(ctx, request(1, QDate(2023, 3, 1), QDate(2023, 3, 31)));
+    EXPECT_EQ(march.opening, f.closing());
+    ASSERT_EQ(march.lines.size(), 2);
+    EXPECT_EQ(march.lines[0].credit, Money::fromKopecks(40000));  // the rest of invoice 2 paid in full
+    EXPECT_EQ(march.closing(), Money::fromKopecks(30000));
+}

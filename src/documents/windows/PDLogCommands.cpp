@@ -358,15 +358,16 @@ QList<PDLogRow> TPDLogForm::firstClientRows() const
 {
     const QList<int> ids = SelectedIds();
     QList<PDLogRow> rows;
-    QString client;
+    int client = 0;
     for (int id : ids) {
         const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
         if (it == m_rows.cend())
             continue;
         if (rows.isEmpty())
-            client = it->client;
-        // Documents of other clients are passed over.
-        if (it->client == client)
+            client = it->clientId;
+        // Documents of other clients are passed over, also of one that
+        // bears the same name.
+        if (it->clientId == client)
             rows << *it;
     }
     return rows;
