@@ -473,15 +473,20 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
     }
     SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + db::LeftText(m.title, kLoggedTitle));
     if (creator) {
-        QSet<QString> kept;
+        // The stored files the user took off the list; a file attached
+        // meanwhile from another card was never listed here and stays.
+        QSet<QString> dropped;
+        for (const MissionFile& f : loaded.files)
+            if (!f.pending())
+                dropped.insert(f.name);
         for (const MissionFile& f : m.files)
             if (!f.pending())
-                kept.insert(f.name);
+                dropped.remove(f.name);
         Query f(db, QStringLiteral("select ID, FILENAME from MISSION_ATTACHMENT where MISSION_ID=:ID and ACTUAL=1"));
         f.bind(QStringLiteral("ID"), m.id);
         for (f.open(); !f.eof(); f.next()) {
             const QString name = f.str(QStringLiteral("FILENAME"));
-            if (kept.contains(name))
+            if (!dropped.contains(name))
                 continue;
             Query off(db, QStringLiteral("update MISSION_ATTACHMENT set ACTUAL=0 where ID=:ID"));
             off.bind(QStringLiteral("ID"), f.integer(QStringLiteral("ID"))).exec();

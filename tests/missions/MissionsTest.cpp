@@ -396,6 +396,48 @@ TEST_P(MissionsTest, AFileReplacedByOneThatCannotBeStoredKeepsTheOldOne)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where MISSION_ID=%1").arg(m.id)), 2);
 }
 
+TEST_P(MissionsTest, ASaveKeepsTheFilesAnotherCardAttachedMeanwhile)
+{
+    Mission m;
+    m.title = QStringLiteral("С планом");
+    m.workerId = worker;
+    m.files = {{QStringLiteral("План.pdf"), sources.file("План.pdf")}};
+    MissionStore s(ctx);
+    ASSERT_FALSE(s.Create(&m));
+    const QString folder = ctx.env().MisDocDir + QString::number(m.id) + "/";
+    // Two cards of the mission are open.
+    Mission first, second;
+    ASSERT_FALSE(s.Load(m.id, &first));
+    ASSERT_FALSE(s.Load(m.id, &second));
+
+    // The second attaches the report and is saved.
+    Mission withReport = second;
+    withReport.files.append({QStringLiteral("Отчет.docx"), sources.file("Отчет.docx")});
+    ASSERT_FALSE(s.Save(withReport, second)) << messages->last().toStdString();
+    ASSERT_EQ(readFile(folder + "Отчет.docx"), "отчет");
+
+    // The first, which never listed the report, changes the description
+    // only: the report stays with the mission, row and file.
+    Mission described = first;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, first)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1 "
+                                    "and FILENAME='Отчет.docx'").arg(m.id)),
+              1);
+    EXPECT_EQ(readFile(folder + "Отчет.docx"), "отчет");
+
+    // What the user took off the list goes, row and file.
+    Mission again;
+    ASSERT_FALSE(s.Load(m.id, &again));
+    Mission withoutPlan = again;
+    withoutPlan.files.removeIf([](const MissionFile& f) { return f.name == u"План.pdf"; });
+    ASSERT_FALSE(s.Save(withoutPlan, again)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1").arg(m.id)),
+              1);
+    EXPECT_FALSE(QFileInfo::exists(folder + "План.pdf"));
+    EXPECT_EQ(readFile(folder + "Отчет.docx"), "отчет");
+}
+
 TEST_P(MissionsTest, MissionFilesOnTheFtpStoreOverTls)
 {
     test::TestCertificateAuthority ca;
