@@ -426,17 +426,26 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
         q.bind(QStringLiteral("FINISH_NEED_DATETIME"), m.deadline.isValid() ? QVariant(m.deadline) : QVariant());
         q.bind(QStringLiteral("ID"), m.id).exec();
     }
-    // The work group: rows of users no longer listed go, new ones come.
-    QSet<int> listed;
+    // The work group: the members the card took off its list go, and so do
+    // those whose accounts were deactivated (the card never lists them); a
+    // member added meanwhile from another card stays. New ones come.
+    QSet<int> listed, onCard;
     for (const MissionUser& u : m.workGroup)
         listed.insert(u.id);
+    for (const MissionUser& u : loaded.workGroup)
+        onCard.insert(u.id);
     QStringList removed, added;
     {
-        Query g(db, QStringLiteral("select ID, USER_ID from MISSION_WORKGROUP where MISSION_ID=:ID and ACTUAL=1 order by ID"));
+        Query g(db);
+        g.add(QStringLiteral("select MISSION_WORKGROUP.ID, USER_ID, Active from MISSION_WORKGROUP"));
+        g.add(QStringLiteral("left join Пользователи on Пользователи.ID=MISSION_WORKGROUP.USER_ID"));
+        g.add(QStringLiteral("where MISSION_ID=:ID and ACTUAL=1 order by MISSION_WORKGROUP.ID"));
         g.bind(QStringLiteral("ID"), m.id);
         for (g.open(); !g.eof(); g.next()) {
             const int user = g.integer(QStringLiteral("USER_ID"));
             if (listed.remove(user))
+                continue;
+            if (!onCard.contains(user) && g.boolean(QStringLiteral("Active")))
                 continue;
             Query off(db, QStringLiteral("update MISSION_WORKGROUP set ACTUAL=0 where ID=:ID"));
             off.bind(QStringLiteral("ID"), g.integer(QStringLiteral("ID"))).exec();

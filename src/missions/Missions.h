@@ -136,7 +136,8 @@ public:
     // addressed to himself is accepted at once. Sets m->id.
     Refusal Create(Mission* m);
     // Saves what the viewer may change: the creator the title, description,
-    // addressee and deadline; creator and addressee the work group; the
+    // addressee and deadline; creator and addressee the work group (a member
+    // added meanwhile from another card stays); the
     // creator the files: those attached on the card come, those taken off
     // its list (as loaded) go, and one attached meanwhile from another card
     // stays. The changes go into the feed as events.

@@ -251,6 +251,49 @@ TEST_P(MissionsTest, TheWorkGroupChangesAreEvents)
     EXPECT_TRUE(s.Load(id, &none).refused());
 }
 
+TEST_P(MissionsTest, ASaveKeepsTheMembersAnotherCardAddedMeanwhile)
+{
+    const int id = create(worker, {{member, QStringLiteral("Участников Глеб")}});
+    MissionStore s(ctx);
+    Mission creators;
+    ASSERT_FALSE(s.Load(id, &creators));
+    // The addressee, on his workstation, adds someone to the work group.
+    as(worker);
+    Mission workers;
+    ASSERT_FALSE(s.Load(id, &workers));
+    Mission added = workers;
+    added.workGroup.append({other, QStringLiteral("Посторонний Дмитрий")});
+    ASSERT_FALSE(s.Save(added, workers)) << messages->last().toStdString();
+    // The creator's card, opened before, saves a new description: the new
+    // member stays, and nobody is said to be removed.
+    as(boss);
+    Mission described = creators;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, creators)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and USER_ID=%2 "
+                                    "and ACTUAL=1").arg(id).arg(other)),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where ACTUAL=0")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1 "
+                                    "and MESSAGE_TEXT like ' Из рабочей группы%'").arg(id)),
+              0);
+
+    // A member the card took off goes; so does one whose account was
+    // deactivated (the card no longer lists him).
+    Query off(db(), QStringLiteral("update Пользователи set Active=:A where ID=:ID"));
+    off.bind("A", ctx.dialect().GetBool(false)).bind("ID", member).exec();
+    Mission again;
+    ASSERT_FALSE(s.Load(id, &again));
+    ASSERT_EQ(again.workGroup, QList<MissionUser>({{other, QStringLiteral("Посторонний Дмитрий")}}));
+    Mission emptied = again;
+    emptied.workGroup.clear();
+    ASSERT_FALSE(s.Save(emptied, again)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and ACTUAL=1").arg(id)), 0);
+    Query e(db(), QStringLiteral("select MESSAGE_TEXT from MISSION_ACTIONS where MISSION_ID=:ID order by ID desc"));
+    e.bind("ID", id).open();
+    EXPECT_EQ(e.str("MESSAGE_TEXT"), " Из рабочей группы удалены: <b>Участников Глеб, Посторонний Дмитрий</b>.");
+}
+
 TEST_P(MissionsTest, FoldersPollAndOverdueAreTheSameOnBothDatabases)
 {
     const int due = create(worker, {}, kNow.addSecs(3600));
