@@ -428,7 +428,8 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
     }
     // The work group: the members the card took off its list go, and so do
     // those whose accounts were deactivated (the card never lists them); a
-    // member added meanwhile from another card stays. New ones come.
+    // member added meanwhile from another card stays. Those the card added
+    // come.
     QSet<int> listed, onCard;
     for (const MissionUser& u : m.workGroup)
         listed.insert(u.id);
@@ -452,8 +453,10 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
             removed << userName(user);
         }
     }
+    // The users this card added; one it listed when loaded and another card
+    // took out meanwhile stays out.
     for (const MissionUser& u : m.workGroup) {
-        if (!listed.contains(u.id))
+        if (!listed.contains(u.id) || onCard.contains(u.id))
             continue;
         Query w(db, QStringLiteral("insert into MISSION_WORKGROUP (MISSION_ID, USER_ID) values (:MISSION_ID, :USER_ID)"));
         w.bind(QStringLiteral("MISSION_ID"), m.id).bind(QStringLiteral("USER_ID"), u.id).exec();

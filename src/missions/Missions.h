@@ -137,7 +137,7 @@ public:
     Refusal Create(Mission* m);
     // Saves what the viewer may change: the creator the title, description,
     // addressee and deadline; creator and addressee the work group (a member
-    // added meanwhile from another card stays); the
+    // added or taken out meanwhile from another card stays so); the
     // creator the files: those attached on the card come, those taken off
     // its list (as loaded) go, and one attached meanwhile from another card
     // stays. The changes go into the feed as events.

@@ -294,6 +294,39 @@ TEST_P(MissionsTest, ASaveKeepsTheMembersAnotherCardAddedMeanwhile)
     EXPECT_EQ(e.str("MESSAGE_TEXT"), " Из рабочей группы удалены: <b>Участников Глеб, Посторонний Дмитрий</b>.");
 }
 
+TEST_P(MissionsTest, ASaveDoesNotBringBackAMemberAnotherCardRemovedMeanwhile)
+{
+    const int id = create(worker, {{member, QStringLiteral("Участников Глеб")}});
+    MissionStore s(ctx);
+    Mission creators;
+    ASSERT_FALSE(s.Load(id, &creators));
+    // The addressee, on his workstation, takes the member out.
+    as(worker);
+    Mission workers;
+    ASSERT_FALSE(s.Load(id, &workers));
+    Mission emptied = workers;
+    emptied.workGroup.clear();
+    ASSERT_FALSE(s.Save(emptied, workers)) << messages->last().toStdString();
+    // The creator's card, opened before, saves a new description: the
+    // member stays out, and nobody is said to be added.
+    as(boss);
+    Mission described = creators;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, creators)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and ACTUAL=1").arg(id)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1 "
+                                    "and MESSAGE_TEXT like ' В рабочую группу%'").arg(id)),
+              0);
+
+    // Someone the card adds comes, the member taken out earlier too.
+    Mission again;
+    ASSERT_FALSE(s.Load(id, &again));
+    Mission added = again;
+    added.workGroup = {{member, QStringLiteral("Участников Глеб")}, {other, QStringLiteral("Посторонний Дмитрий")}};
+    ASSERT_FALSE(s.Save(added, again)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and ACTUAL=1").arg(id)), 2);
+}
+
 TEST_P(MissionsTest, FoldersPollAndOverdueAreTheSameOnBothDatabases)
 {
     const int due = create(worker, {}, kNow.addSecs(3600));
