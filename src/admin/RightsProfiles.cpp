@@ -151,7 +151,8 @@ ProfileGrants RightsProfileStore::Load(int id)
     return g;
 }
 
-Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const RightsAvailability& offered)
+Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const RightsAvailability& offered,
+                                 const ProfileGrants* loaded)
 {
     if (!m_ctx.rights().ACCESS_CONTROL_STATUS)
         return catalogue::AccessDenied();
@@ -173,6 +174,19 @@ Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const Righ
     db::Query had(db, QStringLiteral("select count(*) as N from Полномочия where Status_ID=:ID"));
     had.bind(QStringLiteral("ID"), id).open();
     const bool stored = had.integer(QStringLiteral("N")) > 0;
+    // The boxes the editor changed; the others as stored now (another editor
+    // may have saved meanwhile).
+    ProfileGrants merged = grants;
+    if (loaded) {
+        const ProfileGrants now = Load(id);
+        for (const RightKey& k : rightKeys()) {
+            const QString key = QString::fromLatin1(k.key);
+            const Grant mine = grants.byKey.value(key);
+            const Grant was = loaded->byKey.value(key);
+            if (mine.change == was.change && (!isFieldRight(key) || mine.view == was.view))
+                merged.byKey.insert(key, now.byKey.value(key));
+        }
+    }
     // Every known key anew: one row each, whatever duplicates were there.
     QList<QString> keys;
     for (const RightKey& k : rightKeys())
@@ -184,7 +198,7 @@ Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const Righ
     // A key not offered here cannot be ticked in the editor: it comes back
     // as loaded and is stored so.
     for (const QString& key : keys) {
-        const Grant g = grants.byKey.value(key);
+        const Grant g = merged.byKey.value(key);
         const bool field = isFieldRight(key);
         // Changing a field group needs seeing it.
         const bool view = field && (g.view || g.change);

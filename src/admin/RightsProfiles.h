@@ -5,8 +5,10 @@
 // offer (the freight exchange without its dictionary, the performers' checks
 // without their option) is not shown in the editor and is stored as it was
 // loaded, so that a save here does not take away a right that other
-// workstations offer (a new profile loads it as not granted). Rows of keys
-// the program does not know are left as they are.
+// workstations offer (a new profile loads it as not granted). The editor's
+// save writes the boxes changed in it; every other key keeps what is stored
+// at the save, so two editors of one profile keep each other's changes. Rows
+// of keys the program does not know are left as they are.
 //
 // Every command needs the right ACCESS_CONTROL_STATUS. A profile that active
 // users hold is not deleted, and no change may leave the database without an
@@ -65,8 +67,11 @@ public:
     ProfileGrants Load(int id);
     // Stores every key of the profile (see above), those not offered here as
     // the editor loaded them into grants. Refused when no box offered here is
-    // ticked.
-    Refusal Save(int id, const ProfileGrants& grants, const RightsAvailability& offered);
+    // ticked. With loaded (what the editor read when it opened), a key whose
+    // boxes the editor left as loaded keeps what is stored now, so that a save
+    // keeps what another editor stored meanwhile.
+    Refusal Save(int id, const ProfileGrants& grants, const RightsAvailability& offered,
+                 const ProfileGrants* loaded = nullptr);
 
     // The profile's grants as a workbook: the sheets "Полномочия" and "Поля
     // данных", a section row above its keys, "Да" for a ticked box.

@@ -426,25 +426,37 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
         q.bind(QStringLiteral("FINISH_NEED_DATETIME"), m.deadline.isValid() ? QVariant(m.deadline) : QVariant());
         q.bind(QStringLiteral("ID"), m.id).exec();
     }
-    // The work group: rows of users no longer listed go, new ones come.
-    QSet<int> listed;
+    // The work group: the members the card took off its list go, and so do
+    // those whose accounts were deactivated (the card never lists them); a
+    // member added meanwhile from another card stays. Those the card added
+    // come.
+    QSet<int> listed, onCard;
     for (const MissionUser& u : m.workGroup)
         listed.insert(u.id);
+    for (const MissionUser& u : loaded.workGroup)
+        onCard.insert(u.id);
     QStringList removed, added;
     {
-        Query g(db, QStringLiteral("select ID, USER_ID from MISSION_WORKGROUP where MISSION_ID=:ID and ACTUAL=1 order by ID"));
+        Query g(db);
+        g.add(QStringLiteral("select MISSION_WORKGROUP.ID, USER_ID, Active from MISSION_WORKGROUP"));
+        g.add(QStringLiteral("left join Пользователи on Пользователи.ID=MISSION_WORKGROUP.USER_ID"));
+        g.add(QStringLiteral("where MISSION_ID=:ID and ACTUAL=1 order by MISSION_WORKGROUP.ID"));
         g.bind(QStringLiteral("ID"), m.id);
         for (g.open(); !g.eof(); g.next()) {
             const int user = g.integer(QStringLiteral("USER_ID"));
             if (listed.remove(user))
+                continue;
+            if (!onCard.contains(user) && g.boolean(QStringLiteral("Active")))
                 continue;
             Query off(db, QStringLiteral("update MISSION_WORKGROUP set ACTUAL=0 where ID=:ID"));
             off.bind(QStringLiteral("ID"), g.integer(QStringLiteral("ID"))).exec();
             removed << userName(user);
         }
     }
+    // The users this card added; one it listed when loaded and another card
+    // took out meanwhile stays out.
     for (const MissionUser& u : m.workGroup) {
-        if (!listed.contains(u.id))
+        if (!listed.contains(u.id) || onCard.contains(u.id))
             continue;
         Query w(db, QStringLiteral("insert into MISSION_WORKGROUP (MISSION_ID, USER_ID) values (:MISSION_ID, :USER_ID)"));
         w.bind(QStringLiteral("MISSION_ID"), m.id).bind(QStringLiteral("USER_ID"), u.id).exec();
@@ -473,15 +485,20 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
     }
     SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + db::LeftText(m.title, kLoggedTitle));
     if (creator) {
-        QSet<QString> kept;
+        // The stored files the user took off the list; a file attached
+        // meanwhile from another card was never listed here and stays.
+        QSet<QString> dropped;
+        for (const MissionFile& f : loaded.files)
+            if (!f.pending())
+                dropped.insert(f.name);
         for (const MissionFile& f : m.files)
             if (!f.pending())
-                kept.insert(f.name);
+                dropped.remove(f.name);
         Query f(db, QStringLiteral("select ID, FILENAME from MISSION_ATTACHMENT where MISSION_ID=:ID and ACTUAL=1"));
         f.bind(QStringLiteral("ID"), m.id);
         for (f.open(); !f.eof(); f.next()) {
             const QString name = f.str(QStringLiteral("FILENAME"));
-            if (kept.contains(name))
+            if (!dropped.contains(name))
                 continue;
             Query off(db, QStringLiteral("update MISSION_ATTACHMENT set ACTUAL=0 where ID=:ID"));
             off.bind(QStringLiteral("ID"), f.integer(QStringLiteral("ID"))).exec();

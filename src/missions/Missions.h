@@ -136,8 +136,11 @@ public:
     // addressed to himself is accepted at once. Sets m->id.
     Refusal Create(Mission* m);
     // Saves what the viewer may change: the creator the title, description,
-    // addressee and deadline; creator and addressee the work group; the
-    // creator the files. The changes go into the feed as events.
+    // addressee and deadline; creator and addressee the work group (a member
+    // added or taken out meanwhile from another card stays so); the
+    // creator the files: those attached on the card come, those taken off
+    // its list (as loaded) go, and one attached meanwhile from another card
+    // stays. The changes go into the feed as events.
     Refusal Save(const Mission& m, const Mission& loaded);
     // A status command; refused when the user may not run it now.
     Refusal Run(int id, mission::Command c);

@@ -59,11 +59,11 @@ std::optional<QString> ServiceSecrets::legacy(const QString& key)
 
 std::optional<QString> ServiceSecrets::ReadKept(const QString& key)
 {
-    if (const auto it = m_run.constFind(key); it != m_run.constEnd())
+    if (const auto it = m_run.constFind(scoped(key)); it != m_run.constEnd())
         return it->isEmpty() ? std::nullopt : std::optional<QString>(*it);
     if (SecretStore* store = m_ctx.secretStore()) {
         if (std::optional<QString> v = store->read(scoped(key)); v && !v->isEmpty()) {
-            m_run.insert(key, *v);
+            m_run.insert(scoped(key), *v);
             return v;
         }
     }
@@ -87,7 +87,7 @@ bool ServiceSecrets::Write(const QString& key, const QString& secret)
         Remove(key);
         return true;
     }
-    m_run.insert(key, secret);
+    m_run.insert(scoped(key), secret);
     SecretStore* store = m_ctx.secretStore();
     return store && store->write(scoped(key), secret);
 }
@@ -96,7 +96,7 @@ void ServiceSecrets::Remove(const QString& key)
 {
     // An empty entry of the run: the secret is known to be gone, and a value
     // left in the database is not taken over again.
-    m_run.insert(key, QString());
+    m_run.insert(scoped(key), QString());
     if (SecretStore* store = m_ctx.secretStore())
         store->remove(scoped(key));
 }
@@ -138,7 +138,7 @@ int ServiceSecrets::ClearDatabase()
     const QStringList keys = KeysInDatabase();
     // This workstation keeps what it had not yet taken over.
     for (const QString& key : keys) {
-        if (m_run.contains(key))
+        if (m_run.contains(scoped(key)))
             continue;
         if (std::optional<QString> v = legacy(key)) {
             SecretStore* store = m_ctx.secretStore();
@@ -146,7 +146,7 @@ int ServiceSecrets::ClearDatabase()
             if (!kept || kept->isEmpty())
                 Write(key, *v);
             else
-                m_run.insert(key, *kept);
+                m_run.insert(scoped(key), *kept);
         }
     }
     db::Database& db = m_ctx.db();

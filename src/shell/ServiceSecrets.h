@@ -60,6 +60,8 @@ private:
     std::optional<QString> legacy(const QString& key);
 
     AppContext& m_ctx;
+    // This run's secrets by their scoped key: a switch to another database
+    // file reads that file's own.
     QHash<QString, QString> m_run;
 };
 

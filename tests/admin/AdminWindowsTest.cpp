@@ -408,6 +408,41 @@ TEST_F(AdminWindows, AProfileIsMadeAndEditedKeyByKey)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Статусы where ID=%1").arg(id)), 0);
 }
 
+TEST_F(AdminWindows, TwoEditorsOfOneProfileKeepEachOthersBoxes)
+{
+    int id = 0;
+    RightsProfileStore store(ctx);
+    ASSERT_FALSE(store.Create(QStringLiteral("Логист"), &id));
+    ProfileGrants g = store.Load(id);
+    g.byKey[QStringLiteral("ACCESS_ORDER_NEW")].change = true;
+    ASSERT_FALSE(store.Save(id, g, {}));
+    ASSERT_TRUE(desk->RunCommand(cmd::StatusManagerBtn));
+    auto* list = window<TStatusManagerForm>(QStringLiteral("StatusManagerForm"));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(list->Body->List->selectId(id));
+        list->Body->EditBtn->click();
+        flush();
+    }
+    auto* first = window<TStatusEditForm>(QStringLiteral("StatusEditForm1"));
+    auto* second = window<TStatusEditForm>(QStringLiteral("StatusEditForm2"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The second grants the payment documents and is saved; the first, open
+    // all along, grants the client list and is saved after it.
+    second->Gridlok->item(second->RowOf(QStringLiteral("ACCESS_PD_CLT")), 2)->setCheckState(Qt::Checked);
+    second->OKBtn->click();
+    flush();
+    first->Gridlok->item(first->RowOf(QStringLiteral("ACCESS_EDITOR_CLT")), 2)->setCheckState(Qt::Checked);
+    first->OKBtn->click();
+    flush();
+    Rights r;
+    r.LoadRights(ctx.db(), id);
+    EXPECT_TRUE(r.ACCESS_ORDER_NEW);
+    EXPECT_TRUE(r.ACCESS_PD_CLT);
+    EXPECT_TRUE(r.ACCESS_EDITOR_CLT);
+}
+
 TEST_F(AdminWindows, TheActionLogIsReadPageByPageAsItIsScrolled)
 {
     ctx.db().exec(QStringLiteral("delete from Протокол"));

@@ -10,9 +10,11 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/ProgramSettings.h"
+#include "shell/ServiceSecrets.h"
 #include "startup/ConnectionSettings.h"
 #include "startup/DatabaseMaintenance.h"
 #include "startup/StartupFailure.h"
+#include "support/MemorySecretStore.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -167,6 +169,31 @@ TEST_F(DatabaseSettings, AFailedSwitchLeavesTheProgramOnItsFile)
     EXPECT_TRUE(onFirst());
     EXPECT_EQ(storedPath(), "-");
     EXPECT_EQ(constant(ctx.db(), QStringLiteral("BackupMode")), "");
+}
+
+TEST_F(DatabaseSettings, TheServicesPasswordsFollowTheFileInUse)
+{
+    auto store = std::make_shared<test::MemorySecretStore>();
+    ctx.setSecretStore(store);
+    // The mail password of user 1 with the first file, read once in this run.
+    ASSERT_TRUE(ctx.secrets().Write(QStringLiteral("MAIL_PASS_1"), QStringLiteral("первый")));
+    ASSERT_EQ(ctx.secrets().Read(QStringLiteral("MAIL_PASS_1")), "первый");
+
+    // Switched to the other file: its user 1 has no password on this
+    // workstation, and the first file's is not handed to its mail server.
+    const QString first = ctx.env().WorkBase;
+    ASSERT_FALSE(ApplyDatabaseSettings(ctx, other.params().filePath, backup, upgrade).refusal);
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("MAIL_PASS_1")), std::nullopt);
+    EXPECT_EQ(ctx.secrets().ReadKept(QStringLiteral("MAIL_PASS_1")), std::nullopt);
+    ASSERT_TRUE(ctx.secrets().Write(QStringLiteral("MAIL_PASS_1"), QStringLiteral("второй")));
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("MAIL_PASS_1")), "второй");
+
+    // Back on the first file, its own password again.
+    ASSERT_FALSE(ApplyDatabaseSettings(ctx, first, backup, upgrade).refusal);
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("MAIL_PASS_1")), "первый");
+    ctx.secrets().Remove(QStringLiteral("MAIL_PASS_1"));
+    ASSERT_FALSE(ApplyDatabaseSettings(ctx, other.params().filePath, backup, upgrade).refusal);
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("MAIL_PASS_1")), "второй");
 }
 
 TEST_F(DatabaseSettings, TheSameFileStoresTheSettingsAndWarnsOfConfigSet)

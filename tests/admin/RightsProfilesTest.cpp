@@ -183,6 +183,56 @@ TEST_P(Profiles, AKeyNotOfferedHereKeepsWhatTheEditorLoaded)
     EXPECT_EQ(rows(id), keyCount());
 }
 
+// Two editors of one profile, on two workstations: each save stores the
+// boxes its editor changed, and keeps what the other stored meanwhile.
+TEST_P(Profiles, TwoEditorsOfOneProfileKeepEachOthersChanges)
+{
+    int id = 0;
+    ASSERT_FALSE(store.Create(QStringLiteral("Логист"), &id));
+    ProfileGrants g = store.Load(id);
+    g.byKey[QStringLiteral("ACCESS_ORDER_NEW")].change = true;
+    g.byKey[QStringLiteral("ACCESS_ORDER_EDIT")].change = true;
+    ASSERT_FALSE(store.Save(id, g, {}));
+
+    const ProfileGrants first = store.Load(id);
+    const ProfileGrants second = store.Load(id);
+    // The second grants the payment documents and takes the editing of orders.
+    ProfileGrants b = second;
+    b.byKey[QStringLiteral("ACCESS_PD_CLT")].change = true;
+    b.byKey[QStringLiteral("ACCESS_ORDER_EDIT")].change = false;
+    ASSERT_FALSE(store.Save(id, b, {}, &second));
+    // The first, opened before, grants the client list and shows the money
+    // field group.
+    ProfileGrants a = first;
+    a.byKey[QStringLiteral("ACCESS_EDITOR_CLT")].change = true;
+    a.byKey[QStringLiteral("FIELD_CLT_SUMM")] = {true, false};
+    ASSERT_FALSE(store.Save(id, a, {}, &first));
+
+    Rights r;
+    r.LoadRights(db(), id);
+    EXPECT_TRUE(r.ACCESS_ORDER_NEW);
+    EXPECT_TRUE(r.ACCESS_PD_CLT) << "granted by the other editor meanwhile";
+    EXPECT_FALSE(r.ACCESS_ORDER_EDIT) << "taken by the other editor meanwhile";
+    EXPECT_TRUE(r.ACCESS_EDITOR_CLT);
+    EXPECT_TRUE(r.FIELD_CLT_SUMM.View);
+    EXPECT_FALSE(r.FIELD_CLT_SUMM.Change);
+    EXPECT_EQ(rows(id), keyCount());
+
+    // A box both changed: the later save decides.
+    const ProfileGrants third = store.Load(id);
+    ProfileGrants c = third;
+    c.byKey[QStringLiteral("ACCESS_PD_CLT")].change = false;
+    ASSERT_FALSE(store.Save(id, c, {}, &third));
+    ProfileGrants d = first;
+    d.byKey[QStringLiteral("ACCESS_PD_CLT")].change = true;
+    d.byKey[QStringLiteral("ACCESS_ORDER_NEW")].change = true;
+    ASSERT_FALSE(store.Save(id, d, {}, &first));
+    r.LoadRights(db(), id);
+    EXPECT_TRUE(r.ACCESS_PD_CLT);
+    EXPECT_FALSE(r.ACCESS_ORDER_EDIT);
+    EXPECT_TRUE(r.ACCESS_EDITOR_CLT);
+}
+
 TEST_P(Profiles, TheLastProfileThatKeepsTheAccountsKeepsTheRight)
 {
     ProfileGrants g = store.Load(1);

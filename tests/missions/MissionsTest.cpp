@@ -251,6 +251,82 @@ TEST_P(MissionsTest, TheWorkGroupChangesAreEvents)
     EXPECT_TRUE(s.Load(id, &none).refused());
 }
 
+TEST_P(MissionsTest, ASaveKeepsTheMembersAnotherCardAddedMeanwhile)
+{
+    const int id = create(worker, {{member, QStringLiteral("Участников Глеб")}});
+    MissionStore s(ctx);
+    Mission creators;
+    ASSERT_FALSE(s.Load(id, &creators));
+    // The addressee, on his workstation, adds someone to the work group.
+    as(worker);
+    Mission workers;
+    ASSERT_FALSE(s.Load(id, &workers));
+    Mission added = workers;
+    added.workGroup.append({other, QStringLiteral("Посторонний Дмитрий")});
+    ASSERT_FALSE(s.Save(added, workers)) << messages->last().toStdString();
+    // The creator's card, opened before, saves a new description: the new
+    // member stays, and nobody is said to be removed.
+    as(boss);
+    Mission described = creators;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, creators)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and USER_ID=%2 "
+                                    "and ACTUAL=1").arg(id).arg(other)),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where ACTUAL=0")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1 "
+                                    "and MESSAGE_TEXT like ' Из рабочей группы%'").arg(id)),
+              0);
+
+    // A member the card took off goes; so does one whose account was
+    // deactivated (the card no longer lists him).
+    Query off(db(), QStringLiteral("update Пользователи set Active=:A where ID=:ID"));
+    off.bind("A", ctx.dialect().GetBool(false)).bind("ID", member).exec();
+    Mission again;
+    ASSERT_FALSE(s.Load(id, &again));
+    ASSERT_EQ(again.workGroup, QList<MissionUser>({{other, QStringLiteral("Посторонний Дмитрий")}}));
+    Mission emptied = again;
+    emptied.workGroup.clear();
+    ASSERT_FALSE(s.Save(emptied, again)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and ACTUAL=1").arg(id)), 0);
+    Query e(db(), QStringLiteral("select MESSAGE_TEXT from MISSION_ACTIONS where MISSION_ID=:ID order by ID desc"));
+    e.bind("ID", id).open();
+    EXPECT_EQ(e.str("MESSAGE_TEXT"), " Из рабочей группы удалены: <b>Участников Глеб, Посторонний Дмитрий</b>.");
+}
+
+TEST_P(MissionsTest, ASaveDoesNotBringBackAMemberAnotherCardRemovedMeanwhile)
+{
+    const int id = create(worker, {{member, QStringLiteral("Участников Глеб")}});
+    MissionStore s(ctx);
+    Mission creators;
+    ASSERT_FALSE(s.Load(id, &creators));
+    // The addressee, on his workstation, takes the member out.
+    as(worker);
+    Mission workers;
+    ASSERT_FALSE(s.Load(id, &workers));
+    Mission emptied = workers;
+    emptied.workGroup.clear();
+    ASSERT_FALSE(s.Save(emptied, workers)) << messages->last().toStdString();
+    // The creator's card, opened before, saves a new description: the
+    // member stays out, and nobody is said to be added.
+    as(boss);
+    Mission described = creators;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, creators)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and ACTUAL=1").arg(id)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1 "
+                                    "and MESSAGE_TEXT like ' В рабочую группу%'").arg(id)),
+              0);
+
+    // Someone the card adds comes, the member taken out earlier too.
+    Mission again;
+    ASSERT_FALSE(s.Load(id, &again));
+    Mission added = again;
+    added.workGroup = {{member, QStringLiteral("Участников Глеб")}, {other, QStringLiteral("Посторонний Дмитрий")}};
+    ASSERT_FALSE(s.Save(added, again)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and ACTUAL=1").arg(id)), 2);
+}
+
 TEST_P(MissionsTest, FoldersPollAndOverdueAreTheSameOnBothDatabases)
 {
     const int due = create(worker, {}, kNow.addSecs(3600));
@@ -394,6 +470,48 @@ TEST_P(MissionsTest, AFileReplacedByOneThatCannotBeStoredKeepsTheOldOne)
     EXPECT_EQ(readFile(stored), "новый план");
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1").arg(m.id)), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where MISSION_ID=%1").arg(m.id)), 2);
+}
+
+TEST_P(MissionsTest, ASaveKeepsTheFilesAnotherCardAttachedMeanwhile)
+{
+    Mission m;
+    m.title = QStringLiteral("С планом");
+    m.workerId = worker;
+    m.files = {{QStringLiteral("План.pdf"), sources.file("План.pdf")}};
+    MissionStore s(ctx);
+    ASSERT_FALSE(s.Create(&m));
+    const QString folder = ctx.env().MisDocDir + QString::number(m.id) + "/";
+    // Two cards of the mission are open.
+    Mission first, second;
+    ASSERT_FALSE(s.Load(m.id, &first));
+    ASSERT_FALSE(s.Load(m.id, &second));
+
+    // The second attaches the report and is saved.
+    Mission withReport = second;
+    withReport.files.append({QStringLiteral("Отчет.docx"), sources.file("Отчет.docx")});
+    ASSERT_FALSE(s.Save(withReport, second)) << messages->last().toStdString();
+    ASSERT_EQ(readFile(folder + "Отчет.docx"), "отчет");
+
+    // The first, which never listed the report, changes the description
+    // only: the report stays with the mission, row and file.
+    Mission described = first;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, first)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1 "
+                                    "and FILENAME='Отчет.docx'").arg(m.id)),
+              1);
+    EXPECT_EQ(readFile(folder + "Отчет.docx"), "отчет");
+
+    // What the user took off the list goes, row and file.
+    Mission again;
+    ASSERT_FALSE(s.Load(m.id, &again));
+    Mission withoutPlan = again;
+    withoutPlan.files.removeIf([](const MissionFile& f) { return f.name == u"План.pdf"; });
+    ASSERT_FALSE(s.Save(withoutPlan, again)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1").arg(m.id)),
+              1);
+    EXPECT_FALSE(QFileInfo::exists(folder + "План.pdf"));
+    EXPECT_EQ(readFile(folder + "Отчет.docx"), "отчет");
 }
 
 TEST_P(MissionsTest, MissionFilesOnTheFtpStoreOverTls)

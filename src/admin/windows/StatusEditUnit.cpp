@@ -262,6 +262,7 @@ int TStatusEditForm::RowOf(const QString& key) const
 void TStatusEditForm::LoadGrants(const ProfileGrants& grants)
 {
     m_stored = grants.stored;
+    m_loaded = grants;
     m_coupling = true;
     for (QTableWidget* g : {Gridlok, Grid}) {
         for (int r = 0; r < g->rowCount(); ++r) {
@@ -303,7 +304,7 @@ ProfileGrants TStatusEditForm::Grants() const
 
 bool TStatusEditForm::OKBtnClick()
 {
-    const Refusal r = RightsProfileStore(ctx()).Save(ProfileID, Grants(), Offered);
+    const Refusal r = RightsProfileStore(ctx()).Save(ProfileID, Grants(), Offered, &m_loaded);
     if (r) {
         ShowInformation(r.title, r.html);
         return false;

@@ -83,6 +83,9 @@ private:
     void build();
     QTableWidget* activeGrid() const;
     bool m_stored = false;
+    // The grants as the editor read them: a save writes the boxes changed
+    // since.
+    ProfileGrants m_loaded;
     bool m_coupling = false;
     int m_lastRow = 0;
 };
