@@ -27,9 +27,15 @@ TMoneyEdit::TMoneyEdit(QWidget* parent, const QString& caption) : QLineEdit(pare
 {
     setProperty(kCaptionProperty, caption);
     setAlignment(Qt::AlignRight);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,13}([,.][0-9]{0,2})?")),
-                                                 this));
+    setNegativeAllowed(false);
     setValue(Money());
+}
+
+void TMoneyEdit::setNegativeAllowed(bool on)
+{
+    const QString sign = on ? QStringLiteral("-?") : QString();
+    delete validator();
+    setValidator(new QRegularExpressionValidator(QRegularExpression(sign + QStringLiteral("[0-9]{0,13}([,.][0-9]{0,2})?")), this));
 }
 
 std::optional<Money> TMoneyEdit::read() const

@@ -32,6 +32,9 @@ public:
     // amount.
     std::optional<Money> read() const;
     void setValue(Money m);
+    // Amounts below zero may be typed too, with a leading minus (off by
+    // default).
+    void setNegativeAllowed(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

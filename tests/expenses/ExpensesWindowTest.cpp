@@ -307,6 +307,52 @@ TEST_P(ExpenseReportWindows, EnterInTheSumStoresTheNewEntryAndKeepsItsCardOpen)
     EXPECT_EQ(audit(QStringLiteral("Редактирование затраты по расходу Аренда офиса (Июнь 2026)")), 0);
 }
 
+// A cost line's price may be negative (a discount, a return): typed with its
+// minus it is stored so, and lines that then sum to zero leave the entry's
+// sum as it was and its field editable.
+TEST_P(ExpenseReportWindows, ACostLineTakesANegativePriceTypedWithItsMinus)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::OfficeExpencesBtn));
+    auto* w = window<TExpenForm>();
+    ASSERT_NE(w, nullptr);
+    Q_EMIT w->Grid->cellClicked(0, 1);
+    flushEvents();
+    auto* bookWindow = window<TExpenBookForm>();
+    ASSERT_NE(bookWindow, nullptr);
+    bookWindow->NewBtn->click();
+    flushEvents();
+    auto* entry = window<TExpenEditForm>();
+    ASSERT_NE(entry, nullptr);
+    entry->ExpenSumm->setText(QStringLiteral("750"));
+    const auto addLine = [&](const QString& name, const QString& typed) {
+        entry->NewBtn->click();
+        flushEvents();
+        auto* line = window<TExpenDetailForm>();
+        ASSERT_NE(line, nullptr);
+        line->Title->setText(name);
+        line->PaySumm->setFocus();
+        line->PaySumm->selectAll();
+        QTest::keyClicks(line->PaySumm, typed);
+        EXPECT_EQ(line->PaySumm->text(), typed);
+        test::ModalAnswerer none;
+        line->OKBtn->click();
+        flushEvents();
+        EXPECT_TRUE(none.titles.isEmpty()) << none.titles.join(u'|').toStdString();
+        EXPECT_EQ(window<TExpenDetailForm>(), nullptr);
+    };
+    addLine(QStringLiteral("Офис"), QStringLiteral("300"));
+    addLine(QStringLiteral("Скидка"), QStringLiteral("-300"));
+    ASSERT_NE(entry->ID, 0);
+    db::Query price(ctx.db(), QStringLiteral("select Цена as P from Затраты where Название=:N"));
+    price.bind(QStringLiteral("N"), QStringLiteral("Скидка")).open();
+    ASSERT_FALSE(price.eof());
+    EXPECT_EQ(price.money(QStringLiteral("P")), Money::fromKopecks(-30000));
+    db::Query sum(ctx.db(), QStringLiteral("select СуммаРасхода as S from РасходКнига where ID=:ID"));
+    sum.bind(QStringLiteral("ID"), entry->ID).open();
+    EXPECT_EQ(sum.money(QStringLiteral("S")), Money::fromKopecks(30000));
+    EXPECT_TRUE(entry->ExpenSumm->isEnabled());
+}
+
 TEST_F(ExpenseWindows, TheTransportJournalCreatesEditsCopiesFiltersExportsAndDeletes)
 {
     ASSERT_TRUE(desk->Command(cmd::TransportExpencesBtn)->isVisible());

@@ -279,6 +279,8 @@ TExpenDetailForm::TExpenDetailForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     ui::LimitToColumn(Title, QStringLiteral("Затраты"), QStringLiteral("Название"));
     PaySumm = new ui::TMoneyEdit(this);
     PaySumm->setObjectName(QStringLiteral("PaySumm"));
+    // A discount or a return is a line with a negative price.
+    PaySumm->setNegativeAllowed(true);
     Comment = new QLineEdit(this);
     Comment->setObjectName(QStringLiteral("Comment"));
     Comment->setMaxLength(255);
