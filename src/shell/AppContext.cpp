@@ -1,5 +1,6 @@
 #include "shell/AppContext.h"
 
+#include "platform/db/DbError.h"
 #include "platform/office/Converter.h"
 #include "shell/AuditLog.h"
 #include "shell/ExtractData.h"
@@ -92,8 +93,14 @@ void AppContext::SaveToLog(const QString& action, const QString& description)
 void CheckConnection(db::Database& db)
 {
     if (db.isServer()) {
-        if (!db.ping())
-            db.reconnect();
+        if (db.ping())
+            return;
+        // Lost inside a transaction: the server has rolled back what it
+        // wrote. A new connection would write the rest without it, outside
+        // any transaction; the work stops here, to be done again whole.
+        if (db.transactionDepth() > 0)
+            throw db::DbError(QStringLiteral("Соединение с сервером базы данных прервано: изменения не сохранены."));
+        db.reconnect();
     } else if (!db.isOpen()) {
         db.reconnect();
     }

@@ -1,3 +1,4 @@
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "startup/DesktopStartup.h"
 #include "shell/AppContext.h"
@@ -290,6 +291,31 @@ TEST(DesktopCreateFile, MissingDatabaseFile)
                               + "kalvaro-newdb --file \"" + prog.path() + "DataBASE.KV\"\nПрограмма будет закрыта.");
     }
     EXPECT_FALSE(QFile::exists(prog.file("DataBASE.KV")));
+}
+
+// A connection lost in the middle of a transaction is not opened again
+// under it: the server has rolled back its first part, and the rest would be
+// written alone. The work stops with the error, and the next one reconnects.
+TEST_P(DesktopCreate, ALostConnectionInsideATransactionStopsItWhole)
+{
+    if (!server())
+        GTEST_SKIP() << "the file database is never lost under a transaction";
+    TempDir prog;
+    pointAt(tdb(), prog);
+    StartRun r;
+    r.create(prog);
+    {
+        db::Transaction tx(r.db);
+        Query(r.db, "insert into Константы (Ключ, Значение) values ('Потеря1', '1')").exec();
+        Query id(r.db, "select connection_id() as N");
+        id.open();
+        tdb().db().exec(QStringLiteral("kill %1").arg(id.integer("N")));
+        EXPECT_THROW(CheckConnection(r.db), db::DbError);
+    }
+    CheckConnection(r.db);
+    Query q(r.db, "select count(*) as N from Константы where Ключ='Потеря1'");
+    q.open();
+    EXPECT_EQ(q.integer("N"), 0);
 }
 
 TEST_P(DesktopCreate, CheckConnectionRestoresALostConnection)
