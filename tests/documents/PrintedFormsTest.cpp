@@ -231,6 +231,11 @@ protected:
     }
 
     void expectTransferDocument(const QDate& day);
+    void soleTrader();
+    QList<Printed> signedByTheTrader(const QList<int>& kinds);
+
+    // A full name as long as the firm's card holds it.
+    inline static const QString kTrader = QStringLiteral("Александрова-Преображенская Екатерина Владимировна");
 
     inline static const QString kLine =
         QStringLiteral("Транспортно-экспедиционные услуги по перевозке груза «$ГРУЗ$» по маршруту $ЗАГРУЗКА$ — $РАЗГРУЗКА$");
@@ -276,6 +281,51 @@ TEST_P(PrintedFormsTest, ClientDocumentsAreWholeOnPaper)
     }
     // The label "КПП" of the invoice's bank box.
     EXPECT_TRUE(test::pdfText(printed[0].pdf, 1).contains(QStringLiteral("КПП")));
+}
+
+// A sole trader's documents: the full name as long as the card holds it,
+// the registration text under the VAT invoice's table, no accountant.
+void PrintedFormsTest::soleTrader()
+{
+    update(QStringLiteral("Фирмы"), 1,
+           {{QStringLiteral("Firm"), QStringLiteral("ИП Александрова-Преображенская Е.В.")},
+            {QStringLiteral("DirMark"), kTrader},
+            {QStringLiteral("BuhMark"), QString()},
+            {QStringLiteral("ClientBasis"),
+             longText(QStringLiteral("Свидетельство о государственной регистрации физического лица в качестве "
+                                     "индивидуального предпринимателя серия 77 № 012345678 от 01.02.2010, ОГРНИП"),
+                      250)}});
+}
+
+// The documents of the kinds for the first order, whole on paper, each
+// showing the trader's full name.
+QList<PrintedFormsTest::Printed> PrintedFormsTest::signedByTheTrader(const QList<int>& kinds)
+{
+    QList<std::pair<QString, QString>> files;
+    for (const int kind : kinds) {
+        TPDForm pd(ctx);
+        prepareClient(pd);
+        pd.AddCond.OrderIDs = {orders.first()};
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 31));
+        EXPECT_TRUE(r.issued) << kind;
+        files.append({QStringLiteral("kind %1").arg(kind), r.file});
+    }
+    const QList<Printed> printed = printWhole(files);
+    for (const Printed& p : printed)
+        EXPECT_TRUE(test::pdfText(p.pdf).simplified().contains(kTrader)) << p.name.toStdString();
+    return printed;
+}
+
+// The invoice of a sole trader without an accountant is signed by
+// "Предприниматель", the whole word in the head's box.
+TEST_P(PrintedFormsTest, ASoleTradersInvoiceIsSignedWholeOnPaper)
+{
+    if (skipped())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing, or converted on the file database";
+    soleTrader();
+    const QList<Printed> printed = signedByTheTrader({1});
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(test::pdfText(printed[0].pdf).contains(QStringLiteral("Предприниматель")));
 }
 
 // The universal transfer documents: the page heading with the number and
