@@ -232,7 +232,7 @@ protected:
 
     void expectTransferDocument(const QDate& day);
     void soleTrader();
-    QList<Printed> signedByTheTrader(const QList<int>& kinds);
+    QList<Printed> signedByTheTrader(const QList<int>& kinds, int order = 0);
 
     // A full name as long as the firm's card holds it.
     inline static const QString kTrader = QStringLiteral("Александрова-Преображенская Екатерина Владимировна");
@@ -297,22 +297,30 @@ void PrintedFormsTest::soleTrader()
                       250)}});
 }
 
-// The documents of the kinds for the first order, whole on paper, each
+// The documents of the kinds for an order, whole on paper, each
 // showing the trader's full name.
-QList<PrintedFormsTest::Printed> PrintedFormsTest::signedByTheTrader(const QList<int>& kinds)
+QList<PrintedFormsTest::Printed> PrintedFormsTest::signedByTheTrader(const QList<int>& kinds, int order)
 {
     QList<std::pair<QString, QString>> files;
     for (const int kind : kinds) {
         TPDForm pd(ctx);
         prepareClient(pd);
-        pd.AddCond.OrderIDs = {orders.first()};
+        pd.AddCond.OrderIDs = {orders.value(order)};
         const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 31));
         EXPECT_TRUE(r.issued) << kind;
         files.append({QStringLiteral("kind %1").arg(kind), r.file});
     }
     const QList<Printed> printed = printWhole(files);
-    for (const Printed& p : printed)
-        EXPECT_TRUE(test::pdfText(p.pdf).simplified().contains(kTrader)) << p.name.toStdString();
+    // Every cell that holds the name shows its first word whole (a name
+    // cut at its start loses it; a wrapped one keeps it on a line).
+    const QString word = kTrader.section(u' ', 0, 0);
+    for (int i = 0; i < printed.size(); ++i) {
+        qsizetype cells = 0;
+        for (const QString& t : texts(files[i].second))
+            cells += t.count(word);
+        EXPECT_GT(cells, 0) << printed[i].name.toStdString();
+        EXPECT_EQ(test::pdfText(printed[i].pdf).count(word), cells) << printed[i].name.toStdString();
+    }
     return printed;
 }
 
@@ -326,6 +334,19 @@ TEST_P(PrintedFormsTest, ASoleTradersInvoiceIsSignedWholeOnPaper)
     const QList<Printed> printed = signedByTheTrader({1});
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(test::pdfText(printed[0].pdf).contains(QStringLiteral("Предприниматель")));
+}
+
+// The VAT invoice and the УПД of a sole trader name the trader in full and
+// its registration under the table; the VAT invoice of a firm names its head
+// in full: each whole in its box.
+TEST_P(PrintedFormsTest, ASoleTradersVatInvoiceIsSignedWholeOnPaper)
+{
+    if (skipped())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing, or converted on the file database";
+    soleTrader();
+    signedByTheTrader({2, 4});
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Firm"), QStringLiteral("ООО «Вектор»")}});
+    signedByTheTrader({2}, 1);
 }
 
 // The universal transfer documents: the page heading with the number and
