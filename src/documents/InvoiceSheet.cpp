@@ -58,6 +58,8 @@ void FillInvoiceSheet(office::Sheet& sheet, const SellerRequisites& seller, cons
     sheet.set(BankAccount, seller.BankAccount);
     if (IsSoleTrader(seller.Firm) && seller.BuhMark.isEmpty()) {
         sheet.set(HeadTitle, QStringLiteral("Предприниматель"));
+        // A longer word than the blank's "Руководитель": smaller in its box.
+        FitTextToBox(sheet, HeadTitle);
         sheet.setRowHeight(AccountantRow1, 0);
         sheet.setRowHeight(AccountantRow2, 0);
         if (!seller.DirMark.isEmpty())

@@ -56,6 +56,9 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
         sheet.set(HeadName, h.dirMark);
     }
     sheet.set(AccountantName, h.buhMark);
+    // A full name or a registration wraps in its box rather than be cut.
+    for (const Cell c : {HeadName, TraderName, TraderBasis, AccountantName})
+        GrowBoxToText(sheet, c);
 
     const int n = int(doc.lines.size());
     if (n > 1)

@@ -231,6 +231,11 @@ protected:
     }
 
     void expectTransferDocument(const QDate& day);
+    void soleTrader();
+    QList<Printed> signedByTheTrader(const QList<int>& kinds, int order = 0);
+
+    // A full name as long as the firm's card holds it.
+    inline static const QString kTrader = QStringLiteral("Александрова-Преображенская Екатерина Владимировна");
 
     inline static const QString kLine =
         QStringLiteral("Транспортно-экспедиционные услуги по перевозке груза «$ГРУЗ$» по маршруту $ЗАГРУЗКА$ — $РАЗГРУЗКА$");
@@ -276,6 +281,72 @@ TEST_P(PrintedFormsTest, ClientDocumentsAreWholeOnPaper)
     }
     // The label "КПП" of the invoice's bank box.
     EXPECT_TRUE(test::pdfText(printed[0].pdf, 1).contains(QStringLiteral("КПП")));
+}
+
+// A sole trader's documents: the full name as long as the card holds it,
+// the registration text under the VAT invoice's table, no accountant.
+void PrintedFormsTest::soleTrader()
+{
+    update(QStringLiteral("Фирмы"), 1,
+           {{QStringLiteral("Firm"), QStringLiteral("ИП Александрова-Преображенская Е.В.")},
+            {QStringLiteral("DirMark"), kTrader},
+            {QStringLiteral("BuhMark"), QString()},
+            {QStringLiteral("ClientBasis"),
+             longText(QStringLiteral("Свидетельство о государственной регистрации физического лица в качестве "
+                                     "индивидуального предпринимателя серия 77 № 012345678 от 01.02.2010, ОГРНИП"),
+                      250)}});
+}
+
+// The documents of the kinds for an order, whole on paper, each
+// showing the trader's full name.
+QList<PrintedFormsTest::Printed> PrintedFormsTest::signedByTheTrader(const QList<int>& kinds, int order)
+{
+    QList<std::pair<QString, QString>> files;
+    for (const int kind : kinds) {
+        TPDForm pd(ctx);
+        prepareClient(pd);
+        pd.AddCond.OrderIDs = {orders.value(order)};
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 31));
+        EXPECT_TRUE(r.issued) << kind;
+        files.append({QStringLiteral("kind %1").arg(kind), r.file});
+    }
+    const QList<Printed> printed = printWhole(files);
+    // Every cell that holds the name shows its first word whole (a name
+    // cut at its start loses it; a wrapped one keeps it on a line).
+    const QString word = kTrader.section(u' ', 0, 0);
+    for (int i = 0; i < printed.size(); ++i) {
+        qsizetype cells = 0;
+        for (const QString& t : texts(files[i].second))
+            cells += t.count(word);
+        EXPECT_GT(cells, 0) << printed[i].name.toStdString();
+        EXPECT_EQ(test::pdfText(printed[i].pdf).count(word), cells) << printed[i].name.toStdString();
+    }
+    return printed;
+}
+
+// The invoice of a sole trader without an accountant is signed by
+// "Предприниматель", the whole word in the head's box.
+TEST_P(PrintedFormsTest, ASoleTradersInvoiceIsSignedWholeOnPaper)
+{
+    if (skipped())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing, or converted on the file database";
+    soleTrader();
+    const QList<Printed> printed = signedByTheTrader({1});
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(test::pdfText(printed[0].pdf).contains(QStringLiteral("Предприниматель")));
+}
+
+// The VAT invoice and the УПД of a sole trader name the trader in full and
+// its registration under the table; the VAT invoice of a firm names its head
+// in full: each whole in its box.
+TEST_P(PrintedFormsTest, ASoleTradersVatInvoiceIsSignedWholeOnPaper)
+{
+    if (skipped())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing, or converted on the file database";
+    soleTrader();
+    signedByTheTrader({2, 4});
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Firm"), QStringLiteral("ООО «Вектор»")}});
+    signedByTheTrader({2}, 1);
 }
 
 // The universal transfer documents: the page heading with the number and
