@@ -120,7 +120,8 @@ Booking PDCard::Save(const PDCardData& given)
 
     db::Database& db = m_ctx.db();
     const db::Dialect& dl = db.dialect();
-    db::Transaction tx(db);
+    // Read as committed: the payment below is booked with the invoice locked.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
     // An order that carries the document is closed: its number and date
     // stay as they are.
     const bool keepNumber = stored->closedOrder;
@@ -135,6 +136,10 @@ Booking PDCard::Save(const PDCardData& given)
         && (given.paid != given.loadedPaid || (given.paid != Money() && given.payDate != given.loadedPayDate));
     const QString paymentOrder = db::LeftText(given.paymentOrder.trimmed(), 20);
     const bool newPaymentOrder = invoice && !payment && paymentOrder != db::LeftText(given.loadedPaymentOrder.trimmed(), 20);
+    // Locked before the document is written, in the order every booking
+    // takes them (its orders, then the document).
+    if (payment)
+        PaymentBooking(m_ctx, m_side).LockInvoice(given.id);
     Query u(db);
     u.add(QStringLiteral("update %1 set НомерДок=:НомерДок, Постфикс=:Постфикс, ДатаДок=:ДатаДок").arg(table));
     if (!workers())
