@@ -485,7 +485,10 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     // (on another workstation): a payment written then would belong to
     // nothing and count nowhere. It stays locked to the end, so that a part
     // payment typed for it elsewhere at the same time is waited for and
-    // counted when its paid mark and sum are decided again.
+    // counted when its paid mark and sum are decided again. An invoice's
+    // orders are locked before it, as every booking of it takes them.
+    if (owner.byInvoice)
+        LockInvoice(owner.id);
     Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
                        + db.dialect().forUpdate());
     have.bind(QStringLiteral("ID"), owner.id).open();
@@ -536,6 +539,8 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     db::Transaction tx(db, db::Isolation::ReadCommitted);
     // Locked as for a payment added: one typed elsewhere at the same time
     // is waited for and counted.
+    if (owner.byInvoice)
+        LockInvoice(owner.id);
     Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
                        + db.dialect().forUpdate());
     lock.bind(QStringLiteral("ID"), owner.id).open();

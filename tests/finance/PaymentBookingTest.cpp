@@ -589,4 +589,57 @@ TEST_P(PaymentBookingTest, AWholeInvoicePaidWhileAnOrderIsPaidInPartWaitsForIt)
     }
 }
 
+// A workstation is booking a part payment of an invoice's first order (as
+// above) when a part payment of the whole invoice is added or removed in the
+// invoice's list: the invoice's payment waits for the order, and neither of
+// them fails on the other's locks.
+TEST_P(PaymentBookingTest, AnInvoicesPartPaymentWhileAnOrderIsPaidInPartWaitsForIt)
+{
+    for (const bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removed" : "added");
+        QList<int> orders;
+        const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+        const InstalmentOwner owner{true, invoice};
+        PaymentBooking(ctx, BookSide::Client).AddInstalment(owner, day, Money::fromKopecks(20000), {}, QStringLiteral("40/А"));
+        const int first = PaymentBooking(ctx, BookSide::Client).Instalments(owner).first().id;
+        auto observer = tdb().openSecond();
+        {
+            db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+            db::Database& mine = ctx.db();
+            Query(mine, QStringLiteral("select ID from Заказы where ID=:ID") + mine.dialect().forUpdate())
+                .bind(QStringLiteral("ID"), orders[0])
+                .open();
+            Query(mine, QStringLiteral("insert into ЧастОпл (Заказ_ID, ЧастОплСум, ЧастОплДата) values (:ID, :Сумма, :День)"))
+                .bind(QStringLiteral("ID"), orders[0])
+                .bind(QStringLiteral("Сумма"), money(100000))
+                .bind(QStringLiteral("День"), at(2023, 3, 2))
+                .exec();
+            Query(mine, QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:День where Заказ_ID=:ID"))
+                .bind(QStringLiteral("Да"), yes())
+                .bind(QStringLiteral("День"), at(2023, 3, 2))
+                .bind(QStringLiteral("ID"), orders[0])
+                .exec();
+            test::Contender other(tdb(), [&](AppContext& c) {
+                c.session().UserID = 1;
+                c.rights().ACCESS_PD_CLT_EDIT = true;
+                c.rights().FIELD_PEACE = FieldRight{true, true};
+                PaymentBooking booking(c, BookSide::Client);
+                if (removal)
+                    booking.DeleteInstalment(owner, first);
+                else
+                    booking.AddInstalment(owner, day, Money::fromKopecks(30000), {}, QStringLiteral("40/А"));
+            });
+            EXPECT_TRUE(other.waitUntilBlocked(*observer));
+            EXPECT_NO_THROW(PaymentBooking(ctx, BookSide::Client).RecountInvoices({invoice}, QDate(2023, 3, 2), std::nullopt));
+            EXPECT_NO_THROW(hold.commit());
+            ASSERT_NO_THROW(other.finish());
+        }
+        // The invoice's paid sum is what its own list holds.
+        EXPECT_EQ(paidOf(invoice), sumOf(QStringLiteral("select sum(ЧастОплСум) from КлтЧастПлат where Счет_ID=:ID"), invoice));
+        EXPECT_EQ(paidOf(invoice), Money::fromKopecks(removal ? 0 : 50000));
+        // The part typed on the order stays.
+        EXPECT_TRUE(parts(orders[0]).contains(std::pair<std::int64_t, int>{100000, 0}));
+    }
+}
+
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);
