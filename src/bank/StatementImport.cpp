@@ -339,7 +339,8 @@ QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const St
     PaymentBooking service(m_ctx, client ? BookSide::Client : BookSide::Worker);
     QList<ImportResult> results;
     Booking all;
-    db::Transaction tx(m_ctx.db());
+    // Each payment reads its invoice as committed once it holds it locked.
+    db::Transaction tx(m_ctx.db(), db::Isolation::ReadCommitted);
     for (int i = 0; i < rows.size(); ++i) {
         if (progress)
             progress(i);

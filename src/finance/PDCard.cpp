@@ -70,6 +70,9 @@ std::optional<PDCardData> PDCard::Load(int id)
         const QDateTime pay = q.dateTime(QStringLiteral("ДатаОплСч"));
         d.payDate = pay.isValid() ? pay.date() : m_ctx.clock().now().date();
         d.paymentOrder = q.str(QStringLiteral("PaymentOrder"));
+        d.loadedPaid = d.paid;
+        d.loadedPayDate = d.payDate;
+        d.loadedPaymentOrder = d.paymentOrder;
     }
     if (d.kind >= 1 && d.kind <= 4) {
         Query c(db);
@@ -117,24 +120,33 @@ Booking PDCard::Save(const PDCardData& given)
 
     db::Database& db = m_ctx.db();
     const db::Dialect& dl = db.dialect();
-    db::Transaction tx(db);
+    // Read as committed: the payment below is booked with the invoice locked.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
     // An order that carries the document is closed: its number and date
     // stay as they are.
     const bool keepNumber = stored->closedOrder;
     const bool marks = workers() ? rights.ACCESS_PD_WRK_DOC : rights.ACCESS_PD_CLT_DOC;
     const QString table = workers() ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи");
-    // The payment is booked again only when it changed: a card saved for its
-    // number or marks leaves the orders, their versions and the clients'
-    // payment notices alone.
+    // The payment is booked again only when it changed on the card: a card
+    // saved for its number or marks leaves the orders, their versions and
+    // the clients' payment notices alone, and so does a card read before a
+    // payment was booked elsewhere (the statement, a part payment, another
+    // workstation): that payment stays.
     const bool payment = invoice
-        && (given.paid != stored->paid || (given.paid != Money() && given.payDate != stored->payDate));
+        && (given.paid != given.loadedPaid || (given.paid != Money() && given.payDate != given.loadedPayDate));
+    const QString paymentOrder = db::LeftText(given.paymentOrder.trimmed(), 20);
+    const bool newPaymentOrder = invoice && !payment && paymentOrder != db::LeftText(given.loadedPaymentOrder.trimmed(), 20);
+    // Locked before the document is written, in the order every booking
+    // takes them (its orders, then the document).
+    if (payment)
+        PaymentBooking(m_ctx, m_side).LockInvoice(given.id);
     Query u(db);
     u.add(QStringLiteral("update %1 set НомерДок=:НомерДок, Постфикс=:Постфикс, ДатаДок=:ДатаДок").arg(table));
     if (!workers())
         u.add(QStringLiteral(", ПдрДок=:ПдрДок, TarifMode=:TarifMode"));
     if (!invoice)
         u.add(QStringLiteral(", СуммаОплач=:Ноль, ДатаОплСч=null, PaymentOrder=null"));
-    else if (!payment)
+    else if (newPaymentOrder)
         u.add(QStringLiteral(", PaymentOrder=:PaymentOrder"));
     if (marks)
         u.add(QStringLiteral(", Sent=:Sent, SentDate=:SentDate, Orig=:Orig, OrigDate=:OrigDate, Scan=:Scan, ScanDate=:ScanDate"));
@@ -147,12 +159,11 @@ Booking PDCard::Save(const PDCardData& given)
         u.bind(QStringLiteral("ПдрДок"), dl.GetBool(given.details || given.tarif)).bind(QStringLiteral("TarifMode"), dl.GetBool(given.tarif));
     if (!invoice) {
         u.bind(QStringLiteral("Ноль"), Money());
-    } else if (!payment) {
-        const QString order = db::LeftText(given.paymentOrder.trimmed(), 20);
-        if (order.isEmpty())
+    } else if (newPaymentOrder) {
+        if (paymentOrder.isEmpty())
             u.bindNull(QStringLiteral("PaymentOrder"));
         else
-            u.bind(QStringLiteral("PaymentOrder"), order);
+            u.bind(QStringLiteral("PaymentOrder"), paymentOrder);
     }
     if (marks) {
         auto mark = [&](const char* flag, const char* column, bool on, const QDate& day) {

@@ -32,6 +32,11 @@ struct PDCardData {
     bool sent = false, orig = false, scan = false;
     QDate sentDate, origDate, scanDate;  // invalid when none is stored
     bool closedOrder = false;  // the order that carries it is closed: number, postfix and date stay
+    // The payment as the card read it: a save that leaves it so books
+    // nothing (a payment booked meanwhile elsewhere stays).
+    Money loadedPaid;
+    QDate loadedPayDate;
+    QString loadedPaymentOrder;
 };
 
 class PDCard {

@@ -297,6 +297,20 @@ Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day
     return b;
 }
 
+void PaymentBooking::LockInvoice(int invoice)
+{
+    const Names& n = names();
+    if (n.documents.isEmpty())
+        return;
+    db::Database& db = m_ctx.db();
+    // The orders before the invoice, as a part payment of an order takes
+    // them: the two never wait for each other crosswise.
+    Query orders(db, QStringLiteral("select ID from Заказы where %1=:Счет order by ID").arg(n.link) + db.dialect().forUpdate());
+    orders.bind(QStringLiteral("Счет"), invoice).open();
+    Query doc(db, QStringLiteral("select ID from %1 where ID=:ID").arg(n.documents) + db.dialect().forUpdate());
+    doc.bind(QStringLiteral("ID"), invoice).open();
+}
+
 Booking PaymentBooking::SetInvoicePaid(int invoice, Money paid, const QDate& day, const std::optional<QString>& paymentOrder,
                                        const QString& orderAudit)
 {
@@ -309,7 +323,8 @@ Booking PaymentBooking::SetInvoicePaid(int invoice, Money paid, const QDate& day
     if (paid != Money() && !day.isValid())
         throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
     m_ctx.CheckConnection();
-    db::Transaction tx(m_ctx.db());
+    db::Transaction tx(m_ctx.db(), db::Isolation::ReadCommitted);
+    LockInvoice(invoice);
     Booking b;
     writeInvoice(invoice, paid, day, paymentOrder);
     b.documents << invoice;
@@ -331,7 +346,10 @@ Booking PaymentBooking::ReceivePayment(int invoice, Money amount, const QDate& d
         throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    // What the invoice lacks is read with it locked: a payment of it or of
+    // one of its orders booked elsewhere meanwhile is waited for and counted.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
+    LockInvoice(invoice);
     Booking b;
     Query q(db, QStringLiteral("select СуммаДок, СуммаОплач, НомерДок, Постфикс from %1 where ID=:ID and ПлатДок=1").arg(n.documents));
     q.bind(QStringLiteral("ID"), invoice).open();
@@ -467,7 +485,10 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     // (on another workstation): a payment written then would belong to
     // nothing and count nowhere. It stays locked to the end, so that a part
     // payment typed for it elsewhere at the same time is waited for and
-    // counted when its paid mark and sum are decided again.
+    // counted when its paid mark and sum are decided again. An invoice's
+    // orders are locked before it, as every booking of it takes them.
+    if (owner.byInvoice)
+        LockInvoice(owner.id);
     Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
                        + db.dialect().forUpdate());
     have.bind(QStringLiteral("ID"), owner.id).open();
@@ -518,6 +539,8 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     db::Transaction tx(db, db::Isolation::ReadCommitted);
     // Locked as for a payment added: one typed elsewhere at the same time
     // is waited for and counted.
+    if (owner.byInvoice)
+        LockInvoice(owner.id);
     Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
                        + db.dialect().forUpdate());
     lock.bind(QStringLiteral("ID"), owner.id).open();

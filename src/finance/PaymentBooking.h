@@ -128,6 +128,14 @@ public:
     // paid invoice, an amount of 0 or less) in *applied.
     Booking ReceivePayment(int invoice, Money amount, const QDate& day, const QString& paymentOrder, Money* applied);
 
+    // Locks an invoice to the end of the caller's transaction as every
+    // booking of it takes it: its orders first (by ID), then the document.
+    // On the server a payment of the invoice or of one of its orders booked
+    // elsewhere at the same time waits (or is waited for) and is counted.
+    // The caller's transaction reads what is committed
+    // (db::Isolation::ReadCommitted).
+    void LockInvoice(int invoice);
+
     // An invoice about to be deleted gives its payment back: its part
     // payments by invoice go, its paid sum becomes 0, every order of it
     // loses the part payment the invoice made on it and is unpaid, but for

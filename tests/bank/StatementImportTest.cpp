@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/Windows1251.h"
+#include "support/Contender.h"
 
 #include <gtest/gtest.h>
 
@@ -400,6 +401,46 @@ TEST_P(StatementImportTest, APaymentBookedOnItsOwnDateIsNotBookedAgainOnTheDayIt
     EXPECT_TRUE(imp.Book(all, st, nullptr).isEmpty());
     EXPECT_EQ(paidOf(docs[0], "ИспПлатежи"), Money::fromKopecks(30000));
     EXPECT_EQ(paidOf(docs[1], "ИспПлатежи"), Money());
+}
+
+// The statement is booked while a part payment paying the invoice's first
+// order (100 of 100 + 50) is being typed on another workstation: the
+// statement's 50 waits for it and counts it, so the invoice is paid in full
+// (it read the invoice as it was when the booking began, unpaid, and wrote
+// 50 as its whole paid sum, unpaying the first order).
+TEST_P(StatementImportTest, AStatementBookedWhileAnOrderIsPaidInPartCountsBoth)
+{
+    QList<int> orders;
+    const int i150 = invoice(north, 11, {10000, 5000}, 0, &orders);
+    Statement st = ReadStatement(statementOf({{QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("501"),
+                                               QStringLiteral("17.03.2023"), QStringLiteral("50.00"),
+                                               QStringLiteral("Оплата по счету № 11")}}),
+                                 Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].invoiceIds, QString::number(i150));
+    // Not remembered by the other workstation's run (its files are not set).
+    st.createdTime.clear();
+    ctx.rights().FIELD_PEACE = FieldRight{true, true};
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Client).AddInstalment({false, orders[0]}, QDate(2023, 3, 16), Money::fromKopecks(10000), {}, QStringLiteral("15"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            StatementImport(c, Side::Client, 1).Book(rows, st, nullptr);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(paidOf(i150), Money::fromKopecks(15000));
+    EXPECT_TRUE(orderPaid(orders[0]));
+    EXPECT_TRUE(orderPaid(orders[1]));
+    EXPECT_EQ(invoiceParts(i150), QList<std::int64_t>{5000});
 }
 
 KV_INSTANTIATE_DB_TEST(StatementImportTest);

@@ -383,6 +383,61 @@ TEST_P(PDJournalTest, TheCardStoresItsFieldsAndBooksTheInvoice)
     EXPECT_TRUE(cell(QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"), act).isNull());
 }
 
+// The card of an unpaid invoice stays open while the bank statement books
+// the whole invoice (or a part payment of an order raises its paid sum) on
+// another workstation; the card is then saved for its marks or postfix
+// only. The payment booked meanwhile stays: the card did not change it.
+TEST_P(PDJournalTest, ACardSavedForItsMarksKeepsAPaymentBookedMeanwhile)
+{
+    ctx.rights().ACCESS_1C = true;
+    ctx.rights().FIELD_PEACE = FieldRight{true, true};
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
+    const int first = orderOf(a, inv, 100000, "Счет_ID", 1);
+    const int last = orderOf(a, inv, 200000, "Счет_ID", 2);
+    PDCard card(ctx);
+    std::optional<PDCardData> d = card.Load(inv);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->paid, Money());
+
+    PaymentBooking(ctx, BookSide::Client).ReceivePayment(inv, Money::fromKopecks(300000), QDate(2023, 3, 16), QStringLiteral("ПП 31"), nullptr);
+    d->sent = true;
+    d->sentDate = QDate(2023, 3, 17);
+    card.Save(*d);
+
+    auto invoiceRow = [&] {
+        Query q(db(), QStringLiteral("select СуммаОплач, ДатаОплСч, PaymentOrder, Sent from Платежи where ID=:ID"));
+        q.bind(QStringLiteral("ID"), inv).open();
+        return q;
+    };
+    Query row = invoiceRow();
+    EXPECT_EQ(row.money(QStringLiteral("СуммаОплач")), Money::fromKopecks(300000));
+    EXPECT_EQ(row.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 16));
+    EXPECT_EQ(row.str(QStringLiteral("PaymentOrder")), QStringLiteral("ПП 31"));
+    EXPECT_TRUE(row.boolean(QStringLiteral("Sent")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Оплата where ОплКлтДата is not null and Заказ_ID in (%1, %2)").arg(first).arg(last)), 2);
+
+    // A part payment of an order counts in a second invoice's paid sum while
+    // its card is open; the card saved for its postfix keeps it.
+    const int second = doc(1, a, 1, QDate(2023, 3, 14), 6, 100000, 0);
+    const int lone = orderOf(a, second, 100000, "Счет_ID", 3);
+    d = card.Load(second);
+    PaymentBooking(ctx, BookSide::Client)
+        .AddInstalment({false, lone}, QDate(2023, 3, 16), Money::fromKopecks(40000), {}, QString::number(lone));
+    d->postfix = QStringLiteral("/К");
+    card.Save(*d);
+    Query q(db(), QStringLiteral("select СуммаОплач, Постфикс from Платежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), second).open();
+    EXPECT_EQ(q.money(QStringLiteral("СуммаОплач")), Money::fromKopecks(40000));
+    EXPECT_EQ(q.str(QStringLiteral("Постфикс")), QStringLiteral("/К"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ЧастОпл where Заказ_ID=%1").arg(lone)), 1);
+
+    // What the user changes on the card is booked as before.
+    d = card.Load(second);
+    d->paid = Money();
+    card.Save(*d);
+    EXPECT_EQ(Money::fromVariant(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаОплач"), second)), Money());
+}
+
 TEST_P(PDJournalTest, MarksNotTouchedKeepEachDocumentsOwnDates)
 {
     QList<int> docs;

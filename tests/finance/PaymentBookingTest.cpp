@@ -6,6 +6,7 @@
 // the rights, and a failure that changes nothing.
 #include "documents/DocumentsFixture.h"
 
+#include "finance/PDCard.h"
 #include "finance/PaymentBooking.h"
 #include "platform/db/DbError.h"
 #include "support/Contender.h"
@@ -504,6 +505,141 @@ TEST_P(PaymentBookingTest, APartPaymentRemovedWhileAnotherIsAddedLeavesTheRightS
     }
     EXPECT_EQ(paidOf(invoice), Money::fromKopecks(30000));
     EXPECT_EQ(parts(orders[0]), (QList<std::pair<std::int64_t, int>>{{30000, invoice}}));
+}
+
+// A workstation types a part payment paying the first order of an invoice
+// (1000 of 1000 + 500) while the bank statement brings the 500 the invoice
+// lacks: the statement waits and counts it, so the invoice is paid in full
+// and both orders are paid (it read the invoice unpaid, wrote 500 as its
+// whole paid sum and unpaid the first order).
+TEST_P(PaymentBookingTest, AStatementsPaymentWhileAnOrderIsPaidInPartCountsBoth)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+    auto observer = tdb().openSecond();
+    Money applied;
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Client).AddInstalment({false, orders[0]}, day, Money::fromKopecks(100000), {}, QStringLiteral("15"));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            PaymentBooking(c, BookSide::Client).ReceivePayment(invoice, Money::fromKopecks(50000), day, QStringLiteral("77"), &applied);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(applied, Money::fromKopecks(50000));
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(150000));
+    EXPECT_EQ(flags(orders), (QList<bool>{true, true}));
+}
+
+// A workstation is booking a part payment of an invoice's first order (the
+// order locked, its part written and its mark set; the invoice's sum not
+// counted yet) when the whole invoice is set paid (by the booking itself and
+// by the document card): that payment waits for the order, and neither of
+// them fails on the other's locks.
+TEST_P(PaymentBookingTest, AWholeInvoicePaidWhileAnOrderIsPaidInPartWaitsForIt)
+{
+    for (const bool card : {false, true}) {
+        SCOPED_TRACE(card ? "card" : "booking");
+        QList<int> orders;
+        const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+        auto observer = tdb().openSecond();
+        {
+            db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+            // This workstation's own connection.
+            db::Database& mine = ctx.db();
+            Query(mine, QStringLiteral("select ID from Заказы where ID=:ID") + mine.dialect().forUpdate())
+                .bind(QStringLiteral("ID"), orders[0])
+                .open();
+            Query(mine, QStringLiteral("insert into ЧастОпл (Заказ_ID, ЧастОплСум, ЧастОплДата) values (:ID, :Сумма, :День)"))
+                .bind(QStringLiteral("ID"), orders[0])
+                .bind(QStringLiteral("Сумма"), money(100000))
+                .bind(QStringLiteral("День"), at(2023, 3, 2))
+                .exec();
+            Query(mine, QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:День where Заказ_ID=:ID"))
+                .bind(QStringLiteral("Да"), yes())
+                .bind(QStringLiteral("День"), at(2023, 3, 2))
+                .bind(QStringLiteral("ID"), orders[0])
+                .exec();
+            test::Contender other(tdb(), [&](AppContext& c) {
+                c.session().UserID = 1;
+                c.rights().ACCESS_PD_CLT_EDIT = true;
+                if (card) {
+                    PDCard pd(c);
+                    std::optional<PDCardData> d = pd.Load(invoice);
+                    ASSERT_TRUE(d);
+                    d->paid = Money::fromKopecks(150000);
+                    d->payDate = day;
+                    pd.Save(*d);
+                } else {
+                    PaymentBooking(c, BookSide::Client).SetInvoicePaid(invoice, Money::fromKopecks(150000), day, QStringLiteral("78"));
+                }
+            });
+            EXPECT_TRUE(other.waitUntilBlocked(*observer));
+            EXPECT_NO_THROW(PaymentBooking(ctx, BookSide::Client).RecountInvoices({invoice}, QDate(2023, 3, 2), std::nullopt));
+            EXPECT_NO_THROW(hold.commit());
+            ASSERT_NO_THROW(other.finish());
+        }
+        EXPECT_EQ(paidOf(invoice), Money::fromKopecks(150000));
+        EXPECT_EQ(flags(orders), (QList<bool>{true, true}));
+        EXPECT_EQ(parts(orders[0]), (QList<std::pair<std::int64_t, int>>{{100000, 0}}));
+    }
+}
+
+// A workstation is booking a part payment of an invoice's first order (as
+// above) when a part payment of the whole invoice is added or removed in the
+// invoice's list: the invoice's payment waits for the order, and neither of
+// them fails on the other's locks.
+TEST_P(PaymentBookingTest, AnInvoicesPartPaymentWhileAnOrderIsPaidInPartWaitsForIt)
+{
+    for (const bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removed" : "added");
+        QList<int> orders;
+        const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+        const InstalmentOwner owner{true, invoice};
+        PaymentBooking(ctx, BookSide::Client).AddInstalment(owner, day, Money::fromKopecks(20000), {}, QStringLiteral("40/А"));
+        const int first = PaymentBooking(ctx, BookSide::Client).Instalments(owner).first().id;
+        auto observer = tdb().openSecond();
+        {
+            db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+            db::Database& mine = ctx.db();
+            Query(mine, QStringLiteral("select ID from Заказы where ID=:ID") + mine.dialect().forUpdate())
+                .bind(QStringLiteral("ID"), orders[0])
+                .open();
+            Query(mine, QStringLiteral("insert into ЧастОпл (Заказ_ID, ЧастОплСум, ЧастОплДата) values (:ID, :Сумма, :День)"))
+                .bind(QStringLiteral("ID"), orders[0])
+                .bind(QStringLiteral("Сумма"), money(100000))
+                .bind(QStringLiteral("День"), at(2023, 3, 2))
+                .exec();
+            Query(mine, QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:День where Заказ_ID=:ID"))
+                .bind(QStringLiteral("Да"), yes())
+                .bind(QStringLiteral("День"), at(2023, 3, 2))
+                .bind(QStringLiteral("ID"), orders[0])
+                .exec();
+            test::Contender other(tdb(), [&](AppContext& c) {
+                c.session().UserID = 1;
+                c.rights().ACCESS_PD_CLT_EDIT = true;
+                c.rights().FIELD_PEACE = FieldRight{true, true};
+                PaymentBooking booking(c, BookSide::Client);
+                if (removal)
+                    booking.DeleteInstalment(owner, first);
+                else
+                    booking.AddInstalment(owner, day, Money::fromKopecks(30000), {}, QStringLiteral("40/А"));
+            });
+            EXPECT_TRUE(other.waitUntilBlocked(*observer));
+            EXPECT_NO_THROW(PaymentBooking(ctx, BookSide::Client).RecountInvoices({invoice}, QDate(2023, 3, 2), std::nullopt));
+            EXPECT_NO_THROW(hold.commit());
+            ASSERT_NO_THROW(other.finish());
+        }
+        // The invoice's paid sum is what its own list holds.
+        EXPECT_EQ(paidOf(invoice), sumOf(QStringLiteral("select sum(ЧастОплСум) from КлтЧастПлат where Счет_ID=:ID"), invoice));
+        EXPECT_EQ(paidOf(invoice), Money::fromKopecks(removal ? 0 : 50000));
+        // The part typed on the order stays.
+        EXPECT_TRUE(parts(orders[0]).contains(std::pair<std::int64_t, int>{100000, 0}));
+    }
 }
 
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);

@@ -224,6 +224,8 @@ void TPDEditForm::UpdatePaymentHistory()
         return;
     NewMoney->setValue(d->paid);
     m_data.paid = d->paid;
+    // What the card shows now is what it read.
+    m_data.loadedPaid = d->paid;
 }
 
 void TPDEditForm::PaymentHistoryBtnClick()
