@@ -267,7 +267,7 @@ Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day
         throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
     Booking b;
     // Invoices only, within the user's clients, in the order given.
     Query q(db);
@@ -281,6 +281,13 @@ Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day
     QHash<int, Money> sums;
     for (; !q.eof(); q.next())
         sums.insert(q.integer(QStringLiteral("ID")), q.money(QStringLiteral("СуммаДок")));
+    // Locked as every booking of an invoice takes it, the invoices in the
+    // order of their IDs: one booked elsewhere at the same time is waited
+    // for (or waits), and neither fails on the other's locks.
+    QList<int> locked = sums.keys();
+    std::sort(locked.begin(), locked.end());
+    for (int invoice : locked)
+        LockInvoice(invoice);
     QList<int> paidOrders;
     for (int invoice : invoices) {
         if (!sums.contains(invoice) || b.documents.contains(invoice))
@@ -391,7 +398,10 @@ Booking PaymentBooking::DropInvoice(int invoice)
     if (n.documents.isEmpty() || invoice <= 0)
         return {};
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
+    // Locked as every booking of it takes it: a payment of one of its orders
+    // booked elsewhere at the same time is waited for and kept.
+    LockInvoice(invoice);
     Booking b;
     Query d(db, QStringLiteral("delete from %1 where %2=:ID").arg(n.invoiceParts, n.invoicePartKey));
     d.bind(QStringLiteral("ID"), invoice);

@@ -537,13 +537,16 @@ TEST_P(PaymentBookingTest, AStatementsPaymentWhileAnOrderIsPaidInPartCountsBoth)
 
 // A workstation is booking a part payment of an invoice's first order (the
 // order locked, its part written and its mark set; the invoice's sum not
-// counted yet) when the whole invoice is set paid (by the booking itself and
-// by the document card): that payment waits for the order, and neither of
-// them fails on the other's locks.
+// counted yet) when the whole invoice is set paid (by the booking itself, by
+// the document card, by the journal) or given back: that waits for the order,
+// and neither of them fails on the other's locks.
 TEST_P(PaymentBookingTest, AWholeInvoicePaidWhileAnOrderIsPaidInPartWaitsForIt)
 {
-    for (const bool card : {false, true}) {
-        SCOPED_TRACE(card ? "card" : "booking");
+    // The card, the booking service, the journal's "Провести оплату", and
+    // the invoice given back (deleted).
+    enum class Way { Card, Booking, Journal, Drop };
+    for (const Way way : {Way::Card, Way::Booking, Way::Journal, Way::Drop}) {
+        SCOPED_TRACE(int(way));
         QList<int> orders;
         const int invoice = invoiceOf(client, {100000, 50000}, &orders);
         auto observer = tdb().openSecond();
@@ -567,15 +570,20 @@ TEST_P(PaymentBookingTest, AWholeInvoicePaidWhileAnOrderIsPaidInPartWaitsForIt)
             test::Contender other(tdb(), [&](AppContext& c) {
                 c.session().UserID = 1;
                 c.rights().ACCESS_PD_CLT_EDIT = true;
-                if (card) {
+                PaymentBooking booking(c, BookSide::Client);
+                switch (way) {
+                case Way::Card: {
                     PDCard pd(c);
                     std::optional<PDCardData> d = pd.Load(invoice);
                     ASSERT_TRUE(d);
                     d->paid = Money::fromKopecks(150000);
                     d->payDate = day;
                     pd.Save(*d);
-                } else {
-                    PaymentBooking(c, BookSide::Client).SetInvoicePaid(invoice, Money::fromKopecks(150000), day, QStringLiteral("78"));
+                    break;
+                }
+                case Way::Booking: booking.SetInvoicePaid(invoice, Money::fromKopecks(150000), day, QStringLiteral("78")); break;
+                case Way::Journal: booking.PayInvoices({invoice}, day, QStringLiteral("78")); break;
+                case Way::Drop: booking.DropInvoice(invoice); break;
                 }
             });
             EXPECT_TRUE(other.waitUntilBlocked(*observer));
@@ -583,8 +591,12 @@ TEST_P(PaymentBookingTest, AWholeInvoicePaidWhileAnOrderIsPaidInPartWaitsForIt)
             EXPECT_NO_THROW(hold.commit());
             ASSERT_NO_THROW(other.finish());
         }
-        EXPECT_EQ(paidOf(invoice), Money::fromKopecks(150000));
-        EXPECT_EQ(flags(orders), (QList<bool>{true, true}));
+        // Given back (before its deletion), the invoice's orders keep what
+        // their own part payments pay: the first one stays paid.
+        const bool dropped = way == Way::Drop;
+        if (!dropped)
+            EXPECT_EQ(paidOf(invoice), Money::fromKopecks(150000));
+        EXPECT_EQ(flags(orders), (QList<bool>{true, !dropped}));
         EXPECT_EQ(parts(orders[0]), (QList<std::pair<std::int64_t, int>>{{100000, 0}}));
     }
 }
