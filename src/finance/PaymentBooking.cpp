@@ -186,18 +186,20 @@ void PaymentBooking::writeInvoice(int invoice, Money paid, const std::optional<Q
     u.exec();
 }
 
-QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b)
+QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b, bool inFull)
 {
     Query s(m_ctx.db(), QStringLiteral("select СуммаДок, НомерДок, Постфикс from %1 where ID=:ID").arg(names().documents));
     s.bind(QStringLiteral("ID"), invoice).open();
     const Money total = s.money(QStringLiteral("СуммаДок"));
     const QString number = QString::number(s.integer(QStringLiteral("НомерДок"))) + s.str(QStringLiteral("Постфикс"));
-    const bool full = paid != Money() && paid >= total;
+    // Paid in full: the sum reached, or the whole invoice paid whatever its
+    // sum (one of nothing to pay pays its orders all the same).
+    const bool full = inFull || (paid != Money() && paid >= total);
     Money rest = paid;
     QList<int> paidOrders;
     for (const Order& o : invoiceOrders(invoice)) {
         appendOnce(b.orders, o.id);
-        if (paid == Money()) {
+        if (paid == Money() && !full) {
             markOrder(o.id, false, {});
             setOwnInstalment(o.id, invoice, {}, day, number);
         } else if (full || o.sum <= rest) {
@@ -294,7 +296,7 @@ Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day
             continue;
         const Money sum = sums.value(invoice);
         writeInvoice(invoice, sum, day, paymentOrder && !paymentOrder->trimmed().isEmpty() ? paymentOrder : std::nullopt);
-        paidOrders << spread(invoice, sum, day, n.payOrderAudit, b);
+        paidOrders << spread(invoice, sum, day, n.payOrderAudit, b, true);
         m_ctx.SaveToLog(n.payInvoiceAudit + InvoiceNumber(invoice));
         b.documents << invoice;
     }

@@ -206,8 +206,9 @@ private:
     void requireRight(bool granted) const;
     void markOrder(int order, bool paid, const QDate& day, bool keepDate = false);
     void setOwnInstalment(int order, int invoice, Money sum, const QDate& day, const QString& number);
-    // The orders to notify.
-    QList<int> spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b);
+    // The orders to notify. inFull: the whole invoice is paid, every order
+    // with it, whatever the sums.
+    QList<int> spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b, bool inFull = false);
     void settleOrder(int order, const std::optional<QDate>& day, Booking& b);
     void recountInvoice(int invoice, const std::optional<QDate>& day, const std::optional<QString>& paymentOrder, Booking& b);
     void invoiceFromInstalments(int invoice, Booking& b);

@@ -17,6 +17,7 @@
 #include "shell/Clock.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingOpener.h"
@@ -353,6 +354,23 @@ TEST_P(WorkerPDJournalWindow, AFailedDeletionOrPaymentLeavesTheFiltersWorking)
     j->DocType->setCurrentIndex(4);
     ASSERT_EQ(j->Rows().size(), 1);
     EXPECT_EQ(j->Rows().first().id, upd);
+}
+
+// "Отправить @" of documents the database refuses to read again: the
+// error is shown and no letter is started without them.
+TEST_P(WorkerPDJournalWindow, DocumentsThatCannotBeBuiltAreNotSent)
+{
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    TWorkerPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Rows().size(), 4);
+    Query(m_db->db(), QStringLiteral("alter table ИспПлатежи drop column ContractType")).exec();
+    select(j, {act, upd});
+    j->SendBtn->click();
+    workerJournalSettle();
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_P(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)

@@ -212,6 +212,46 @@ TEST_P(PaymentBookingTest, TheJournalPaysInvoicesInFullOneNoticePerClient)
     EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"), second).toString(), QStringLiteral("ПП 17"));
 }
 
+// An invoice of nothing to pay (its orders cost 0) paid from the journal:
+// its orders are paid on the day like those of any other, a stored paid
+// mark kept, and their clients told.
+TEST_P(PaymentBookingTest, TheJournalPaysAnInvoiceOfZeroWithItsOrders)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {0, 0}, &orders);
+    Query(db(), QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:День where Заказ_ID=:ID"))
+        .bind(QStringLiteral("Да"), db().dialect().GetBool(true))
+        .bind(QStringLiteral("День"), at(2023, 3, 10))
+        .bind(QStringLiteral("ID"), orders[1])
+        .exec();
+    const Booking done = PaymentBooking(ctx, BookSide::Client).PayInvoices({invoice}, day, std::nullopt);
+    EXPECT_EQ(done.documents, QList<int>{invoice});
+    EXPECT_EQ(flags(orders), (QList<bool>{true, true}));
+    EXPECT_EQ(flag(orders[0]).date, day);
+    EXPECT_EQ(flag(orders[1]).date, day);
+    EXPECT_EQ(done.paid, orders);
+    ASSERT_EQ(done.notices.size(), 1);
+    EXPECT_EQ(done.notices[0], (PaymentNotice{QStringLiteral("CLT_PAY"), orders[0], QStringLiteral("%1,%2").arg(orders[0]).arg(orders[1])}));
+    // The performer's twin alike.
+    QList<int> own;
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Нулев")}});
+    const int wrk = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                         {QStringLiteral("Исполнитель_ID"), worker},
+                                                         {QStringLiteral("Фир_ID"), 1},
+                                                         {QStringLiteral("НомерДок"), 3},
+                                                         {QStringLiteral("ДатаДок"), at(2023, 3, 15)},
+                                                         {QStringLiteral("СуммаДок"), money(0)},
+                                                         {QStringLiteral("СуммаОплач"), money(0)},
+                                                         {QStringLiteral("Налог"), -1}});
+    OrderPlan plan;
+    plan.client = client;
+    const int o = addOrder(plan);
+    update(QStringLiteral("Заказы"), o, {{QStringLiteral("ИспСчет_ID"), wrk}});
+    PaymentBooking(ctx, BookSide::Worker).PayInvoices({wrk}, day, std::nullopt);
+    EXPECT_TRUE(flag(o, "ОплатаИсполнителю", "ОплИспДата").paid);
+    EXPECT_EQ(flag(o, "ОплатаИсполнителю", "ОплИспДата").date, day);
+}
+
 TEST_P(PaymentBookingTest, OrderPartPaymentsDecideThePaidMarkAndTheInvoicesSum)
 {
     QList<int> orders;

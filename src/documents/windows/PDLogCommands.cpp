@@ -497,7 +497,9 @@ bool TPDLogForm::OpenBtnClick(Output how)
     int lastFirm = 0, lastClient = 0, firstOrder = 0;
     QStringList files, descriptions, orders;
     QList<PDLogRow> sent;
-    ui::RunGuarded([&] {
+    // An error the database or the office throws is shown here; the
+    // documents then did not all come out, and no letter goes without them.
+    const bool ran = ui::RunGuarded([&] {
         ctx().CheckConnection();
         for (int id : chosen) {
             const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
@@ -536,6 +538,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
                     orders << QString::number(o);
             }
     });
+    ok = ok && ran;
     // The counts as used go back to the settings, whichever button it was.
     WriteCopies(lastFirm);
     if (how == Output::Send && ok) {
