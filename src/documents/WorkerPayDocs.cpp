@@ -330,6 +330,25 @@ void WorkerPayDocs::SaveFirmOptions(const WorkerDocsChoice& c)
     IniFile(iniPath(m_ctx)).writeStrings(section(c.firmId), values);
 }
 
+QList<int> WorkerPayDocs::unpaidOrders(const WorkerDocsChoice& c)
+{
+    db::Database& db = m_ctx.db();
+    Query q(db);
+    q.add(QStringLiteral("select Заказы.ID from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+    q.add(QStringLiteral("where Заказы.Исполнитель_ID=:W and Заказы.ФирмаИсп_ID=:F"));
+    q.bind(QStringLiteral("W"), c.workerId).bind(QStringLiteral("F"), c.firmId);
+    addPeriod(q, c);
+    q.add(QStringLiteral("and (Оплата.ОплатаИсполнителю=:Нет or Оплата.ОплатаИсполнителю is null)"));
+    q.bind(QStringLiteral("Нет"), db.dialect().GetBool(false));
+    if (c.pickOrders)
+        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("O"), c.ticked.isEmpty() ? QList<int>{0} : c.ticked)));
+    q.open();
+    QList<int> ids;
+    for (; !q.eof(); q.next())
+        ids << q.integer(QStringLiteral("ID"));
+    return ids.isEmpty() ? QList<int>{0} : ids;
+}
+
 WorkerDocsIssue WorkerPayDocs::Issue(WorkerDocsChoice c, TPDForm& pd)
 {
     WorkerDocsIssue out;
@@ -412,6 +431,12 @@ WorkerDocsIssue WorkerPayDocs::Issue(WorkerDocsChoice c, TPDForm& pd)
     {
         db::Transaction tx(db, db::Isolation::ReadCommitted);
         LockWorkerNumbering(db, c.workerId);
+        // An invoice that pays the orders is made first: the package's other
+        // kinds take the orders that were unpaid when the package began.
+        if (pd.OnlyUnpaid && pd.SetClientPayment && c.kinds[0].on) {
+            pd.AddCond.OrderIDs = unpaidOrders(c);
+            pd.OnlyUnpaid = false;
+        }
         for (const int k : kIssueOrder) {
             const WorkerDocsChoice::Kind& kind = c.kinds[std::size_t(k - 1)];
             if (!kind.on)

@@ -152,6 +152,9 @@ public:
 private:
     void addPeriod(db::Query& q, const WorkerDocsChoice& c) const;
     void addKindLines(db::Query& q, const WorkerDocsChoice& c, const QString& table) const;
+    // The orders of the period (the ticked ones when picked) not yet paid to
+    // the performer; {0} when there are none.
+    QList<int> unpaidOrders(const WorkerDocsChoice& c);
 
     AppContext& m_ctx;
 };

@@ -264,3 +264,31 @@ TEST_P(WorkerPayDocsTest, ListsCountPeriodAndOptions)
     EXPECT_TRUE(s.mixed);
     EXPECT_FALSE(logic.SelectionOf({second, first}).mixed);
 }
+
+// An invoice that pays the performer, made with the act and the other kinds
+// over the unpaid orders only: every kind takes the orders that were unpaid
+// when the package began.
+TEST_P(WorkerPayDocsTest, PayingInvoiceAndTheOtherKindsOfUnpaidOrders)
+{
+    scene();
+    // An order of March already paid stays out of every kind.
+    const int paid = workerOrder(QDate(2023, 3, 18), 50000);
+    Query(db(), "update Оплата set ОплатаИсполнителю=:Y where Заказ_ID=:ID").bind("Y", yes()).bind("ID", paid).exec();
+    WorkerDocsChoice c = choice();
+    c.onlyUnpaid = true;
+    c.setClientPayment = true;
+    TPDForm pd(ctx);
+    const WorkerDocsIssue r = WorkerPayDocs(ctx).Issue(c, pd);
+    ASSERT_EQ(r.documents.size(), 4);
+    for (const IssuedDocument& d : r.documents) {
+        EXPECT_EQ(d.document.OrderIDs, (QList<int>{first, second})) << d.document.DocType;
+        EXPECT_EQ(d.document.Total, Money::fromKopecks(400000 + 234567)) << d.document.DocType;
+    }
+    for (const char* column : {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where %1<>0").arg(QString::fromUtf8(column))), 2) << column;
+    for (const int order : {first, second}) {
+        Query o(db(), "select ОплатаИсполнителю from Оплата where Заказ_ID=:ID");
+        o.bind("ID", order).open();
+        EXPECT_TRUE(o.boolean("ОплатаИсполнителю")) << order;
+    }
+}

@@ -448,6 +448,32 @@ TEST_P(WorkerPayDocsWindow, ASelectionOfTwoFirmsIsRefused)
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("WorkerPayDocsForm1")), nullptr);
 }
 
+// The orders page lists the orders of the firm chosen: another firm shows
+// its own, to be ticked and counted.
+TEST_P(WorkerPayDocsWindow, OrdersPageFollowsTheFirm)
+{
+    const int east = insert(QStringLiteral("Фирмы"), {{QStringLiteral("Firm"), QStringLiteral("ООО «Восток»")},
+                                                      {QStringLiteral("FirmFullName"), QStringLiteral("ООО «Восток»")},
+                                                      {QStringLiteral("Active"), yes()}});
+    update(QStringLiteral("Заказы"), otherFirm, {{QStringLiteral("ФирмаИсп_ID"), east}});
+    TWorkerPayDocsForm* w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Firm->currentText(), "ООО «Вектор»");
+    w->EndDate->setDate(QDate(2023, 3, 31));
+    w->NeedOrderCheck->click();
+    ASSERT_EQ(w->Grid->rowCount(), 2);
+    w->Grid->item(0, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(w->OrderCountLabel->text(), "1 заказ");
+
+    w->Firm->setCurrentText(QStringLiteral("ООО «Восток»"));
+    ASSERT_EQ(w->Grid->rowCount(), 1);
+    EXPECT_EQ(w->Grid->item(0, 0)->text(), QString::number(otherFirm));
+    EXPECT_EQ(w->OrderCountLabel->text(), "");
+    w->Grid->item(0, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(w->OrderCountLabel->text(), "1 заказ");
+    EXPECT_TRUE(w->TotalLabel->text().startsWith("1000")) << w->TotalLabel->text().toStdString();
+}
+
 // The performer documents of an order (its own and its subcontracted
 // vehicle's) and the performer invoices to pay of orders, each document
 // opened again.

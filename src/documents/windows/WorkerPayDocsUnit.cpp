@@ -228,6 +228,9 @@ void TWorkerPayDocsForm::build()
         if (m_loading)
             return;
         LoadValues();
+        // The orders page lists the orders of the firm chosen.
+        if (NeedOrderCheck->isChecked())
+            LoadOrderList();
         UpdateInfo();
     });
     for (QComboBox* c : {Firm, Bank, NDSRule, ContractType, WorkerBank})
