@@ -399,6 +399,21 @@ TEST_P(RelationHistoryTest, NotesAreKeptPerCounterpartyNewestFirst)
     EXPECT_EQ(logActions().last(), "Удаление события из истории взаимоотношений по контакту Альфа");
 }
 
+TEST_P(RelationHistoryTest, ANoteOfAContactDeletedElsewhereIsRefused)
+{
+    Query(db(), QStringLiteral("insert into CRM_контакты (ТипКонтакта, Контакт) values (3, 'Лид')")).exec();
+    const int contact = scalar(QStringLiteral("select max(ID) from CRM_контакты"));
+    RelationHistoryStore notes(ctx, RelationKind::Other, contact);
+    ASSERT_TRUE(notes.Add(QStringLiteral("Первый звонок"), "Лид"));
+    // Another workstation deletes the contact while its history is open.
+    Query(db(), QStringLiteral("delete from CRM_контакты where ID=:ID")).bind("ID", contact).exec();
+    Refusal refused;
+    EXPECT_FALSE(notes.Add(QStringLiteral("Второй звонок"), "Лид", &refused));
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, "Контакт <b>удален</b> другим пользователем.");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Взаимоотношения where Инфо='Второй звонок'")), 0);
+}
+
 TEST(RelationHistoryExport, TheSheetHoldsTheTitleTheHeadersAndOneRowPerNote)
 {
     const QList<RelationEntry> notes = {
