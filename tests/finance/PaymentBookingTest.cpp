@@ -239,7 +239,13 @@ TEST_P(PaymentBookingTest, OrderPartPaymentsDecideThePaidMarkAndTheInvoicesSum)
     // Removing one settles the mark and the invoice's sum again at once.
     booking.EditInstalment(owner, list[1].id, QDate(2023, 3, 12), Money::fromKopecks(600000), {}, QStringLiteral("15"));
     ASSERT_TRUE(flag(orders[0]).paid);
+    // Saved again as it is (the card's OK without a change): stored, not
+    // taken for a deleted payment.
+    EXPECT_NO_THROW(booking.EditInstalment(owner, list[1].id, QDate(2023, 3, 12), Money::fromKopecks(600000), {}, QStringLiteral("15")));
     booking.DeleteInstalment(owner, list[0].id);
+    // One deleted meanwhile is refused.
+    EXPECT_THROW(booking.EditInstalment(owner, list[0].id, QDate(2023, 3, 10), Money::fromKopecks(1), {}, QStringLiteral("15")),
+                 BookingError);
     EXPECT_FALSE(flag(orders[0]).paid);
     EXPECT_EQ(paidOf(invoice), Money::fromKopecks(1100000));
     const QStringList log = logActions();
