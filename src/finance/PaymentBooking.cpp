@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/Catalogue.h"
 #include "shell/OrderVersions.h"
 
 #include <QMap>
@@ -461,6 +462,15 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
     db::Database& db = m_ctx.db();
     db::Transaction tx(db);
+    if (instalmentId == 0 && owner.id > 0) {
+        // A new payment of an order or invoice deleted on another
+        // workstation meanwhile would belong to nothing.
+        const QString ownerTable = owner.byInvoice ? n.documents : QStringLiteral("Заказы");
+        if (const Refusal gone = catalogue::Gone(db, ownerTable, owner.id,
+                                                 owner.byInvoice ? QStringLiteral("Документ <b>удален</b> другим пользователем.")
+                                                                 : QStringLiteral("Заказ <b>удален</b> другим пользователем.")))
+            throw BookingError(gone.title, gone.html);
+    }
     if (instalmentId != 0) {
         // Looked up rather than told by the update's count: the server counts
         // only the rows it changed, so a card saved as it was would be taken
