@@ -198,8 +198,10 @@ void PDRequisites::Save(const PDRequisitesChange& c)
         d.number = QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
         docs << d;
     }
+    // Every document deleted on another workstation while the card was open:
+    // refused rather than closed as saved.
     if (docs.isEmpty())
-        return;
+        refuseRequisites(QStringLiteral("Ошибка сохранения"), QStringLiteral("Документ <b>удален</b> другим пользователем."));
 
     // Our account belongs to the documents' firm, the counterparty's to the
     // party chosen: checked by their IDs.
