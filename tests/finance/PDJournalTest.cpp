@@ -440,6 +440,14 @@ TEST_P(PDJournalTest, OurBankOfPerformerDocumentsBelongsToTheirOneFirm)
     EXPECT_THROW(marks.SaveBank({z}, account), BookingError);
     marks.SaveBank({x, y}, 0);
     EXPECT_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("Bank_ID"), x).toInt(), 0);
+    // A document deleted on another workstation while the window was open.
+    Query(db(), QStringLiteral("delete from ИспПлатежи where ID=:ID")).bind(QStringLiteral("ID"), x).exec();
+    try {
+        marks.SaveBank({x}, account);
+        ADD_FAILURE() << "closed as stored";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.html(), QStringLiteral("Документ <b>удален</b> другим пользователем."));
+    }
 }
 
 TEST_P(PDJournalTest, RequisitesOfADocumentDeletedElsewhereAreRefused)
