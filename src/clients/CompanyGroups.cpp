@@ -11,6 +11,7 @@ namespace {
 
 const QString kCompanyGroupTable = QStringLiteral("CompanyGroup");
 const QString kGroupMemberTable = QStringLiteral("Клиенты");
+const QString kGroupGone = QStringLiteral("Группа компаний <b>удалена</b> другим пользователем.");
 
 QString clientName(db::Database& db, int id)
 {
@@ -51,6 +52,9 @@ Refusal CompanyGroupStore::Save(CompanyGroup& g)
     db::Database& db = m_ctx.db();
     const bool newRow = g.ID == 0;
     db::Transaction tr(db);
+    if (!newRow)
+        if (const Refusal gone = catalogue::Gone(db, kCompanyGroupTable, g.ID, kGroupGone))
+            return gone;
     if (catalogue::NameTaken(db, {kCompanyGroupTable, QStringLiteral("GroupName"), {}, {}, {}}, g.Name, g.ID))
         return catalogue::Duplicate(newRow, kGroupExistsText);
     if (!m_ctx.rights().ACCESS_EDITOR_CLT_DEBT)
@@ -126,11 +130,12 @@ Refusal CompanyGroupStore::Include(int clientId, int groupId)
     m_ctx.CheckConnection();
     if (!ClientStore(m_ctx).InScope(clientId))
         return catalogue::AccessDenied();
-    const CompanyGroup g = Load(groupId);
-    if (g.ID == 0)
-        return {};
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // A group deleted meanwhile: no client is left pointing at it.
+    if (const Refusal gone = catalogue::Gone(db, kCompanyGroupTable, groupId, kGroupGone))
+        return gone;
+    const CompanyGroup g = Load(groupId);
     db::Query u(db, QStringLiteral("update Клиенты set ComGroup_ID=:G where ID=:ID"));
     u.bind(QStringLiteral("G"), groupId).bind(QStringLiteral("ID"), clientId).exec();
     m_ctx.SaveToLog(QStringLiteral("Клиент ") + clientName(db, clientId) + QStringLiteral(" включен в группу компаний ")

@@ -64,6 +64,10 @@ Refusal InfoPositionStore::Save(InfoPosition& p)
     db::Database& db = m_ctx.db();
     const bool isNew = p.ID == 0;
     db::Transaction tr(db);
+    if (!isNew)
+        if (const Refusal gone = catalogue::Gone(db, kInfoPositions, p.ID,
+                                                 QStringLiteral("Информационная позиция <b>удалена</b> другим пользователем.")))
+            return gone;
     if (catalogue::NameTaken(db, {kInfoPositions, QStringLiteral("Наименование"), {}, {}, {}}, p.Name, p.ID))
         return catalogue::Duplicate(isNew, kInfoPositionExists);
     if (!isNew) {

@@ -227,6 +227,15 @@ bool ConstructorDefinitions::Save(ConstructorDefinition& d)
         throw std::invalid_argument("the blank name is not a plain file name");
     const db::Dialect& dialect = m_db.dialect();
     db::Transaction t(m_db);
+    // A definition deleted elsewhere while it was being changed is stored
+    // again as a new one: what was set up is not lost to an update of
+    // nothing, nor its columns written for no definition.
+    if (d.id != 0) {
+        Query gone(m_db, QStringLiteral("select ID from Отчеты where ID=:ID and Тип=:Тип"));
+        gone.bind(QStringLiteral("ID"), d.id).bind(QStringLiteral("Тип"), int(ConstructorKind)).open();
+        if (gone.eof())
+            d.id = 0;
+    }
     if (NameTaken(d.name, d.id))
         return false;
     Query q(m_db);
@@ -322,6 +331,13 @@ bool ImportTemplates::Save(ImportTemplate& t)
     if (t.codes.isEmpty() || t.codes.size() > kMaxImportColumns)
         throw std::invalid_argument("an import template holds 1 to 100 columns");
     db::Transaction tx(m_db);
+    // A template deleted elsewhere meanwhile is stored again as a new one.
+    if (t.id != 0) {
+        Query gone(m_db, QStringLiteral("select ID from Отчеты where ID=:ID and Тип=:Тип"));
+        gone.bind(QStringLiteral("ID"), t.id).bind(QStringLiteral("Тип"), t.mode).open();
+        if (gone.eof())
+            t.id = 0;
+    }
     if (NameTaken(t.mode, t.name, t.id))
         return false;
     if (t.id == 0) {

@@ -100,6 +100,12 @@ Refusal BlankTypeStore::Store(BlankType& t)
                                                    "без папок и знаков / \\ : * ? \" &lt; &gt; |."));
     const bool create = t.id == 0;
     db::Transaction tr(m_ctx.db());
+    // A type deleted elsewhere is not stored again as new: contracts name
+    // their type by its place in the list.
+    if (!create)
+        if (const Refusal gone = catalogue::Gone(m_ctx.db(), QStringLiteral("SMS"), t.id,
+                                                 QStringLiteral("Тип документа <b>удален</b> другим пользователем.")))
+            return gone;
     // The main type's name is taken as well: the lists show it first.
     if (t.name.compare(kMainName, Qt::CaseInsensitive) == 0 ||
         catalogue::NameTaken(m_ctx.db(), {QStringLiteral("SMS"), QStringLiteral("ServiceLogin"), {}, QStringLiteral("ServiceAddress"), marker()},

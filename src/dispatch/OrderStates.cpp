@@ -98,10 +98,15 @@ Refusal OrderStateStore::Store(OrderState& s)
     });
 }
 
-void OrderStateStore::SetDefault(int id)
+Refusal OrderStateStore::SetDefault(int id)
 {
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
+    db::Transaction tr(db);
+    Query active(db, QStringLiteral("select ID from Состояния where ID=:ID and Активно=:Да") + db.dialect().forUpdate());
+    active.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
+    if (active.isEmpty())
+        return catalogue::NotStored(QStringLiteral("Статус <b>удален</b> другим пользователем."));
     Query(db, QStringLiteral("update Состояния set Умолчание=:Нет"))
         .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
         .exec();
@@ -110,6 +115,8 @@ void OrderStateStore::SetDefault(int id)
         .bind(QStringLiteral("ID"), id)
         .exec();
     changed(m_ctx, id);
+    tr.commit();
+    return {};
 }
 
 void OrderStateStore::ClearDefault()

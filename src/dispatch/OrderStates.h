@@ -45,7 +45,9 @@ public:
     // and a name another active status holds. The audit line and the notice.
     Refusal Store(OrderState& s);
     // "Вкл.": the only default; "Откл.": none.
-    void SetDefault(int id);
+    // Refused when the status was deleted on another workstation meanwhile:
+    // the default then stays where it was.
+    Refusal SetDefault(int id);
     void ClearDefault();
     // Marks the status deleted.
     void Remove(int id);

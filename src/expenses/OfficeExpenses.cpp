@@ -33,6 +33,9 @@ bool mayWrite(AppContext& ctx)
     return r.ACCESS_OPERATION_EXPEN_NEW || r.ACCESS_OPERATION_EXPEN_EDIT;
 }
 
+const QString kBook = QStringLiteral("РасходКнига");
+const QString kEntryGone = QStringLiteral("Расход <b>удален</b> другим пользователем.");
+
 Refusal filling(const QString& html)
 {
     return {QStringLiteral("Ошибка заполнения"), html};
@@ -294,6 +297,9 @@ Refusal OfficeExpenseStore::SaveEntry(BookEntry& e, bool closing, const QString&
     db::Database& db = m_ctx.db();
     return catalogue::StoreText([&]() -> Refusal {
         db::Transaction tr(db);
+        if (!isNew)
+            if (const Refusal gone = catalogue::Gone(db, kBook, e.ID, kEntryGone))
+                return gone;
         db::Query q(db);
         if (isNew) {
             q.add(QStringLiteral("insert into РасходКнига (М_ID, ДатаРасхода, СуммаРасхода, ОписаниеРасхода)"));
@@ -384,6 +390,13 @@ Refusal OfficeExpenseStore::SaveLine(CostLine& l, const QString& expenName)
     return catalogue::StoreText([&]() -> Refusal {
         db::Transaction tr(db);
         const bool isNew = l.ID == 0;
+        // Neither a line of an entry deleted elsewhere nor one deleted itself.
+        if (const Refusal gone = catalogue::Gone(db, kBook, l.EntryID, kEntryGone))
+            return gone;
+        if (!isNew)
+            if (const Refusal gone = catalogue::Gone(db, QStringLiteral("Затраты"), l.ID,
+                                                     QStringLiteral("Затрата <b>удалена</b> другим пользователем.")))
+                return gone;
         db::Query q(db);
         if (isNew) {
             q.add(QStringLiteral("insert into Затраты (Расход_ID, Название, Цена, Описание)"));

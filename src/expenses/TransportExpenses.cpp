@@ -203,6 +203,10 @@ Refusal TransExpenseStore::Save(TransExpense& e)
         return catalogue::AccessDenied();
     return catalogue::StoreText([&]() -> Refusal {
         db::Transaction tr(db);
+        if (!isNew)
+            if (const Refusal gone = catalogue::Gone(db, kTable, e.ID,
+                                                     QStringLiteral("Транспортный расход <b>удален</b> другим пользователем.")))
+                return gone;
         // A vehicle made inactive since the card was filled: the storage.
         if (e.VehicleID != kStorageVehicle) {
             db::Query v(db, QStringLiteral("select ID from Авто where ID=:ID and Активно=:Да"));

@@ -128,8 +128,10 @@ void PDMarks::SaveBank(const QList<int>& ids, int bankId)
     if (firms.size() > 1)
         throw BookingError(QStringLiteral("Ошибка"),
                            QStringLiteral("Выбраны документы <b>разных фирм</b>. Банк меняется у документов одной фирмы."));
+    // Every document deleted on another workstation while the window was
+    // open: refused rather than closed as stored.
     if (firms.isEmpty())
-        return;
+        throw BookingError(QStringLiteral("Ошибка сохранения"), QStringLiteral("Документ <b>удален</b> другим пользователем."));
     if (bankId != 0 && !ReadOwnerBanks(db, BankListOwner::Firm, *firms.begin()).ids.contains(bankId))
         throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("Счет <b>не найден</b> среди счетов фирмы."));
     for (q.first(); !q.eof(); q.next()) {

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/Catalogue.h"
 #include "shell/OrderVersions.h"
 
 #include <QMap>
@@ -508,6 +509,15 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
         throw BookingError(QStringLiteral("Ошибка сохранения"),
                            (owner.byInvoice ? QStringLiteral("Документ") : QStringLiteral("Заказ"))
                                + QStringLiteral(" <b>не найден</b>: возможно, он удален."));
+    if (instalmentId != 0) {
+        // Looked up rather than told by the update's count: the server counts
+        // only the rows it changed, so a card saved as it was would be taken
+        // for a deleted payment.
+        Query has(db, QStringLiteral("select ID from %1 where ID=:ID and %2=:Кому").arg(t.table, t.key) + db.dialect().forUpdate());
+        has.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id).open();
+        if (has.eof())
+            throw BookingError(QStringLiteral("Ошибка сохранения"), QStringLiteral("Платеж <b>не найден</b>: возможно, он удален."));
+    }
     Query w(db);
     if (instalmentId == 0) {
         w.sql(QStringLiteral("insert into %1 (%2, %3, %4, Comment) values (:Кому, :Дата, :Сумма, :Comment)").arg(t.table, t.key, t.date, t.sum));
@@ -517,8 +527,7 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
         w.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
     }
     w.bind(QStringLiteral("Дата"), wholeDay(day)).bind(QStringLiteral("Сумма"), sum).bind(QStringLiteral("Comment"), comment);
-    if (w.exec() == 0)
-        throw BookingError(QStringLiteral("Ошибка сохранения"), QStringLiteral("Платеж <b>не найден</b>: возможно, он удален."));
+    w.exec();
     // "Добавление частичного платежа клиента по заказу № 15"; the
     // dispatcher's lines carry the order's ID without the sign.
     const QString sign = m_side == BookSide::Dispatcher ? QString() : QStringLiteral("№ ");

@@ -101,6 +101,8 @@ Refusal SaveContract(db::Database& db, const Session& session, ContractSide side
     db::Transaction tr(db, db::Isolation::ReadCommitted);
     Query lock(db, QStringLiteral("select ID from Фирмы where ID=:F") + db.dialect().forUpdate());
     lock.bind(QStringLiteral("F"), c.FirmID).open();
+    if (c.FirmID > 0 && lock.isEmpty())
+        return {QStringLiteral("Ошибка сохранения"), QStringLiteral("Фирма <b>удалена</b> другим пользователем.")};
     if (!isNew) {
         Query own(db, QStringLiteral("select ID from %1 where ID=:ID").arg(t));
         own.bind(QStringLiteral("ID"), c.ID).open();

@@ -16,6 +16,8 @@ using db::Query;
 
 const QString kFirms = QStringLiteral("Фирмы");
 const QString kFirmTaken = QStringLiteral("Фирма с данным наименованием <b>уже существует</b> в системе.");
+// A firm's data wiped on another workstation while its card or list was open.
+const QString kFirmGone = QStringLiteral("Фирма <b>удалена</b> другим пользователем.");
 
 }  // namespace
 
@@ -106,6 +108,11 @@ FirmSaveResult FirmStore::Save(Firm& f)
     const bool isNew = f.ID == 0;
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    if (!isNew)
+        if (const Refusal gone = catalogue::Gone(db, kFirms, f.ID, kFirmGone)) {
+            result.refusal = gone;
+            return result;
+        }
     // The names are compared exactly, as typed.
     Query taken(db, QStringLiteral("select ID from Фирмы where Firm=:Firm and Active=:Active and ID<>:ID"));
     taken.bind(QStringLiteral("Firm"), f.Name).bind(QStringLiteral("Active"), db.dialect().GetBool(true));
@@ -206,6 +213,9 @@ Refusal FirmStore::SetDefault(int id)
         return catalogue::AccessDenied();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    if (id != 0)
+        if (const Refusal gone = catalogue::Gone(db, kFirms, id, kFirmGone))
+            return gone;
     Query clear(db, QStringLiteral("update Фирмы set MainFirm=:No"));
     clear.bind(QStringLiteral("No"), db.dialect().GetBool(false)).exec();
     if (id != 0) {

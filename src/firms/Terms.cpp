@@ -113,9 +113,13 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
     m_ctx.CheckConnection();
     if (!Editable())
         return catalogue::AccessDenied();
+    // The counterparty deleted elsewhere: the terms and prices typed are
+    // not written for no row.
+    const QString gone = m_owner == TermsOwner::Client ? QStringLiteral("Клиент <b>удален</b> другим пользователем.")
+                                                       : QStringLiteral("Исполнитель <b>удален</b> другим пользователем.");
     const std::optional<CounterpartyTerms> old = Load();
     if (!old)
-        return {};
+        return catalogue::NotStored(gone);
     CounterpartyTerms t = in;
     if (!MayChangeDelay()) {
         t.DayForPay = old->DayForPay;
@@ -132,6 +136,8 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
         db::Database& db = m_ctx.db();
         const bool client = m_owner == TermsOwner::Client;
         db::Transaction tr(db);
+        if (const Refusal r = catalogue::Gone(db, table(), m_id, gone))
+            return r;
         SavePriceLines(db, client ? ClientVehiclePrices() : WorkerVehiclePrices(), m_id, prices.Vehicles);
         SavePriceLines(db, client ? ClientFixedRates() : WorkerFixedRates(), m_id, prices.Fixed);
         SavePriceLines(db, client ? ClientServicePrices() : WorkerServicePrices(), m_id, prices.Services);

@@ -27,6 +27,13 @@ QString activeDriver(db::Database& db, int driverId)
     return q.isEmpty() ? QString() : q.str(QStringLiteral("Водитель"));
 }
 
+// The driver or vehicle of a binding deleted on another workstation while
+// its window was open: refused, never closed as if bound.
+Refusal driverGone()
+{
+    return catalogue::NotStored(QStringLiteral("Водитель <b>удален</b> другим пользователем."));
+}
+
 bool mayChangeDrivers(const AppContext& ctx)
 {
     return ctx.rights().ACCESS_EDITOR_DRV_EDIT;
@@ -70,7 +77,7 @@ Refusal BindingStore::SetMainVehicle(int driverId, int vehicleId)
     db::Transaction tr(db);
     const QString driver = activeDriver(db, driverId);
     if (driver.isEmpty())
-        return {};
+        return driverGone();
     QString vehicle;
     if (vehicleId > 1) {
         Query v(db, QStringLiteral("select Марка, Номер from Авто where ID=:ID and Активно=:Да"));
@@ -123,7 +130,7 @@ Refusal BindingStore::SaveFurther(int driverId, const QList<int>& vehicles, cons
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
     if (activeDriver(db, driverId).isEmpty())
-        return {};
+        return driverGone();
     Query main(db, QStringLiteral("select Авто_ID from Водители where ID=:ID"));
     main.bind(QStringLiteral("ID"), driverId).open();
     const int mainId = main.integer(QStringLiteral("Авто_ID"));
@@ -167,11 +174,11 @@ Refusal BindingStore::BindDriver(int vehicleId, int driverId, bool vehicleCreate
     db::Transaction tr(db);
     const QString driver = activeDriver(db, driverId);
     if (driver.isEmpty())
-        return {};
+        return driverGone();
     Query v(db, QStringLiteral("select Номер from Авто where ID=:ID and Активно=:Да"));
     v.bind(QStringLiteral("ID"), vehicleId).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
     if (v.isEmpty())
-        return {};
+        return catalogue::NotStored(QStringLiteral("Транспорт <b>удален</b> другим пользователем."));
     Query bound(db);
     bound.add(QStringLiteral("select ID from Водители where ID=:Водитель and Авто_ID=:Авто"));
     bound.add(QStringLiteral("union select Driver_ID as ID from Привязки where Driver_ID=:Водитель and Auto_ID=:Авто"));

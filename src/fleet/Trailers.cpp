@@ -209,7 +209,7 @@ Refusal TrailerStore::Attach(int trailerId, int vehicleId, bool fromVehicleCard,
     Query trailer(db, QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where ID=:ID and Активно=:Да"));
     trailer.bind(QStringLiteral("ID"), trailerId).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
     if (trailer.isEmpty())
-        return {};
+        return catalogue::NotStored(QStringLiteral("Прицеп <b>удален</b> другим пользователем."));
     const QString text = VehicleText(trailer.str(QStringLiteral("ПрицепМарка")), trailer.str(QStringLiteral("ПрицепНомер")));
     QString vehicle;
     if (vehicleId > 1) {

@@ -229,7 +229,7 @@ Refusal VehicleStore::LinkPerformer(int vehicleId, int performerId)
     Query vehicle(db, QStringLiteral("select Марка, Номер from Авто where ID=:ID and Активно=:Да"));
     vehicle.bind(QStringLiteral("ID"), vehicleId).bind(QStringLiteral("Да"), yes).open();
     if (vehicle.isEmpty())
-        return {};
+        return catalogue::NotStored(QStringLiteral("Транспорт <b>удален</b> другим пользователем."));
     const QString text = VehicleText(vehicle.str(QStringLiteral("Марка")), vehicle.str(QStringLiteral("Номер")));
     QString performer;
     if (performerId > 0) {

@@ -126,10 +126,13 @@ int FirmIdByName(AppContext& ctx, const QString& firm)
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
 
-void StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back)
+Refusal StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back)
 {
     db::Database& d = ctx.db();
     db::Transaction t(d);
+    if (p.ID != 0)
+        if (const Refusal gone = catalogue::Gone(d, kTable, p.ID, QStringLiteral("Полис <b>удален</b> другим пользователем.")))
+            return gone;
     if (p.ID == 0) {
         Query ins(d, QStringLiteral("insert into Полисы (CreationDate, Creator_ID) values (:CreationDate, :Creator_ID)"));
         ins.bind(QStringLiteral("CreationDate"), day(ctx.clock().today()))
@@ -208,6 +211,7 @@ void StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back)
     }
     ctx.notices().post({kTable, p.ID, Change::Kind::Changed});
     t.commit();
+    return {};
 }
 
 std::optional<Policy> LoadPolicy(AppContext& ctx, int id, QString* firmName)

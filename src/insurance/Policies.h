@@ -7,6 +7,7 @@
 
 #include "insurance/InsurerWire.h"
 #include "platform/db/Money.h"
+#include "shell/Catalogue.h"
 
 #include <array>
 #include <QDate>
@@ -71,8 +72,9 @@ int FirmIdByName(AppContext& ctx, const QString& firm);
 
 // Stores the claim: a new one is inserted first (its creation day and its
 // author), then every column is written; the order's points and parties
-// named in back are written into the order. The claim's ID is set.
-void StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back);
+// named in back are written into the order. The claim's ID is set. A stored
+// claim deleted on another workstation meanwhile is refused, nothing written.
+Refusal StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back);
 // The claim of the ID; none when it or its firm is not there.
 std::optional<Policy> LoadPolicy(AppContext& ctx, int id, QString* firmName = nullptr);
 // The insurer accepted the claim.

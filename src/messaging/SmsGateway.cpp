@@ -117,6 +117,13 @@ std::optional<SmsAccount> SmsAccountStore::Load(bool askPassword) const
 
 bool SmsAccountStore::Save(const SmsAccount& account, bool* passwordKept) const
 {
+    // The row is looked up, not told by the update's count: the server
+    // counts only the rows it changed, and settings saved as they were
+    // (a new password alone) change none.
+    db::Query row(m_ctx.db(), QStringLiteral("select ID from SMS where ID=1"));
+    row.open();
+    if (row.isEmpty())
+        return false;
     db::Query q(m_ctx.db());
     q.add(QStringLiteral("update SMS set ServiceLogin=:ServiceLogin,"));
     q.add(QStringLiteral("FromName=:FromName, ServiceAddress=:ServiceAddress, CLT_MSG=:CLT_MSG where ID=1"));
@@ -124,8 +131,7 @@ bool SmsAccountStore::Save(const SmsAccount& account, bool* passwordKept) const
         .bind(QStringLiteral("FromName"), account.fromName)
         .bind(QStringLiteral("ServiceAddress"), account.address)
         .bind(QStringLiteral("CLT_MSG"), account.senderNames.join(QStringLiteral("\r\n")));
-    if (q.exec() == 0)
-        return false;
+    q.exec();
     const bool kept = account.password.isEmpty() || m_ctx.secrets().Write(kSmsPasswordSecret, account.password);
     if (passwordKept)
         *passwordKept = kept;

@@ -82,6 +82,9 @@ Refusal DispatcherStore::Save(Dispatcher& d)
     db::Database& db = m_ctx.db();
     const bool isNew = d.ID == 0;
     db::Transaction tr(db);
+    if (!isNew)
+        if (const Refusal gone = catalogue::Gone(db, kDispatchers, d.ID, QStringLiteral("Диспетчер <b>удален</b> другим пользователем.")))
+            return gone;
     if (catalogue::NameTaken(db, {kDispatchers, QStringLiteral("ФИО"), {}, {}, {}}, d.Name, d.ID))
         return catalogue::Duplicate(isNew, kDispatcherExists);
     db::Query q(db);

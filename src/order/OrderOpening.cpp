@@ -116,11 +116,17 @@ QString OrderNotesRefusal(AppContext& ctx, int orderId)
     return {};
 }
 
-bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const QString& text)
+bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const QString& text, Refusal* refused)
 {
     if (text == shown)
         return false;
     db::Transaction tx(ctx.db());
+    if (const Refusal gone = catalogue::Gone(ctx.db(), QStringLiteral("Заказы"), orderId,
+                                             QStringLiteral("Заказ <b>удален</b> другим пользователем."))) {
+        if (refused)
+            *refused = gone;
+        return false;
+    }
     Query q(ctx.db(), QStringLiteral("update Заказы set Заметки=:Заметки where ID=:ID"));
     q.bind(QStringLiteral("Заметки"), text).bind(QStringLiteral("ID"), orderId).exec();
     ctx.SaveToLog(QStringLiteral("Редактирование заметок по заказу № %1").arg(orderId));

@@ -8,6 +8,7 @@
 
 #include "order/OrderRecord.h"
 #include "order/OrderWindowRules.h"
+#include "shell/Catalogue.h"
 
 #include <QDate>
 #include <QString>
@@ -55,8 +56,9 @@ std::optional<OrderNotes> ReadOrderNotes(db::Database& db, int orderId);
 // a lock of the order (as its window would apply it); "" when allowed.
 QString OrderNotesRefusal(AppContext& ctx, int orderId);
 // Stores the notes when they differ from `shown` (audit line, notice for
-// the journal); false when nothing was written.
-bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const QString& text);
+// the journal); false when nothing was written. An order deleted on another
+// workstation meanwhile takes nothing and says so in refused.
+bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const QString& text, Refusal* refused = nullptr);
 
 // ---- Duplicate ----------------------------------------------------------------------------
 

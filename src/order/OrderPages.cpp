@@ -101,12 +101,19 @@ QList<OrderComment> LoadOrderComments(db::Database& db, int orderId)
     return list;
 }
 
-int AddOrderComment(AppContext& ctx, int orderId, const QString& text)
+int AddOrderComment(AppContext& ctx, int orderId, const QString& text, Refusal* refused)
 {
     const QString t = db::LeftText(text.trimmed(), kOrderCommentMax);
     if (orderId <= 0 || text.isEmpty())
         return 0;
     ctx.CheckConnection();
+    db::Transaction tr(ctx.db());
+    if (const Refusal gone = catalogue::Gone(ctx.db(), QStringLiteral("Заказы"), orderId,
+                                             QStringLiteral("Заказ <b>удален</b> другим пользователем."))) {
+        if (refused)
+            *refused = gone;
+        return 0;
+    }
     Query q(ctx.db());
     q.add(QStringLiteral("insert into Комментарии (Заказ_ID, Автор_ID, Создан, Коммент)"));
     q.add(QStringLiteral("values (:Заказ_ID, :Автор_ID, :Создан, :Коммент)"));
@@ -117,8 +124,10 @@ int AddOrderComment(AppContext& ctx, int orderId, const QString& text)
         .bind(QStringLiteral("Создан"), now)
         .bind(QStringLiteral("Коммент"), t)
         .exec();
+    const int id = int(q.lastInsertId());
     ctx.SaveToLog(QStringLiteral("Добавление комментария по заказу ") + QString::number(orderId));
-    return int(q.lastInsertId());
+    tr.commit();
+    return id;
 }
 
 bool DeleteOrderComment(AppContext& ctx, int orderId, int commentId, const QString& number, const QString& description)

@@ -6,6 +6,7 @@
 
 #include "order/OrderRecord.h"
 #include "platform/db/Money.h"
+#include "shell/Catalogue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -62,8 +63,9 @@ struct OrderComment {
 QList<OrderComment> LoadOrderComments(db::Database& db, int orderId);
 // Stores the trimmed text as a comment of the signed-in user and writes the
 // audit entry. Returns the new comment's ID, 0 when nothing was stored (an
-// empty text, no order).
-int AddOrderComment(AppContext& ctx, int orderId, const QString& text);
+// empty text, no order); an order deleted on another workstation meanwhile
+// takes no comment and says so in refused.
+int AddOrderComment(AppContext& ctx, int orderId, const QString& text, Refusal* refused = nullptr);
 // Deletes a comment of the order (another order's comment is left alone) and
 // writes the audit entry with the order's number and the comment's time and
 // text. False when there was no such comment.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/Catalogue.h"
 #include "shell/ChangeNotifier.h"
 
 #include <QRegularExpression>
@@ -15,6 +16,14 @@ namespace {
 OrderMessage propertiesNoRight()
 {
     return {QStringLiteral("Доступ ограничен"), QStringLiteral("У Вас нет прав на это действие.")};
+}
+
+// The order deleted on another workstation while its properties were open.
+std::optional<OrderMessage> orderGone(db::Database& db, int orderId)
+{
+    if (const Refusal r = catalogue::Gone(db, QStringLiteral("Заказы"), orderId, QStringLiteral("Заказ <b>удален</b> другим пользователем.")))
+        return OrderMessage{r.title, r.html};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -66,6 +75,8 @@ std::optional<OrderMessage> ChangeOrderCreated(AppContext& ctx, int orderId, con
                             QStringLiteral("<b>%1</b> — не дата и время. Введите их как <b>дд.мм.гггг  чч:мм:сс</b>.")
                                 .arg(text.toHtmlEscaped())};
     db::Transaction t(ctx.db());
+    if (std::optional<OrderMessage> gone = orderGone(ctx.db(), orderId))
+        return gone;
     Query q(ctx.db(), QStringLiteral("update Заказы set Создано=:Создано where ID=:ID"));
     q.bind(QStringLiteral("Создано"), *at).bind(QStringLiteral("ID"), orderId).exec();
     ctx.SaveToLog(QStringLiteral("Изменение даты создания заказа № ") + QString::number(orderId), CreatedText(*at));
@@ -79,6 +90,8 @@ std::optional<OrderMessage> ChangeOrderManager(AppContext& ctx, int orderId, con
     if (!ctx.rights().ACCESS_MANAGER_EDIT)
         return propertiesNoRight();
     db::Transaction t(ctx.db());
+    if (std::optional<OrderMessage> gone = orderGone(ctx.db(), orderId))
+        return gone;
     Query u(ctx.db(), QStringLiteral("select ID from Пользователи where ФИО=:N and Active=:A order by ID"));
     u.bind(QStringLiteral("N"), userName).bind(QStringLiteral("A"), true).open();
     if (u.eof())

@@ -197,6 +197,33 @@ QString ReferenceListStore::nameOf(int id)
     return q.isEmpty() ? QString() : q.str(QStringLiteral("Наименование"));
 }
 
+Refusal ReferenceListStore::gone(int id)
+{
+    db::Database& db = m_ctx.db();
+    db::Query q(db);
+    q.add(QStringLiteral("select ID from ") + m_kind.table + QStringLiteral(" where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id);
+    if (m_kind.softDelete) {
+        q.add(QStringLiteral("and Active=:Да"));
+        q.bind(QStringLiteral("Да"), db.dialect().GetBool(true));
+    }
+    q.add(db.dialect().forUpdate());
+    q.open();
+    if (!q.isEmpty())
+        return {};
+    switch (m_kind.list) {
+    case ReferenceList::Sources:
+        return catalogue::NotStored(QStringLiteral("Источник заказа <b>удален</b> другим пользователем."));
+    case ReferenceList::ClientCategories:
+        return catalogue::NotStored(QStringLiteral("Категория клиентов <b>удалена</b> другим пользователем."));
+    case ReferenceList::WorkerCategories:
+        return catalogue::NotStored(QStringLiteral("Категория исполнителей <b>удалена</b> другим пользователем."));
+    case ReferenceList::Adverts:
+        break;
+    }
+    return catalogue::NotStored(QStringLiteral("Вид рекламы <b>удален</b> другим пользователем."));
+}
+
 Refusal ReferenceListStore::Rename(int id, const QString& typed)
 {
     return catalogue::StoreText([&] { return rename(id, typed); });
@@ -208,6 +235,10 @@ Refusal ReferenceListStore::rename(int id, const QString& typed)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    if (Refusal r = gone(id)) {
+        r.title = QStringLiteral("Ошибка переименования");
+        return r;
+    }
     const QString old = nameOf(id);
     if (m_kind.serviceNames.contains(old))
         return {QStringLiteral("Ошибка переименования"),
@@ -284,13 +315,16 @@ Refusal ReferenceListStore::Delete(int id)
     return {};
 }
 
-void ReferenceListStore::SetDefault(int id)
+Refusal ReferenceListStore::SetDefault(int id)
 {
     if (!m_kind.hasDefault)
-        return;
+        return {};
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    if (id > 0)
+        if (const Refusal r = gone(id))
+            return r;
     db::Query off(db, QStringLiteral("update ") + m_kind.table + QStringLiteral(" set Умолчание=:Нет"));
     off.bind(QStringLiteral("Нет"), db.dialect().GetBool(false)).exec();
     if (id > 0) {
@@ -299,6 +333,7 @@ void ReferenceListStore::SetDefault(int id)
     }
     m_ctx.notices().post({m_kind.table, id, Change::Kind::Changed});
     tr.commit();
+    return {};
 }
 
 }  // namespace kv

@@ -57,8 +57,9 @@ public:
     // user is asked.
     Refusal CheckDelete(int id);
     Refusal Delete(int id);
-    // Marks the entry as the default, or none when id is 0.
-    void SetDefault(int id);
+    // Marks the entry as the default, or none when id is 0; an entry deleted
+    // on another workstation meanwhile is refused and the default stays.
+    Refusal SetDefault(int id);
     // Whether the user may delete entries of the list.
     bool DeleteAllowed() const;
 
@@ -66,6 +67,9 @@ private:
     Refusal create(const QString& name, int* newId);
     Refusal rename(int id, const QString& name);
     QString nameOf(int id);
+    // Refused when the entry (an active one, where entries are marked
+    // deleted) is no longer there; held until the transaction ends.
+    Refusal gone(int id);
     Refusal checkName(const QString& name, int exceptId, bool newRow);
 
     AppContext& m_ctx;

@@ -147,6 +147,16 @@ Refusal SubcontractorStore::Save(Subcontractor& s)
     return catalogue::StoreText([&]() -> Refusal {
         Subcontractor w = s;
         db::Transaction tx(db);
+        // Neither a stage deleted elsewhere (with the order's save there)
+        // nor a new one of an order deleted meanwhile: their points would
+        // be written for no row.
+        const Refusal gone =
+            w.id == 0 ? catalogue::Gone(db, QStringLiteral("Заказы"), w.orderId,
+                                        QStringLiteral("Заказ <b>удален</b> другим пользователем."))
+                      : catalogue::Gone(db, QStringLiteral("Привлечены"), w.id,
+                                        QStringLiteral("Субподрядчик <b>удален</b> из заказа другим пользователем."));
+        if (gone)
+            return gone;
         Query q(db);
         const int payType = GetPayTypeForBase(w.payTypeIndex);
         if (w.id == 0) {

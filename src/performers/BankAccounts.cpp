@@ -46,6 +46,24 @@ QString BankAccountStore::ownerKey() const
     return QStringLiteral("Worker_ID");
 }
 
+Refusal BankAccountStore::gone(db::Database& db, int id)
+{
+    const QString owner = m_owner == BankOwner::Firm     ? QStringLiteral("Фирма <b>удалена</b> другим пользователем.")
+                          : m_owner == BankOwner::Client ? QStringLiteral("Клиент <b>удален</b> другим пользователем.")
+                                                         : QStringLiteral("Исполнитель <b>удален</b> другим пользователем.");
+    if (const Refusal r = catalogue::Gone(db, ownerTable(), m_ownerId, owner))
+        return r;
+    if (id == kMainBankAccount || id == 0)
+        return {};
+    Query q(db, QStringLiteral("select ID from Банки where ID=:ID and %1=:Владелец and Active=:Активно").arg(ownerKey())
+                    + db.dialect().forUpdate());
+    q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Владелец"), m_ownerId).bind(QStringLiteral("Активно"), db.dialect().GetBool(true));
+    q.open();
+    if (q.isEmpty())
+        return catalogue::NotStored(QStringLiteral("Банковский счет <b>удален</b> другим пользователем."));
+    return {};
+}
+
 QStringList BankAccountStore::mainColumns() const
 {
     switch (m_owner) {
@@ -174,6 +192,8 @@ Refusal BankAccountStore::Save(BankAccount& a)
         return {QStringLiteral("Ошибка заполнения"), QStringLiteral("Отсутствует <b>Номер счета</b>.")};
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    if (const Refusal r = gone(db, a.ID))
+        return r;
     if (a.ID == kMainBankAccount) {
         const QStringList main = mainColumns();
         QStringList sets;
@@ -238,6 +258,8 @@ Refusal BankAccountStore::SetDefault(int id)
     db::Database& db = m_ctx.db();
     const QString name = accountName(id);
     db::Transaction tr(db);
+    if (const Refusal r = gone(db, id))
+        return r;
     Query(db, QStringLiteral("update Банки set MainBank=:Нет where %1=:Владелец").arg(ownerKey()))
         .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
         .bind(QStringLiteral("Владелец"), m_ownerId)

@@ -71,6 +71,10 @@ private:
     QStringList mainColumns() const; // account, bank, correspondent account, BIK
     QString ownerNameColumn() const;
     QString accountName(int id);
+    // Refused when the owner, or the owner's account id (an active one; none
+    // for the main account), was deleted on another workstation meanwhile;
+    // both held until the transaction ends.
+    Refusal gone(db::Database& db, int id);
 
     AppContext& m_ctx;
     BankOwner m_owner;

@@ -426,6 +426,9 @@ Refusal CounterpartyFiles::Rename(int index, const QString& newName)
         db::Database& db = m_ctx.db();
         try {
             db::Transaction tr(db);
+            if (const Refusal gone = catalogue::Gone(db, QStringLiteral("Документы"), f.rowId,
+                                                     QStringLiteral("Файл <b>удален</b> другим пользователем.")))
+                return {QStringLiteral("Ошибка переименования"), gone.html};
             db::Query(db, QStringLiteral("update Документы set Файл=:Файл, ИмяФайла=:ИмяФайла where ID=:ID"))
                 .bind(QStringLiteral("Файл"), newName)
                 .bind(QStringLiteral("ИмяФайла"), f.storedName)

@@ -393,6 +393,10 @@ Refusal PerformerStore::SetDefault(int id)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    Query active(db, QStringLiteral("select ID from Исполнители where ID=:ID and Активно=:Да") + db.dialect().forUpdate());
+    active.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
+    if (active.isEmpty())
+        return catalogue::NotStored(QStringLiteral("Исполнитель <b>удален</b> другим пользователем."));
     Query(db, QStringLiteral("update Исполнители set Умолчание=:Нет"))
         .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
         .exec();

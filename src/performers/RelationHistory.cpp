@@ -53,7 +53,7 @@ QList<RelationEntry> RelationHistoryStore::List()
     return entries;
 }
 
-bool RelationHistoryStore::Add(const QString& info, const QString& name)
+bool RelationHistoryStore::Add(const QString& info, const QString& name, Refusal* refused)
 {
     const QString text = info.trimmed();
     if (text.isEmpty())
@@ -61,6 +61,15 @@ bool RelationHistoryStore::Add(const QString& info, const QString& name)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // Contacts are deleted for real (clients and performers are only marked):
+    // a note of one deleted meanwhile would belong to no one.
+    if (referenceColumn() == QStringLiteral("Контакт_ID"))
+        if (const Refusal gone = catalogue::Gone(db, QStringLiteral("CRM_контакты"), m_id,
+                                                 QStringLiteral("Контакт <b>удален</b> другим пользователем."))) {
+            if (refused)
+                *refused = gone;
+            return false;
+        }
     db::Query q(db);
     q.add(QStringLiteral("insert into Взаимоотношения (Контакт_ID, Клиент_ID, Исполнитель_ID, Инфо, Автор_ID, ДатаИнфо)"));
     q.add(QStringLiteral("values (:Контакт_ID, :Клиент_ID, :Исполнитель_ID, :Инфо, :Автор_ID, Now())"));

@@ -42,8 +42,10 @@ public:
     // The notes, newest first; notes whose author is no user are not listed.
     QList<RelationEntry> List();
     // A note with the database's current time under the signed-in user;
-    // name goes into the log. A note of blanks only is not stored (false).
-    bool Add(const QString& info, const QString& name);
+    // name goes into the log. A note of blanks only is not stored (false);
+    // nor one of a CRM contact deleted on another workstation meanwhile
+    // (false, and refused says so).
+    bool Add(const QString& info, const QString& name, Refusal* refused = nullptr);
     void Delete(int entryId, const QString& name);
 
 private:

@@ -87,6 +87,9 @@ Refusal TagStore::Rename(int id, const QString& typed)
     if (!Editable())
         return catalogue::AccessDenied();
     db::Transaction tr(m_ctx.db());
+    if (const Refusal gone = catalogue::Gone(m_ctx.db(), QStringLiteral("Метки"), id,
+                                             QStringLiteral("Метка <b>удалена</b> другим пользователем.")))
+        return {QStringLiteral("Ошибка переименования"), gone.html};
     if (tagTaken(m_ctx.db(), int(m_kind), name, id))
         return {QStringLiteral("Ошибка переименования"), kTagTaken};
     Query q(m_ctx.db(), QStringLiteral("update Метки set Метка=:N where ID=:ID and Тип=:K"));
@@ -147,8 +150,15 @@ void SaveTags(db::Database& db, TagKind kind, int ownerId, const QList<int>& tag
         Query d(db, QStringLiteral("delete from Отметки where ID=:ID"));
         d.bind(QStringLiteral("ID"), id).exec();
     }
+    // A tag deleted on another workstation since the list was shown takes
+    // no mark: its deletion took its marks from everyone.
+    Query known(db, QStringLiteral("select ID from Метки where Тип=:K"));
+    known.bind(QStringLiteral("K"), int(kind)).open();
+    QList<int> existing;
+    for (; !known.eof(); known.next())
+        existing << known.integer(QStringLiteral("ID"));
     for (int tag : tags) {
-        if (kept.contains(tag))
+        if (kept.contains(tag) || !existing.contains(tag))
             continue;
         Query i(db, QStringLiteral("insert into Отметки (Контр, Контр_ID, Метка_ID) values (:K, :W, :T)"));
         i.bind(QStringLiteral("K"), int(kind)).bind(QStringLiteral("W"), ownerId).bind(QStringLiteral("T"), tag).exec();

@@ -32,6 +32,13 @@ Refusal NotStored(const QString& html)
     return {QStringLiteral("Ошибка сохранения"), html};
 }
 
+Refusal Gone(db::Database& db, const QString& table, int id, const QString& html)
+{
+    db::Query q(db, QStringLiteral("select ID from %1 where ID=:ID").arg(table) + db.dialect().forUpdate());
+    q.bind(QStringLiteral("ID"), id).open();
+    return q.isEmpty() ? NotStored(html) : Refusal{};
+}
+
 Refusal StoreText(const std::function<Refusal()>& store)
 {
     try {

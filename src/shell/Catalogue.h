@@ -47,6 +47,13 @@ Refusal AccessDenied();
 Refusal DeleteRefused(const QString& html);
 // "Ошибка сохранения" with a text of why the row was not stored.
 Refusal NotStored(const QString& html);
+// A card saves over its stored row: the row is looked up in the save's
+// transaction and held there (on the server) until the transaction ends.
+// When another workstation deleted it meanwhile, "Ошибка сохранения" with
+// html (what is gone: "Диспетчер <b>удален</b> другим пользователем."), so
+// that the card stays open with what was typed instead of closing over an
+// update that touched no row; nothing when the row is there.
+Refusal Gone(db::Database& db, const QString& table, int id, const QString& html);
 // Runs a store; a text the database would not keep as typed (longer than its
 // column, or not well-formed) is a "Ошибка сохранения" refusal instead of an
 // error, so that the card stays open with what was typed.

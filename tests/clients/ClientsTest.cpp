@@ -755,6 +755,27 @@ TEST_P(ClientsTest, CompanyGroupsAndTheirMembers)
     EXPECT_TRUE(groups.Clients(false).isEmpty());
 }
 
+TEST_P(ClientsTest, AGroupDeletedElsewhereTakesNoSaveAndNoMember)
+{
+    CompanyGroupStore groups(ctx);
+    CompanyGroup a{0, QStringLiteral("Север"), Money::fromKopecks(1000)};
+    ASSERT_FALSE(groups.Save(a));
+    const int one = client(QStringLiteral("Первый"));
+    // Another workstation deletes the group while its window is open.
+    ASSERT_FALSE(CompanyGroupStore(ctx).Delete(a.ID));
+    const qsizetype logged = logActions().size();
+    Refusal r = groups.Include(one, a.ID);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Группа компаний <b>удалена</b> другим пользователем.");
+    EXPECT_TRUE(cell("Клиенты", "ComGroup_ID", one).isNull());
+    a.Name = QStringLiteral("Север-2");
+    r = groups.Save(a);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Группа компаний <b>удалена</b> другим пользователем.");
+    EXPECT_TRUE(groups.Groups().isEmpty());
+    EXPECT_EQ(logActions().size(), logged);
+}
+
 // ---- Export ----------------------------------------------------------------------
 
 TEST_P(ClientsTest, TheExportReadsBackThroughTheDocumentLayer)

@@ -99,6 +99,22 @@ TEST_P(InfoPositionStoreTest, CreateEditAndTheServicePositions)
     EXPECT_TRUE(logActions().contains("Удаление информационной позиции Пломба (вторая)"));
 }
 
+TEST_P(InfoPositionStoreTest, APositionDeletedElsewhereIsNotSavedIntoNothing)
+{
+    ctx.rights().ACCESS_EDITOR_INFO_DEL = true;
+    InfoPositionStore store(ctx);
+    InfoPosition p{0, QStringLiteral("Номер пломбы"), QStringLiteral("$ПЛОМБА$")};
+    ASSERT_FALSE(store.Save(p));
+    // Another workstation deletes the position while its card is open.
+    ASSERT_FALSE(InfoPositionStore(ctx).Delete(p.ID));
+    p.Name = QStringLiteral("Пломба");
+    const Refusal r = store.Save(p);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Информационная позиция <b>удалена</b> другим пользователем.");
+    EXPECT_EQ(store.Load(p.ID).ID, 0);
+    EXPECT_FALSE(logActions().contains("Редактирование информационной позиции Пломба"));
+}
+
 TEST(DocumentKindActions, EncodedAsTheDigitsAfterOne)
 {
     struct Case {

@@ -177,3 +177,36 @@ TEST_P(ColumnSetsTest, ConstructorDefinitionsAreStoredWhole)
     EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", d.id}}), 0);
     EXPECT_EQ(mine.List().size(), 1);
 }
+
+TEST_P(ColumnSetsTest, ADefinitionOrTemplateDeletedElsewhereIsStoredAgainAsNew)
+{
+    ConstructorDefinitions mine(db(), 1), theirs(db(), 2);
+    ConstructorDefinition d;
+    d.name = "Реестр";
+    d.codes = {1, 38};
+    ASSERT_TRUE(mine.Save(d));
+    const int first = d.id;
+    // Another workstation deletes it while its editor is open.
+    theirs.Delete(first);
+    d.codes = {1, 38, 1005};
+    ASSERT_TRUE(mine.Save(d));
+    EXPECT_NE(d.id, first);
+    ASSERT_TRUE(mine.Load(d.id));
+    EXPECT_EQ(mine.Load(d.id)->codes, QList<int>({1, 38, 1005}));
+    EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", first}}), 0);
+
+    ImportTemplates imports(db(), 1), others(db(), 2);
+    ImportTemplate t;
+    t.mode = 1;
+    t.name = "Выгрузка";
+    t.codes = {3, 4};
+    ASSERT_TRUE(imports.Save(t));
+    const int old = t.id;
+    others.Delete(old);
+    t.codes = {3, 4, 5};
+    ASSERT_TRUE(imports.Save(t));
+    EXPECT_NE(t.id, old);
+    ASSERT_TRUE(imports.Load(t.id));
+    EXPECT_EQ(imports.Load(t.id)->codes, QList<int>({3, 4, 5}));
+    EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", old}}), 0);
+}

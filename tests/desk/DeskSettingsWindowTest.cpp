@@ -381,6 +381,37 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("BlankTypeEditForm1")), nullptr);
 }
 
+TEST_P(DeskSettingsWindows, ATypeDeletedOnAnotherWorkstationIsNotSavedAndItsCardStaysOpen)
+{
+    BlankType stored{0, QStringLiteral("Годовой"), QStringLiteral("a"), QStringLiteral("b"), {}};
+    ASSERT_FALSE(BlankTypeStore(ctx, 2).Store(stored).refused());
+    desk->RunCommand(cmd::ContractTypeEditBtn);
+    auto* contracts = window<TBlankTypeManagerForm>(QStringLiteral("BlankTypeManagerForm1"));
+    ASSERT_NE(contracts, nullptr);
+    select(contracts->Body, QStringLiteral("Годовой"));
+    contracts->Body->EditBtn->click();
+    auto* card = window<TBlankTypeEditForm>(QStringLiteral("BlankTypeEditForm1"));
+    ASSERT_NE(card, nullptr);
+    card->BlankName->setText(QStringLiteral("Годовой долгосрочный"));
+    // Another workstation deletes the type while its card is open.
+    Query(db(), QStringLiteral("delete from SMS where ID=:ID")).bind(QStringLiteral("ID"), stored.id).exec();
+    {
+        test::ModalAnswerer answer;
+        card->OKBtn->click();
+        EXPECT_EQ(answer.titles, QStringList{"Ошибка сохранения"});
+    }
+    settleDesk();
+    card = window<TBlankTypeEditForm>(QStringLiteral("BlankTypeEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->BlankName->text(), "Годовой долгосрочный");
+    EXPECT_EQ(logged(QStringLiteral("Редактирование типа документа Годовой долгосрочный")), 0);
+    BlankType gone{stored.id, QStringLiteral("Годовой"), QStringLiteral("a"), QStringLiteral("b"), {}};
+    EXPECT_EQ(BlankTypeStore(ctx, 2).Store(gone).html, "Тип документа <b>удален</b> другим пользователем.");
+    Query n(db(), QStringLiteral("select count(*) as N from SMS where ServiceAddress='CONTR_BLANK'"));
+    n.open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
+}
+
 TEST_P(DeskSettingsWindows, TheFavouritesSetUpMergesTheCandidatesAndChangesTheMenuAtOnce)
 {
     if (server())

@@ -82,6 +82,22 @@ TEST_P(OrderStatesDb, OneDefaultAtMost)
     EXPECT_TRUE(names().filter(QStringLiteral("*")).isEmpty()) << "a deleted default no longer counts";
 }
 
+TEST_P(OrderStatesDb, AStatusDeletedElsewhereIsNotMadeTheDefault)
+{
+    OrderStateStore store(ctx);
+    OrderState a{0, QStringLiteral("А-статус"), clWhite};
+    OrderState b{0, QStringLiteral("Б-статус"), clWhite};
+    store.Store(a);
+    store.Store(b);
+    ASSERT_FALSE(store.SetDefault(a.id));
+    // Another workstation deletes Б while the list still shows it.
+    OrderStateStore(ctx).Remove(b.id);
+    const Refusal r = store.SetDefault(b.id);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Статус <b>удален</b> другим пользователем.");
+    EXPECT_EQ(names().filter(QStringLiteral("*")), QStringList{QStringLiteral("А-статус*")});
+}
+
 TEST(OrderStateColors, TheTextFitsTheColumn)
 {
     EXPECT_EQ(OrderStateColorText(clWhite), QString());

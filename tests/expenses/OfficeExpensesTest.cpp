@@ -149,6 +149,54 @@ TEST_P(OfficeExpensesTest, TheMonthAmountFollowsItsEntriesAndCostLines)
     EXPECT_EQ(refused.ID, 0);
 }
 
+TEST_P(OfficeExpensesTest, AnEntryOrLineDeletedOnAnotherWorkstationIsNotSavedIntoNothing)
+{
+    OfficeExpenseStore store(ctx);
+    const int month = store.MonthRow(rent, firm, 2026, 4);
+    BookEntry e;
+    e.MonthID = month;
+    e.Date = QDate(2026, 4, 2);
+    e.Sum = rub(500);
+    ASSERT_FALSE(store.SaveEntry(e, true, QStringLiteral("Аренда (Апрель 2026)")));
+    CostLine line;
+    line.EntryID = e.ID;
+    line.Name = QStringLiteral("Офис");
+    line.Price = rub(500);
+    ASSERT_FALSE(store.SaveLine(line, QString()));
+    auto count = [&](const QString& table) {
+        db::Query n(db(), QStringLiteral("select count(*) as N from %1").arg(table));
+        n.open();
+        return n.integer(QStringLiteral("N"));
+    };
+
+    // Another workstation deletes the line while its card is open.
+    db::Query(db(), QStringLiteral("delete from Затраты where ID=:ID")).bind(QStringLiteral("ID"), line.ID).exec();
+    line.Price = rub(700);
+    Refusal r = store.SaveLine(line, QString());
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Затрата <b>удалена</b> другим пользователем.");
+    EXPECT_EQ(count(QStringLiteral("Затраты")), 0);
+
+    // ... and then the entry: its card is not saved, nor a new line of it.
+    db::Query(db(), QStringLiteral("delete from РасходКнига where ID=:ID")).bind(QStringLiteral("ID"), e.ID).exec();
+    CostLine fresh;
+    fresh.EntryID = e.ID;
+    fresh.Name = QStringLiteral("Склад");
+    fresh.Price = rub(300);
+    r = store.SaveLine(fresh, QString());
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Расход <b>удален</b> другим пользователем.");
+    EXPECT_EQ(fresh.ID, 0);
+    EXPECT_EQ(count(QStringLiteral("Затраты")), 0);
+    e.Sum = rub(800);
+    e.Description = QStringLiteral("за апрель");
+    r = store.SaveEntry(e, true, QStringLiteral("Аренда (Апрель 2026)"));
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Расход <b>удален</b> другим пользователем.");
+    EXPECT_EQ(count(QStringLiteral("РасходКнига")), 0);
+    EXPECT_EQ(logActions().count("Редактирование расхода Аренда (Апрель 2026)"), 0);
+}
+
 TEST_P(OfficeExpensesTest, OrderFiguresAndTransportExpensesOfAPeriod)
 {
     addOrder(firm, QDate(2026, 4, 1), rub(1000), rub(600), rub(100), rub(50), rub(250), true);

@@ -229,3 +229,18 @@ TEST_P(TransportExpensesTest, TheRightsRefuseWhatTheyDoNotGrant)
     ctx.session().UserFirmList = QString::number(other);
     EXPECT_TRUE(TransExpenseStore(ctx).Save(e));
 }
+
+TEST_P(TransportExpensesTest, AnExpenseDeletedOnAnotherWorkstationIsNotSavedIntoNothing)
+{
+    const int id = add(QDate(2026, 6, 2), false);
+    TransExpense e = *TransExpenseStore(ctx).Load(id);
+    e.Title = QStringLiteral("Дизель летний");
+    // Another workstation deletes the expense while its card is open.
+    ASSERT_FALSE(TransExpenseStore(ctx).Delete(id, QStringLiteral("Дизель")));
+    const Refusal r = TransExpenseStore(ctx).Save(e);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Транспортный расход <b>удален</b> другим пользователем.");
+    EXPECT_EQ(e.ID, id);
+    EXPECT_TRUE(ids(firm).isEmpty());
+    EXPECT_FALSE(logActions().contains("Редактирование транспортного расхода Дизель летний"));
+}

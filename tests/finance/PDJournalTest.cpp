@@ -495,6 +495,36 @@ TEST_P(PDJournalTest, OurBankOfPerformerDocumentsBelongsToTheirOneFirm)
     EXPECT_THROW(marks.SaveBank({z}, account), BookingError);
     marks.SaveBank({x, y}, 0);
     EXPECT_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("Bank_ID"), x).toInt(), 0);
+    // A document deleted on another workstation while the window was open.
+    Query(db(), QStringLiteral("delete from ИспПлатежи where ID=:ID")).bind(QStringLiteral("ID"), x).exec();
+    try {
+        marks.SaveBank({x}, account);
+        ADD_FAILURE() << "closed as stored";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.html(), QStringLiteral("Документ <b>удален</b> другим пользователем."));
+    }
+}
+
+TEST_P(PDJournalTest, RequisitesOfADocumentDeletedElsewhereAreRefused)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
+    orderOf(a, inv, 300000, "Счет_ID", 1);
+    PDRequisites req(ctx, BookSide::Client);
+    PDRequisitesChange c;
+    c.ids = {inv};
+    c.payer = b;
+    c.tax = 10;
+    // Another workstation deletes the document while its card is open.
+    Query(db(), QStringLiteral("delete from Платежи where ID=:ID")).bind(QStringLiteral("ID"), inv).exec();
+    const int logBefore = int(logActions().size());
+    try {
+        req.Save(c);
+        ADD_FAILURE() << "closed as saved";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.title(), QStringLiteral("Ошибка сохранения"));
+        EXPECT_EQ(e.html(), QStringLiteral("Документ <b>удален</b> другим пользователем."));
+    }
+    EXPECT_EQ(int(logActions().size()), logBefore);
 }
 
 TEST_P(PDJournalTest, RequisitesAndOrdersChangeWithTheSumsFollowing)

@@ -281,7 +281,29 @@ TEST_P(PaymentBookingTest, OrderPartPaymentsDecideThePaidMarkAndTheInvoicesSum)
     // Removing one settles the mark and the invoice's sum again at once.
     booking.EditInstalment(owner, list[1].id, QDate(2023, 3, 12), Money::fromKopecks(600000), {}, QStringLiteral("15"));
     ASSERT_TRUE(flag(orders[0]).paid);
+    // Saved again as it is (the card's OK without a change): stored, not
+    // taken for a deleted payment.
+    EXPECT_NO_THROW(booking.EditInstalment(owner, list[1].id, QDate(2023, 3, 12), Money::fromKopecks(600000), {}, QStringLiteral("15")));
     booking.DeleteInstalment(owner, list[0].id);
+    // One deleted meanwhile is refused.
+    EXPECT_THROW(booking.EditInstalment(owner, list[0].id, QDate(2023, 3, 10), Money::fromKopecks(1), {}, QStringLiteral("15")),
+                 BookingError);
+    // A new one of an order deleted meanwhile is refused, and nothing is written.
+    OrderPlan plan;
+    plan.client = client;
+    plan.kopecks = 70000;
+    plan.begin = QDateTime(QDate(2023, 3, 20), QTime(9, 0));
+    const int gone = addOrder(plan);
+    Query(db(), QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), gone).exec();
+    try {
+        booking.AddInstalment({false, gone}, QDate(2023, 3, 10), Money::fromKopecks(100), {}, QStringLiteral("16"));
+        ADD_FAILURE() << "stored for a deleted order";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.html(), QStringLiteral("Заказ <b>удален</b> другим пользователем."));
+    }
+    Query parts(db(), QStringLiteral("select count(*) as N from ЧастОпл where Заказ_ID=:ID"));
+    parts.bind(QStringLiteral("ID"), gone).open();
+    EXPECT_EQ(parts.integer(QStringLiteral("N")), 0);
     EXPECT_FALSE(flag(orders[0]).paid);
     EXPECT_EQ(paidOf(invoice), Money::fromKopecks(1100000));
     const QStringList log = logActions();

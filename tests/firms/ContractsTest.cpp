@@ -93,6 +93,20 @@ TEST_P(ContractsTest, NumbersAndLiteralsAreUniquePerFirmAndTypeAndOnTheYearBasis
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление договора с клиентом Клиент А")));
 }
 
+TEST_P(ContractsTest, AContractOfAFirmWipedElsewhereIsNotStoredForNoFirm)
+{
+    ContractStore s(ctx, ContractSide::Client);
+    Contract a = contract(10, 1);
+    // Another workstation wipes the firm while the contracts are open.
+    Query(db(), QStringLiteral("delete from Фирмы where ID=:ID")).bind(QStringLiteral("ID"), firm).exec();
+    const Refusal r = s.Save(a, QStringLiteral("Клиент А"));
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Фирма <b>удалена</b> другим пользователем.");
+    Query n(db(), QStringLiteral("select count(*) as N from Договоры"));
+    n.open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
+}
+
 // Stored contracts and the orders' contract types hold a kind's place in
 // the list plus one, whatever the IDs of the kinds' rows.
 TEST_P(ContractsTest, AKindsCodeIsItsPlaceInTheListPlusOne)

@@ -174,6 +174,30 @@ TEST_P(FirmStoreTest, AWipeRemovesTheDeletedFirmWithEverythingItsOrdersHoldAndNo
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление данных организации Уходит")));
 }
 
+TEST_P(FirmStoreTest, AFirmWipedElsewhereIsNotSavedIntoNothingNorMadeTheDefault)
+{
+    const int firm = addFirm(QStringLiteral("Уходит"));
+    const int other = addFirm(QStringLiteral("Остается"));
+    ASSERT_FALSE(FirmStore(ctx).SetDefault(other));
+    ASSERT_FALSE(FirmStore(ctx).Delete(firm));
+    Firm card = *FirmStore(ctx).Load(firm);
+    card.Phone = QStringLiteral("+7 900 000-00-00");
+    // Another workstation wipes the firm while its card and the list are open.
+    ASSERT_FALSE(FirmStore(ctx).Wipe(firm));
+    const qsizetype logged = logActions().size();
+    const FirmSaveResult saved = FirmStore(ctx).Save(card);
+    EXPECT_EQ(saved.refusal.title, "Ошибка сохранения");
+    EXPECT_EQ(saved.refusal.html, "Фирма <b>удалена</b> другим пользователем.");
+    EXPECT_EQ(card.ID, firm);
+    const Refusal r = FirmStore(ctx).SetDefault(firm);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Фирма <b>удалена</b> другим пользователем.");
+    // The default stays where it was.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Фирмы where MainFirm=:F"), yes().toInt()), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Фирмы where ID=:F"), firm), 0);
+    EXPECT_EQ(logActions().size(), logged);
+}
+
 TEST_P(FirmStoreTest, AWipeThatFailsHalfwayLeavesEverything)
 {
     const int firm = addFirm(QStringLiteral("Уходит"));

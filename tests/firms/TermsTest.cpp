@@ -198,6 +198,33 @@ TEST_P(TermsTest, PerformerTermsKeepTheirSecurityCheckByRight)
     EXPECT_TRUE(s.Load()->Verified);
 }
 
+TEST_P(TermsTest, TermsOfACounterpartyDeletedElsewhereAreNotSavedForNoRow)
+{
+    const int loading = service(QStringLiteral("Погрузка"));
+    for (const TermsOwner owner : {TermsOwner::Worker, TermsOwner::Client}) {
+        const bool client = owner == TermsOwner::Client;
+        const int id = client ? this->client(QStringLiteral("ООО Заказчик")) : worker(QStringLiteral("ИП Перевозчик"));
+        TermsStore s(ctx, owner, id);
+        TermsPrices p = s.LoadPrices();
+        line(p.Services, loading)->on = true;
+        line(p.Services, loading)->values = {0, 70000};
+        CounterpartyTerms t = *s.Load();
+        t.PayCond = QStringLiteral("10 дней");
+        // Another workstation deletes the row while the terms are open.
+        Query(db(), QStringLiteral("delete from %1 where ID=:ID").arg(client ? QStringLiteral("Клиенты") : QStringLiteral("Исполнители")))
+            .bind(QStringLiteral("ID"), id)
+            .exec();
+        const Refusal r = s.Save(t, p);
+        EXPECT_EQ(r.title, "Ошибка сохранения");
+        EXPECT_EQ(r.html, client ? "Клиент <b>удален</b> другим пользователем." : "Исполнитель <b>удален</b> другим пользователем.");
+        EXPECT_EQ(rows(client ? QStringLiteral("select count(*) from УслугиПрайс where Клт_ID=:O")
+                              : QStringLiteral("select count(*) from УслугиПрайс where Исп_ID=:O"),
+                       id),
+                  0);
+    }
+    EXPECT_TRUE(logActions().filter(QStringLiteral("Редактирование тарифов и условий")).isEmpty());
+}
+
 // The request documents look for a counterparty's own blanks in the folder
 // of its name, and the common request blanks are in the new format.
 TEST_P(TermsTest, RequestBlanksGoIntoAFolderNamedByTheCounterpartysName)

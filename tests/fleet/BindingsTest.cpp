@@ -122,3 +122,29 @@ TEST_P(BindingStoreTest, TheVehicleCardBindsADriverOnceWithItsRight)
     EXPECT_FALSE(store.BindDriver(kamaz, other, true));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привязки")), 2);
 }
+
+TEST_P(BindingStoreTest, ADriverOrVehicleDeletedElsewhereIsRefusedNotTakenAsBound)
+{
+    BindingStore store(ctx);
+    const int other = addDriver(QStringLiteral("Петров"));
+    // Another workstation deletes the vehicle, then the drivers, while the
+    // pickers are open.
+    Query(db(), QStringLiteral("update Авто set Активно=:Нет where ID=:ID")).bind("Нет", db().dialect().GetBool(false)).bind("ID", kamaz).exec();
+    Refusal r = store.BindDriver(kamaz, other);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Транспорт <b>удален</b> другим пользователем.");
+    for (int id : {driver, other})
+        Query(db(), QStringLiteral("update Водители set Активно=:Нет where ID=:ID")).bind("Нет", db().dialect().GetBool(false)).bind("ID", id).exec();
+    r = store.BindDriver(volvo, other);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Водитель <b>удален</b> другим пользователем.");
+    r = store.SetMainVehicle(driver, volvo);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Водитель <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("Авто_ID"), driver).toInt(), man);
+    r = store.SaveFurther(driver, {volvo}, QStringLiteral("Иванов"));
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Водитель <b>удален</b> другим пользователем.");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привязки")), 0);
+    EXPECT_TRUE(logActions().isEmpty());
+}

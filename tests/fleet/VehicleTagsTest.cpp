@@ -61,3 +61,22 @@ TEST_P(VehicleTagsTest, AVehicleKeepsItsSetOfTags)
     EXPECT_TRUE(tags.Save(a, {city}, QString()));
     EXPECT_TRUE(tags.Create(QStringLiteral("Ещё")));
 }
+
+TEST_P(VehicleTagsTest, ATagDeletedElsewhereIsNeitherRenamedNorMarked)
+{
+    TagStore tags(ctx, TagKind::Vehicle);
+    int fridge = 0, city = 0;
+    ASSERT_FALSE(tags.Create(QStringLiteral("Рефрижератор"), &fridge));
+    ASSERT_FALSE(tags.Create(QStringLiteral("Город"), &city));
+    const int a = addVehicle(QStringLiteral("МАЗ"), QStringLiteral("А1"));
+    // Another workstation deletes a tag while the lists are open.
+    ASSERT_FALSE(TagStore(ctx, TagKind::Vehicle).Delete(fridge));
+    const Refusal r = tags.Rename(fridge, QStringLiteral("Холодильник"));
+    EXPECT_EQ(r.title, "Ошибка переименования");
+    EXPECT_EQ(r.html, "Метка <b>удалена</b> другим пользователем.");
+    EXPECT_FALSE(logActions().contains(QStringLiteral("Переименование метки транспорта Холодильник")));
+    // The vehicle's ticks: the deleted tag leaves no mark of no tag.
+    ASSERT_FALSE(tags.Save(a, {fridge, city}, QStringLiteral("МАЗ А1")));
+    EXPECT_EQ(tags.Of(a), QList<int>{city});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Отметки")), 1);
+}

@@ -212,6 +212,19 @@ TEST_P(VehicleStoreTest, AVehicleIsLinkedToAPerformerWithTheRightAndALogRow)
     EXPECT_EQ(cell(QStringLiteral("Авто"), QStringLiteral("Исполнитель_ID"), vehicle).toInt(), -1);
 }
 
+TEST_P(VehicleStoreTest, AVehicleDeletedElsewhereIsNotTakenAsLinked)
+{
+    VehicleStore store(ctx);
+    const int vehicle = addVehicle(QStringLiteral("МАН"), QStringLiteral("А1"), true, truck);
+    const int vector = addPerformer(QStringLiteral("Вектор"));
+    // Another workstation deletes the vehicle while its card is open.
+    Query(db(), QStringLiteral("update Авто set Активно=:Нет where ID=:ID")).bind("Нет", db().dialect().GetBool(false)).bind("ID", vehicle).exec();
+    const Refusal r = store.LinkPerformer(vehicle, vector);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Транспорт <b>удален</b> другим пользователем.");
+    EXPECT_TRUE(logActions().isEmpty());
+}
+
 class TrailerStoreTest : public test::FleetDbTest {
 protected:
     int autoOf(int trailer) { return cell(QStringLiteral("Прицепы"), QStringLiteral("Auto_ID"), trailer).toInt(); }
@@ -396,4 +409,19 @@ TEST_P(VehicleStoreTest, TheLongestTextsTheCardsTakeAreStoredWholeAndLongerOnesC
         for (const auto& [value, length] : trailerFields)
             EXPECT_EQ(value.size(), length) << value.toStdString();
     }
+}
+
+TEST_P(TrailerStoreTest, ATrailerDeletedElsewhereIsNotTakenAsAttached)
+{
+    TrailerStore store(ctx);
+    const int man = addVehicle(QStringLiteral("МАН"), QStringLiteral("А1"));
+    const int trailer = addTrailer(QStringLiteral("Шмитц"), QStringLiteral("Т1"));
+    // Another workstation deletes the trailer while the vehicle card's
+    // picker lists it.
+    Query(db(), QStringLiteral("update Прицепы set Активно=:Нет where ID=:ID")).bind("Нет", db().dialect().GetBool(false)).bind("ID", trailer).exec();
+    const Refusal r = store.Attach(trailer, man, true);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Прицеп <b>удален</b> другим пользователем.");
+    EXPECT_EQ(autoOf(trailer), -1);
+    EXPECT_TRUE(logActions().isEmpty());
 }

@@ -106,6 +106,27 @@ protected:
 };
 KV_INSTANTIATE_DB_TEST(InsuranceStore);
 
+TEST_P(InsuranceStore, AClaimDeletedElsewhereIsNotSavedNorWrittenIntoItsOrder)
+{
+    const int o = order(QStringLiteral("16"));
+    Policy p;
+    p.Firm_ID = firmId;
+    p.Order_ID = o;
+    p.CargoDeparturePoint = QStringLiteral("Москва");
+    ASSERT_FALSE(StorePolicy(ctx, p, {}));
+    // Another workstation deletes the draft while its window is open.
+    Query(db(), QStringLiteral("delete from Полисы where ID=:ID")).bind(QStringLiteral("ID"), p.ID).exec();
+    const QString loading = cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString();
+    p.CargoDeparturePoint = QStringLiteral("Тверь");
+    const Refusal r = StorePolicy(ctx, p, {.loading = true});
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Полис <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString(), loading);
+    Query n(db(), QStringLiteral("select count(*) as N from Полисы"));
+    n.open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
+}
+
 TEST_P(InsuranceStore, StoringTwiceInsertsOnceAndKeepsEveryColumn)
 {
     const int o = order(QStringLiteral("15"));

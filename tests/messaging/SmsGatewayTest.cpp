@@ -288,6 +288,11 @@ TEST_P(SmsGatewayTest, AccountStoredInItsRow)
     EXPECT_EQ(back->fromName, "Kalvaro Msk");
     EXPECT_EQ(back->senderNames, changed.senderNames);
     EXPECT_EQ(logActions().last(), "Изменение SMS-настроек");
+    // Saved again with only a new password (the row as it was): stored.
+    SmsAccount newPassword = changed;
+    newPassword.password = QStringLiteral("n3w-pass");
+    EXPECT_TRUE(store.Save(newPassword));
+    EXPECT_EQ(store.Load()->password, "n3w-pass");
 
     // Without the account row nothing is stored and the caller is told.
     Query(db(), QStringLiteral("delete from SMS where ID=1")).exec();

@@ -423,6 +423,17 @@ TEST_P(BulkOrdersTest, PropertiesShowTheOrderAndChangeItsCreationAndManagerWithT
     EXPECT_FALSE(ChangeOrderCreated(ctx, 2, QStringLiteral("05.02.2024  08:30:15")).has_value());
     EXPECT_EQ(CreatedText(LoadOrderProperties(ctx, 2).created), QStringLiteral("05.02.2024  08:30:15"));
     EXPECT_FALSE(ActiveUserNames(ctx).contains(QStringLiteral("Менеджер 4")));
+
+    // An order deleted on another workstation while its properties are open.
+    db().exec(QStringLiteral("delete from Заказы where ID=2"));
+    const qsizetype logged = logActions().size();
+    for (const std::optional<OrderMessage>& m : {ChangeOrderCreated(ctx, 2, QStringLiteral("06.02.2024  08:30:15")),
+                                                 ChangeOrderManager(ctx, 2, QStringLiteral("Менеджер 2"))}) {
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->title, QStringLiteral("Ошибка сохранения"));
+        EXPECT_EQ(m->text, QStringLiteral("Заказ <b>удален</b> другим пользователем."));
+    }
+    EXPECT_EQ(logActions().size(), logged);
 }
 
 KV_INSTANTIATE_DB_TEST(BulkOrdersTest);

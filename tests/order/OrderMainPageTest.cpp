@@ -339,3 +339,36 @@ TEST_P(OrderMainPage, ReferenceListsRefuseDuplicatesServiceNamesAndEntriesInUse)
     groups.SetDefault(0);
     EXPECT_EQ(scalar("select count(*) from Группы where Умолчание=:Y", {{"Y", yes()}}), 0);
 }
+
+TEST_P(OrderMainPage, AReferenceEntryDeletedElsewhereIsNeitherRenamedNorMadeTheDefault)
+{
+    ctx.rights().ACCESS_EDITOR_SRC_DEL = ctx.rights().ACCESS_EDITOR_CAT_DEL = ctx.rights().ACCESS_EDITOR_ADV_DEL = true;
+    const QList<QPair<ReferenceList, QString>> cases = {
+        {ReferenceList::Sources, "Источник заказа <b>удален</b> другим пользователем."},
+        {ReferenceList::ClientCategories, "Категория клиентов <b>удалена</b> другим пользователем."},
+        {ReferenceList::WorkerCategories, "Категория исполнителей <b>удалена</b> другим пользователем."},
+        {ReferenceList::Adverts, "Вид рекламы <b>удален</b> другим пользователем."},
+    };
+    for (const auto& [list, gone] : cases) {
+        ReferenceListStore store(ctx, list);
+        SCOPED_TRACE(store.kind().table.toStdString());
+        int kept = 0, id = 0;
+        ASSERT_FALSE(store.Create("Остается", &kept));
+        ASSERT_FALSE(store.Create("Уходит", &id));
+        ASSERT_FALSE(store.SetDefault(kept));
+        // Another workstation deletes the entry while the list shows it.
+        ASSERT_FALSE(ReferenceListStore(ctx, list).Delete(id));
+        const qlonglong log = scalar("select count(*) from Протокол");
+        const Refusal renamed = store.Rename(id, "Другое");
+        EXPECT_EQ(renamed.title, "Ошибка переименования");
+        EXPECT_EQ(renamed.html, gone);
+        EXPECT_EQ(scalar("select count(*) from Протокол"), log);
+        if (store.kind().hasDefault) {
+            const Refusal made = store.SetDefault(id);
+            EXPECT_EQ(made.title, "Ошибка сохранения");
+            EXPECT_EQ(made.html, gone);
+            EXPECT_EQ(scalar(QStringLiteral("select ID from %1 where Умолчание=:Y").arg(store.kind().table), {{"Y", yes()}}), kept);
+        }
+        ASSERT_FALSE(store.Delete(kept));
+    }
+}

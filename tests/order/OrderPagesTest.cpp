@@ -72,6 +72,15 @@ TEST_P(OrderPagesData, CommentsAreAddedListedNewestFirstAndDeletedOnlyFromTheirO
     EXPECT_EQ(AddOrderComment(ctx, a.ID, QString()), 0);
     EXPECT_EQ(AddOrderComment(ctx, 0, QStringLiteral("x")), 0);
     EXPECT_GT(AddOrderComment(ctx, b.ID, QStringLiteral("   ")), 0);
+    // An order deleted on another workstation takes none, and says why.
+    OrderRecord c = sample(3);
+    stored(c);
+    query(QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), c.ID).exec();
+    Refusal gone;
+    EXPECT_EQ(AddOrderComment(ctx, c.ID, QStringLiteral("поздно"), &gone), 0);
+    EXPECT_EQ(gone.title, "Ошибка сохранения");
+    EXPECT_EQ(gone.html, "Заказ <b>удален</b> другим пользователем.");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Комментарии where Заказ_ID=:ID"), {{QStringLiteral("ID"), c.ID}}), 0);
 
     QList<OrderComment> list = LoadOrderComments(ctx.db(), a.ID);
     ASSERT_EQ(list.size(), 2);

@@ -743,6 +743,29 @@ TEST_P(OrderPagesWindows, CommentsAreSentRefreshedAndDeletedAndADuplicateShowsNo
     pagesSettle();
 }
 
+TEST_P(OrderPagesWindows, ACommentOnAnOrderDeletedElsewhereIsRefusedAndStaysInTheBox)
+{
+    const int id = storedOrder(5);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    OrderCommentsPage* page = w->CommentPageUnit;
+    w->Pager->setCurrentWidget(w->CommentPage);
+    // Another workstation deletes the order (from its trash) meanwhile.
+    exec(QStringLiteral("delete from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}});
+    page->NewComment->setPlainText(QStringLiteral("Позвонить за час"));
+    dialogs.clear();
+    page->SaveCommentBtn->click();
+    pagesSettle();
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка сохранения");
+    EXPECT_EQ(dialogs.lastText(), "Заказ <b>удален</b> другим пользователем.");
+    EXPECT_EQ(page->NewComment->toPlainText(), "Позвонить за час");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Комментарии")), 0);
+    EXPECT_EQ(w->Comments->rowCount(), 0);
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, ACommentOnANewOrderStoresTheOrderFirst)
 {
     TOrderForm* w = commands->OrderCreateBtnClick();

@@ -378,6 +378,14 @@ TEST_P(OrderWindowModelTest, NotesWithoutTheWindowKeepTheirTextAndTheOrdersLocks
     ctx.rights().FIELD_MEMO.Change = true;
     exec(QStringLiteral("update Заказы set CloseOrder=:Да where ID=:ID"), {{QStringLiteral("Да"), yes()}, {QStringLiteral("ID"), id}});
     EXPECT_FALSE(OrderNotesRefusal(ctx, id).isEmpty());
+
+    // An order deleted on another workstation meanwhile takes nothing.
+    exec(QStringLiteral("delete from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}});
+    Refusal gone;
+    EXPECT_FALSE(StoreOrderNotes(ctx, id, text, QStringLiteral("поздно"), &gone));
+    EXPECT_EQ(gone.title, "Ошибка сохранения");
+    EXPECT_EQ(gone.html, "Заказ <b>удален</b> другим пользователем.");
+    EXPECT_EQ(audit(), logged + 1);
 }
 
 TEST_P(OrderWindowModelTest, TwoWorkstationsAtOneOrderKeepTheLockRules)

@@ -634,6 +634,35 @@ TEST_P(OrderWindows, TheNotesOfTheJournalsOrderKeepTheirLines)
     EXPECT_TRUE(orderWindows().isEmpty());
 }
 
+TEST_P(OrderWindows, NotesOfAnOrderDeletedMeanwhileAreRefusedAndComeBackAsTyped)
+{
+    const int id = storedOrder(8);
+    QStringList shown;
+    int round = 0;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        auto* notes = qobject_cast<TOrderNotesForm*>(d);
+        ASSERT_NE(notes, nullptr);
+        shown << notes->Notes->toPlainText();
+        if (round++ > 0) {
+            d->reject();
+            return;
+        }
+        // Another workstation deletes the order while the notes are open.
+        exec(QStringLiteral("delete from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}});
+        notes->Notes->setPlainText(QStringLiteral("позвонить; вторая строка"));
+        notes->OKBtn->click();
+    });
+    dialogs.clear();
+    EXPECT_EQ(commands->LoadOrder(id, 4), nullptr);
+    EXPECT_EQ(answer.titles, QStringList(2, QStringLiteral("Заказ № %1").arg(id)));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Заказ 8"), QStringLiteral("позвонить; вторая строка")}));
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка сохранения");
+    EXPECT_EQ(dialogs.lastText(), "Заказ <b>удален</b> другим пользователем.");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол where Действие like :A"),
+                     {{QStringLiteral("A"), QStringLiteral("Редактирование заметок%")}}),
+              0);
+}
+
 TEST_P(OrderWindows, ASlotIsTakenWhenTheWindowIsActivated)
 {
     TOrderForm* w = commands->OrderCreateBtnClick();

@@ -269,6 +269,26 @@ TEST_P(DispatcherStoreTest, CreateEditAndDeleteOnlyWhileNoOrderNamesThem)
     EXPECT_TRUE(log.contains("Удаление диспетчера Портос"));
 }
 
+TEST_P(DispatcherStoreTest, ACardOfADispatcherDeletedElsewhereIsNotSavedIntoNothing)
+{
+    DispatcherStore store(ctx);
+    Dispatcher d;
+    d.Name = QStringLiteral("Атос");
+    ASSERT_FALSE(store.Save(d));
+    Dispatcher card = store.Load(d.ID, 4);
+    card.Contacts = QStringLiteral("тел. 3");
+    // Another workstation deletes the dispatcher while the card is open.
+    Query(db(), QStringLiteral("delete from Диспетчеры where ID=:ID")).bind("ID", d.ID).exec();
+    const Refusal r = store.Save(card);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Диспетчер <b>удален</b> другим пользователем.");
+    EXPECT_EQ(card.Contacts, "тел. 3");
+    Query n(db(), QStringLiteral("select count(*) as N from Диспетчеры"));
+    n.open();
+    EXPECT_EQ(n.integer("N"), 0);
+    EXPECT_FALSE(logActions().contains("Редактирование диспетчера Атос"));
+}
+
 TEST_P(DispatcherStoreTest, AnOrderTakesThePercentTheCardShowsForItsPayType)
 {
     // Texts as the card writes them: a percent typed for the first pay type

@@ -105,6 +105,38 @@ TEST_P(SubcontractorRows, UnknownNamesAreRefusedAndNothingIsWritten)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 0);
 }
 
+TEST_P(SubcontractorRows, AStageOrOrderDeletedElsewhereTakesNoSaveAndNoPoints)
+{
+    OrderRecord r = sample(1);
+    stored(r);
+    SubcontractorStore store(ctx);
+    Subcontractor s = fresh(r.ID);
+    ASSERT_FALSE(store.Save(s));
+    Subcontractor card = *store.Load(s.id);
+    card.notes = QStringLiteral("правка");
+    card.points[1].organisation = QStringLiteral("Получатель");
+    // Another workstation deletes the stage (its order's save) while the
+    // stage's card is open.
+    query(QStringLiteral("delete from Привлечены where ID=:ID")).bind(QStringLiteral("ID"), s.id).exec();
+    Refusal refusal = store.Save(card);
+    EXPECT_EQ(refusal.title, "Ошибка сохранения");
+    EXPECT_EQ(refusal.html, "Субподрядчик <b>удален</b> из заказа другим пользователем.");
+    EXPECT_EQ(card.points[1].rowId, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Привлечены")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты where Суб_ID is not null and Суб_ID<>0")), 0);
+
+    // A new stage of an order deleted meanwhile.
+    query(QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), r.ID).exec();
+    Subcontractor added = fresh(r.ID);
+    added.points[0].organisation = QStringLiteral("Отправитель");
+    refusal = store.Save(added);
+    EXPECT_EQ(refusal.title, "Ошибка сохранения");
+    EXPECT_EQ(refusal.html, "Заказ <b>удален</b> другим пользователем.");
+    EXPECT_EQ(added.id, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Привлечены")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты where Суб_ID is not null and Суб_ID<>0")), 0);
+}
+
 TEST(Subcontractors, AVehicleEntrySplitsIntoMakeAndNumber)
 {
     EXPECT_EQ(SplitVehicleEntry(QStringLiteral("MAN TGX [А 001 АА]")), qMakePair(QStringLiteral("MAN TGX"), QStringLiteral("А 001 АА")));

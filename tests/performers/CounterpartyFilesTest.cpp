@@ -182,6 +182,23 @@ TEST_P(CounterpartyFilesTest, RenamesTakeEffectAtOnceAndStayInsideTheFolder)
     EXPECT_EQ(rows(), QStringList({"Паспорт водителя.pdf", "Договор.docx"}));
 }
 
+TEST_P(CounterpartyFilesTest, AFileDeletedElsewhereIsNotRenamedIntoNothing)
+{
+    CounterpartyFiles files(ctx, 2, 5);
+    files.Load();
+    ASSERT_FALSE(files.Add(sources.file("Паспорт.pdf")));
+    ASSERT_TRUE(files.Save());
+    files.Load();
+    // Another workstation deletes the file's row while the list is open.
+    Query(db(), QStringLiteral("delete from Документы")).exec();
+    const qsizetype logged = logActions().size();
+    const Refusal r = files.Rename(0, QStringLiteral("Паспорт водителя.pdf"));
+    EXPECT_EQ(r.title, "Ошибка переименования");
+    EXPECT_EQ(r.html, "Файл <b>удален</b> другим пользователем.");
+    EXPECT_EQ(names(files), QStringList({"Паспорт.pdf"}));
+    EXPECT_EQ(logActions().size(), logged);
+}
+
 TEST_P(CounterpartyFilesTest, ChangesNeedTheRightToEditTheRecord)
 {
     ctx.rights().ACCESS_EDITOR_WRK_EDIT = false;

@@ -248,6 +248,47 @@ TEST_P(BankAccountTest, AccountsAreNamedUniquelyPerOwnerAndOneIsTheDefault)
     EXPECT_EQ(logActions().last(), "Банковский счет по умолчанию: Основной");
 }
 
+TEST_P(BankAccountTest, AnAccountOrOwnerDeletedElsewhereIsRefusedNotSavedIntoNothing)
+{
+    BankAccountStore store(ctx, BankOwner::Worker, worker);
+    kv::BankAccount reserve = account(QStringLiteral("Резерв"));
+    ASSERT_FALSE(store.Save(reserve));
+    kv::BankAccount second = account(QStringLiteral("Валютный"));
+    ASSERT_FALSE(store.Save(second));
+    ASSERT_FALSE(store.SetDefault(second.ID));
+    // Another workstation deletes the reserve account while the list and its
+    // card are open.
+    ASSERT_FALSE(BankAccountStore(ctx, BankOwner::Worker, worker).Delete(reserve.ID));
+    const qsizetype logged = logActions().size();
+    Refusal r = store.SetDefault(reserve.ID);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Банковский счет <b>удален</b> другим пользователем.");
+    QString bold;
+    names(store, &bold);
+    EXPECT_EQ(bold, "Валютный");
+    EXPECT_FALSE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Банки"), QStringLiteral("MainBank"), reserve.ID)));
+    reserve.BIK = QStringLiteral("044525999");
+    r = store.Save(reserve);
+    EXPECT_EQ(r.html, "Банковский счет <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Банки"), QStringLiteral("BIK"), reserve.ID).toString(), "044525225");
+    EXPECT_EQ(logActions().size(), logged);
+
+    // A firm wiped on another workstation: neither its own account nor a new one.
+    Query(db(), QStringLiteral("insert into Фирмы (Firm, Active) values ('Стертая', :Н)")).bind("Н", db().dialect().GetBool(false)).exec();
+    const int firm = scalar(QStringLiteral("select max(ID) from Фирмы"));
+    BankAccountStore firms(ctx, BankOwner::Firm, firm);
+    Query(db(), QStringLiteral("delete from Фирмы where ID=:ID")).bind("ID", firm).exec();
+    kv::BankAccount main = account(QStringLiteral("Основной"));
+    main.ID = kMainBankAccount;
+    r = firms.Save(main);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Фирма <b>удалена</b> другим пользователем.");
+    kv::BankAccount fresh = account(QStringLiteral("Новый"));
+    EXPECT_EQ(firms.Save(fresh).html, "Фирма <b>удалена</b> другим пользователем.");
+    EXPECT_EQ(fresh.ID, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Банки where Firm_ID is not null")), 0);
+}
+
 TEST_P(BankAccountTest, EachOwnerKindUsesItsOwnColumnsAndRight)
 {
     Query(db(), QStringLiteral("insert into Клиенты (Организация, Банк) values ('Клиент', 'Банк клиента')")).exec();
@@ -356,6 +397,21 @@ TEST_P(RelationHistoryTest, NotesAreKeptPerCounterpartyNewestFirst)
     EXPECT_EQ(worker.List().size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Взаимоотношения where Инфо='Прислал документы'")), 0);
     EXPECT_EQ(logActions().last(), "Удаление события из истории взаимоотношений по контакту Альфа");
+}
+
+TEST_P(RelationHistoryTest, ANoteOfAContactDeletedElsewhereIsRefused)
+{
+    Query(db(), QStringLiteral("insert into CRM_контакты (ТипКонтакта, Контакт) values (3, 'Лид')")).exec();
+    const int contact = scalar(QStringLiteral("select max(ID) from CRM_контакты"));
+    RelationHistoryStore notes(ctx, RelationKind::Other, contact);
+    ASSERT_TRUE(notes.Add(QStringLiteral("Первый звонок"), "Лид"));
+    // Another workstation deletes the contact while its history is open.
+    Query(db(), QStringLiteral("delete from CRM_контакты where ID=:ID")).bind("ID", contact).exec();
+    Refusal refused;
+    EXPECT_FALSE(notes.Add(QStringLiteral("Второй звонок"), "Лид", &refused));
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, "Контакт <b>удален</b> другим пользователем.");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Взаимоотношения where Инфо='Второй звонок'")), 0);
 }
 
 TEST(RelationHistoryExport, TheSheetHoldsTheTitleTheHeadersAndOneRowPerNote)

@@ -360,6 +360,25 @@ TEST_P(PerformerStoreTest, TheDefaultPerformerIsOneOrNone)
     EXPECT_TRUE(store.SetDefault(a));
 }
 
+TEST_P(PerformerStoreTest, APerformerDeletedElsewhereIsNotMadeTheDefault)
+{
+    PerformerStore store(ctx);
+    ctx.rights().ACCESS_EDITOR_WRK_DEL = true;
+    const int a = addPerformer(QStringLiteral("А"), city);
+    const int b = addPerformer(QStringLiteral("Б"), city);
+    ASSERT_FALSE(store.SetDefault(a));
+    // Another workstation deletes Б while the list shows it.
+    ASSERT_FALSE(PerformerStore(ctx).Delete(b));
+    const Refusal r = store.SetDefault(b);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Исполнитель <b>удален</b> другим пользователем.");
+    QList<int> marked;
+    for (const PerformerRow& row : store.List())
+        if (row.Default)
+            marked << row.ID;
+    EXPECT_EQ(marked, QList<int>({a}));
+}
+
 TEST_P(PerformerStoreTest, DeletingAPerformerDeactivatesItsVehiclesAndTheirDriversOnly)
 {
     PerformerStore store(ctx);

@@ -183,7 +183,8 @@ void TStateManagerForm::OnBtnClick()
     const int id = SelectedID();
     if (id == 0)
         return;
-    OrderStateStore(ctx()).SetDefault(id);
+    if (const Refusal r = OrderStateStore(ctx()).SetDefault(id))
+        ctx().messages().ShowInformation(r.title, r.html);
     LoadData();
 }
 

@@ -693,7 +693,10 @@ void TInsuranceEditForm::OKBtnClick(bool send)
         return;
     Policy p = policy();
     p.Firm_ID = FirmIdByName(ctx(), Firm->currentText());
-    StorePolicy(ctx(), p, Order_ID != 0 ? m_back : OrderWriteBack{});
+    if (const Refusal r = StorePolicy(ctx(), p, Order_ID != 0 ? m_back : OrderWriteBack{})) {
+        ctx().messages().ShowInformation(r.title, r.html);
+        return;
+    }
     ID = p.ID;
     OkTag = 1;
     SaveToLog(ctx().db(), ctx().session(), windowTitle());

@@ -114,7 +114,13 @@ void OrderCommentsPage::SaveCommentBtnClick()
     const int id = orderId();
     if (id <= 0)
         return;
-    AddOrderComment(m_w.Model().ctx(), id, text);
+    Refusal refused;
+    AddOrderComment(m_w.Model().ctx(), id, text, &refused);
+    if (refused) {
+        // What was typed stays in the box.
+        m_w.Model().messages().ShowInformation(refused.title, refused.html);
+        return;
+    }
     NewComment->clear();
     LoadComments();
 }

@@ -276,9 +276,16 @@ bool TOrderCommands::EditNotes(int orderId)
     TOrderNotesForm dialog(&m_desk);
     dialog.setWindowTitle(notes->caption);
     dialog.Notes->setPlainText(notes->text);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    return StoreOrderNotes(ctx, orderId, notes->text, dialog.Notes->toPlainText());
+    // Refused, the dialog comes back with what was typed.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        Refusal refused;
+        const bool stored = StoreOrderNotes(ctx, orderId, notes->text, dialog.Notes->toPlainText(), &refused);
+        if (!refused)
+            return stored;
+        ctx.messages().ShowInformation(refused.title, refused.html);
+    }
 }
 
 }  // namespace kv

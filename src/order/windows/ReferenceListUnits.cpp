@@ -146,7 +146,7 @@ void TReferenceListForm::DefaultBtnClick()
     const int id = Body->currentId();
     if (id <= 0)
         return;
-    m_store->SetDefault(id);
+    Refused(m_store->SetDefault(id));
     LoadData();
     Body->List->selectId(id);
 }

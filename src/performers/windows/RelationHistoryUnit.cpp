@@ -179,8 +179,12 @@ void TRelationHistoryForm::AddBtnClick()
     if (Info->toPlainText().isEmpty())
         return;
     // A note of blanks only is nothing to keep.
-    if (!store().Add(Info->toPlainText(), ClientName->text())) {
-        ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не заполнен <b>текст события</b>."));
+    Refusal refused;
+    if (!store().Add(Info->toPlainText(), ClientName->text(), &refused)) {
+        if (refused)
+            ShowInformation(refused.title, refused.html);
+        else
+            ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не заполнен <b>текст события</b>."));
         return;
     }
     Info->clear();
