@@ -201,7 +201,7 @@ void PDRequisites::Save(const PDRequisitesChange& c)
     // Deleted since the window was read (on another workstation): nothing
     // to store the change in.
     if (docs.isEmpty())
-        refuseRequisites(QStringLiteral("Ошибка сохранения"), QStringLiteral("Документ <b>не найден</b>: возможно, он удален."));
+        refuseRequisites(QStringLiteral("Ошибка сохранения"), QStringLiteral("Документ <b>удален</b> другим пользователем."));
 
     // Our account belongs to the documents' firm, the counterparty's to the
     // party chosen: checked by their IDs.

@@ -508,7 +508,7 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     if (have.eof())
         throw BookingError(QStringLiteral("Ошибка сохранения"),
                            (owner.byInvoice ? QStringLiteral("Документ") : QStringLiteral("Заказ"))
-                               + QStringLiteral(" <b>не найден</b>: возможно, он удален."));
+                               + QStringLiteral(" <b>удален</b> другим пользователем."));
     if (instalmentId != 0) {
         // Looked up rather than told by the update's count: the server counts
         // only the rows it changed, so a card saved as it was would be taken
