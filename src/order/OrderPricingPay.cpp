@@ -20,7 +20,7 @@ const QString kDispatcherSource = QStringLiteral("Диспетчер");
 
 Money percentOf(Money m, double percent)
 {
-    return Money::fromDouble(std::round(double(m.kopecks()) * percent / 100.0) / 100.0);
+    return Money::fromDouble(double(m.kopecks()) * percent / 100.0 / 100.0);
 }
 
 }  // namespace
