@@ -349,6 +349,28 @@ TEST(PricingSums, HalfKopecksOfTypedDecimalsRoundUp)
     }
 }
 
+// The profitability is the profit's share of the sum in whole percents, a
+// half going to the even neighbour, as worked out by hand.
+TEST(PricingPay, ProfitabilityHalvesGoToTheEvenPercent)
+{
+    const struct {
+        double summ, worker;
+        const char* shown;
+    } cases[] = {
+        {4000, 1700, "58%"},   // 2300 of 4000: 57,5 %
+        {4000, 2300, "42%"},   // 1700 of 4000: 42,5 %
+        {1000, 875, "12%"},    // 125 of 1000: 12,5 %
+        {4000, 6300, "-58%"},  // -2300 of 4000: -57,5 %
+        {3000, 2000, "33%"},
+    };
+    for (const auto& c : cases) {
+        PricingBench b;
+        b.p.setWorkerMoney(pricingRub(c.worker));
+        b.p.setSumm(pricingRub(c.summ));
+        EXPECT_EQ(b.p.Profitability, c.shown) << c.summ << " " << c.worker;
+    }
+}
+
 // ---- Pay -----------------------------------------------------------------------------
 
 TEST(PricingPay, PerformerDispatcherAndProfitByEachMode)
