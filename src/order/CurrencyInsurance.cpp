@@ -197,7 +197,7 @@ Money ConvertedAmount(double amount, double rate)
 {
     // The rate has four decimals and the amount two: the product is rounded
     // to the kopeck once.
-    return Money::fromDouble(std::round(amount * rate * 100.0) / 100.0);
+    return Money::fromDouble(amount * rate);
 }
 
 std::optional<Money> ConvertCurrency(db::Database& db, const QString& currency, double amount, const QDate& payDay,
@@ -233,7 +233,7 @@ Money InsuranceSum(Money cargoCost, double clientPercent, const QString& default
         const double v = t.toDouble(&ok);
         percent = ok && std::isfinite(v) ? v : 0;
     }
-    return Money::fromDouble(std::round(double(cargoCost.kopecks()) * percent / 100.0) / 100.0);
+    return Money::fromDouble(double(cargoCost.kopecks()) * percent / 100.0 / 100.0);
 }
 
 std::optional<PreviousInsurance> FindPreviousInsurance(db::Database& db, const QString& clientName,

@@ -172,10 +172,7 @@ double ParseQuantity(const QString& text)
 
 Money MulMoney(Money rate, double quantity)
 {
-    const double k = std::round(double(rate.kopecks()) * quantity);
-    if (!std::isfinite(k) || std::fabs(k) > 9.0e18)
-        return Money::fromDouble(k / 100.0);
-    return Money::fromKopecks(std::int64_t(k));
+    return Money::fromDouble(double(rate.kopecks()) * quantity / 100.0);
 }
 
 Money MulDiv(Money m, std::int64_t num, std::int64_t den)

@@ -20,7 +20,7 @@ const QString kDispatcherSource = QStringLiteral("Диспетчер");
 
 Money percentOf(Money m, double percent)
 {
-    return Money::fromDouble(std::round(double(m.kopecks()) * percent / 100.0) / 100.0);
+    return Money::fromDouble(double(m.kopecks()) * percent / 100.0 / 100.0);
 }
 
 }  // namespace
@@ -194,9 +194,23 @@ void OrderPricing::ProfitCalc()
 
 void OrderPricing::GetProfitability()
 {
-    int n = 0;
-    if (m_summ != Money())
-        n = int(std::nearbyint(double(m_profit.kopecks()) / double(m_summ.kopecks()) * 100.0));
+    // Profit × 100 / sum in whole kopecks, a half to the even neighbour:
+    // 2300 of 4000 is 57,5 % and shows 58 %, which a quotient of doubles
+    // (57.49999999999999) would show as 57 %.
+    std::int64_t n = 0;
+    if (m_summ != Money()) {
+        __int128 num = __int128(m_profit.kopecks()) * 100, den = m_summ.kopecks();
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        __int128 q = num / den, r = num % den;
+        if (r < 0)
+            r = -r;
+        if (2 * r > den || (2 * r == den && q % 2 != 0))
+            q += num < 0 ? -1 : 1;
+        n = std::int64_t(q);
+    }
     Profitability = QString::number(n) + u'%';
 }
 

@@ -473,6 +473,53 @@ TEST_P(OrderWindows, ARateOutOfReasonIsRefusedAndTheSumStays)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Валюты where Курс>1000")), 0);
 }
 
+// The payment day changed while the bank was still asked for the rate of the
+// day before: the late answer of that day neither takes the day back nor
+// converts the sum at its rate.
+TEST_P(OrderWindows, ALateRateOfADayNoLongerChosenChangesNothing)
+{
+    exec(QStringLiteral("insert into Валюты (Валюта, Код) values ('Евро', 'EUR')"));
+    exec(QStringLiteral("insert into Валюты (Валюта, Код) values ('Доллар', 'USD')"));
+    LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+    const int id = storedOrder(5);
+    std::atomic<bool> release{false};
+    commands->FetchRate = [&](const QString&, const QDate& day) -> std::optional<double> {
+        if (day == QDate(2024, 5, 16))
+            return 100;
+        while (!release)
+            QThread::msleep(5);
+        return 98.5;
+    };
+    TOrderForm* w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    choose(w->CurrencyType, QStringLiteral("Евро"));
+    w->ClientCurrency->setFocus();
+    QTest::keyClicks(w->ClientCurrency, "100");
+    w->ClientPayment->click();
+    ASSERT_EQ(w->ClientPayDate->date(), QDate(2024, 5, 15));
+    EXPECT_TRUE(w->ConvertingCurrency());
+    // The user takes the next day; its rate comes at once.
+    w->ClientPayDate->setDate(QDate(2024, 5, 16));
+    QTRY_COMPARE_WITH_TIMEOUT(w->Summ->value(), Money::fromDouble(10000), 5000);
+    // Then the answer for the 15th.
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    settleEvents();
+    EXPECT_EQ(w->Model().record.ClientPayment.date, QDate(2024, 5, 16));
+    EXPECT_EQ(w->ClientPayDate->date(), QDate(2024, 5, 16));
+    EXPECT_EQ(w->Summ->value(), Money::fromDouble(10000));
+
+    // Nor does a late rate of a currency the order no longer names.
+    release = false;
+    w->ClientPayDate->setDate(QDate(2024, 5, 17));
+    EXPECT_TRUE(w->ConvertingCurrency());
+    choose(w->CurrencyType, QStringLiteral("Доллар"));
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    settleEvents();
+    EXPECT_EQ(w->Summ->value(), Money::fromDouble(10000));
+}
+
 TEST_P(OrderWindows, ThePaymentPanelMarksFetchesTheRateInTheBackgroundAndFreezes)
 {
     exec(QStringLiteral("insert into Валюты (Валюта, Код) values ('Евро', 'EUR')"));

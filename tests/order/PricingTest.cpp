@@ -308,6 +308,69 @@ TEST(PricingSums, QuantitiesInsuranceAndStaff)
     }
 }
 
+// A half kopeck is a half kopeck even where the binary double of a typed
+// decimal falls a hair below it: worked out by hand, halves away from zero.
+TEST(PricingSums, HalfKopecksOfTypedDecimalsRoundUp)
+{
+    // 2,51 t × 12,50 = 31,375; 1,13 km × 12,50 = 14,125; 0,57 m3 × 12,50 = 7,125.
+    {
+        PricingBench b;
+        b.p.rates.Tonn = b.p.rates.Tarif = b.p.rates.Kub = pricingRub(12.5);
+        b.p.rates.WorkerTonn = pricingRub(7.5);  // 2,51 × 7,50 = 18,825
+        b.p.in.TN = "2,51";
+        b.p.in.KM = "1,13";
+        b.p.in.KB = "0,57";
+        b.p.TNPropertiesChange();
+        b.p.KMPropertiesChange();
+        b.p.KBPropertiesChange();
+        EXPECT_EQ(b.p.TonnSumm, Money::fromKopecks(3138));
+        EXPECT_EQ(b.p.WRK_TonnSumm, Money::fromKopecks(1883));
+        EXPECT_EQ(b.p.Mileage, Money::fromKopecks(1413));
+        EXPECT_EQ(b.p.KubSumm, Money::fromKopecks(713));
+    }
+    // A service of 1,13 hours at 12,50: 14,125.
+    {
+        PricingBench b;
+        b.p.in.ServicesShown = true;
+        b.p.services = {{1, "Упаковка", false, 1.13, pricingRub(12.5), pricingRub(0), {}, {}}};
+        b.p.CalcServiceTotals();
+        EXPECT_EQ(b.p.ServiceClientTotal(), Money::fromKopecks(1413));
+    }
+    // 2,15 units of a currency at 1,5: 3,225.
+    EXPECT_EQ(ConvertedAmount(2.15, 1.5), Money::fromKopecks(323));
+    // The cashless correction "Сумма*1,18" of 100,25: 118,295.
+    {
+        PricingBench b({.PayTypes = PayTypeNames()}, CalcFormulaTable({{"Client_Cashless", "Сумма*1,18"}}));
+        b.p.LoadClientFormulas();
+        b.p.in.ClientPayType = 0;
+        b.p.setSumm(pricingRub(100.25));
+        b.p.CorrectTotalSumm();
+        EXPECT_EQ(b.p.Summ(), Money::fromKopecks(11830));
+    }
+}
+
+// The profitability is the profit's share of the sum in whole percents, a
+// half going to the even neighbour, as worked out by hand.
+TEST(PricingPay, ProfitabilityHalvesGoToTheEvenPercent)
+{
+    const struct {
+        double summ, worker;
+        const char* shown;
+    } cases[] = {
+        {4000, 1700, "58%"},   // 2300 of 4000: 57,5 %
+        {4000, 2300, "42%"},   // 1700 of 4000: 42,5 %
+        {1000, 875, "12%"},    // 125 of 1000: 12,5 %
+        {4000, 6300, "-58%"},  // -2300 of 4000: -57,5 %
+        {3000, 2000, "33%"},
+    };
+    for (const auto& c : cases) {
+        PricingBench b;
+        b.p.setWorkerMoney(pricingRub(c.worker));
+        b.p.setSumm(pricingRub(c.summ));
+        EXPECT_EQ(b.p.Profitability, c.shown) << c.summ << " " << c.worker;
+    }
+}
+
 // ---- Pay -----------------------------------------------------------------------------
 
 TEST(PricingPay, PerformerDispatcherAndProfitByEachMode)

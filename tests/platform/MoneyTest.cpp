@@ -62,6 +62,19 @@ TEST(Money, ConvertsFromDatabaseValues)
     EXPECT_EQ(Money::fromVariant(QVariant(qlonglong(INT64_MAX))).kopecks(), INT64_MAX);
 }
 
+TEST(Money, AHalfKopeckGoesAwayFromZeroThoughBinaryHoldsItBelow)
+{
+    // 100,25 × 1,18 = 118,295 and 2,15 × 1,5 = 3,225 by hand; the doubles
+    // fall a hair short of the half.
+    EXPECT_EQ(Money::fromDouble(100.25 * 1.18).kopecks(), 11830);
+    EXPECT_EQ(Money::fromDouble(2.15 * 1.5).kopecks(), 323);
+    EXPECT_EQ(Money::fromDouble(-(2.15 * 1.5)).kopecks(), -323);
+    EXPECT_EQ(Money::fromDouble(0.125).kopecks(), 13);
+    // Not a half: the nearest kopeck.
+    EXPECT_EQ(Money::fromDouble(0.12499).kopecks(), 12);
+    EXPECT_EQ(Money::fromDouble(1e12 + 0.004).kopecks(), 100000000000000);
+}
+
 TEST(Money, WritesAmountsAsTheProgramShowsThem)
 {
     struct Case {

@@ -300,9 +300,15 @@ void TOrderForm::convert(PaySide side, const QDate& day)
                     w.ctx().messages().ShowInformation(kRateFailedTitle, kRateFailedText);
                 } else {
                     StoreCurrencyRate(w.ctx().db(), currency, day, *rate);
-                    const double one = *rate;
-                    w.m_model->PayDateChanged(side, day, [one](const QString&, const QDate&) { return one; });
-                    w.showMoney();
+                    // The answer for a day or a currency the user has since
+                    // left converts nothing: what is chosen now has its own rate.
+                    const OrderRecord& r = w.m_model->record;
+                    const QDate chosen = side == PaySide::Client ? r.ClientPayment.date : r.WorkerPayment.date;
+                    if (chosen == day && r.CurrencyType == currency) {
+                        const double one = *rate;
+                        w.m_model->PayDateChanged(side, day, [one](const QString&, const QDate&) { return one; });
+                        w.showMoney();
+                    }
                 }
                 Q_EMIT w.currencyConverted();
             },

@@ -16,6 +16,14 @@ Money Money::fromDouble(double rubles)
         return fromKopecks(std::numeric_limits<std::int64_t>::max());
     if (k <= -9.2e18)
         return fromKopecks(std::numeric_limits<std::int64_t>::min());
+    // An amount worked out from decimals is held in binary a hair off the
+    // decimal it stands for, and a half kopeck may fall just below the half
+    // (2,51 × 12,50 gives 3137.4999999999995 kopecks): what lies within a
+    // rounding error of a half is the half, and goes away from zero.
+    const double whole = std::trunc(k);
+    const double slack = std::fabs(k) * 16 * std::numeric_limits<double>::epsilon();
+    if (slack < 0.001 && std::fabs(std::fabs(k - whole) - 0.5) <= slack)
+        return fromKopecks(static_cast<std::int64_t>(whole) + (k < 0 ? -1 : 1));
     return fromKopecks(static_cast<std::int64_t>(std::llround(k)));
 }
 

@@ -19,8 +19,9 @@ class Money {
 public:
     constexpr Money() = default;
     static constexpr Money fromKopecks(std::int64_t k) { Money m; m.m_kopecks = k; return m; }
-    // The nearest kopeck; beyond the int64 range the nearest end of it, and
-    // nothing for not a number.
+    // The nearest kopeck, halves away from zero (a half that binary holds a
+    // hair below or above it included); beyond the int64 range the nearest
+    // end of it, and nothing for not a number.
     static Money fromDouble(double rubles);
     // Accepts "1234.5", "1 234,50", "-0.01", "+5", ".5": a sign, ASCII
     // digits, one point or comma, blanks and no-break spaces anywhere; more
