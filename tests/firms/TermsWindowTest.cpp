@@ -322,6 +322,41 @@ TEST_P(TermsWindowsDb, AStoredTimeOfADayOrMoreIsKeptWhenTheTermsAreSavedUntouche
     flushTermEvents();
 }
 
+TEST_P(TermsWindowsDb, ATimeTypedPartlyKeepsEachDigitInItsPlace)
+{
+    db::Database& db = m_db->db();
+    const int truck = insert(QStringLiteral("insert into ТС (Наименование, Активно) values (:N, :A)"), QStringLiteral("Газель"));
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    auto* terms = TClientPriceForm::Open(desk->Host(), client, QStringLiteral("ООО Клиент"));
+    ASSERT_NE(terms, nullptr);
+    int row = -1;
+    for (int r = 0; r < terms->Grid->rowCount(); ++r)
+        if (terms->Grid->item(r, 0)->text().toInt() == truck)
+            row = r;
+    ASSERT_GE(row, 0);
+    // The delivery time: a click on "00:00" empties it, then 1, 3 and 3 are
+    // typed, which the HH:MM mask shows as "13:3_", and Enter ends the editing.
+    terms->activateWindow();
+    terms->Grid->setCurrentCell(row, 3);
+    Q_EMIT terms->Grid->cellClicked(row, 3);
+    auto* editor = terms->Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(0);
+    QTest::keyClicks(editor, QStringLiteral("133"));
+    EXPECT_EQ(editor->displayText(), "13:3_");
+    QTest::keyClick(editor, Qt::Key_Return);
+    flushTermEvents();
+    // The unfilled position counts as 0: thirteen hours and thirty minutes.
+    EXPECT_EQ(terms->Grid->item(row, 3)->text(), "13:30");
+    EXPECT_TRUE(terms->Grid->ticked(row));
+    terms->OKBtn->click();
+    flushTermEvents();
+    Query q(db, QStringLiteral("select ВремяПодачи from Прайс where Клиент_ID=:C and ТипТС_ID=:T"));
+    q.bind(QStringLiteral("C"), client).bind(QStringLiteral("T"), truck).open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer(QStringLiteral("ВремяПодачи")), 13 * 60 + 30);
+}
+
 TEST_F(TermsWindows, ThePerformerCardOpensItsTermsStaffCardAndStaffRates)
 {
     const int loading = insert(QStringLiteral("insert into Услуги (Услуга, Активно) values (:N, :A)"), QStringLiteral("Погрузка"));

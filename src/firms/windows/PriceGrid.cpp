@@ -42,6 +42,17 @@ public:
         }
         return e;
     }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        // A time is read with its unfilled positions in place ("13:3_"): the
+        // text of a masked editor leaves them out and would shift the digits.
+        const int i = index.column() - kFirstValue;
+        auto* e = static_cast<QLineEdit*>(editor);
+        if (i >= 0 && i < m_kinds.size() && m_kinds[i] == PriceKind::Minutes)
+            model->setData(index, e->displayText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
 
 private:
     QList<PriceKind> m_kinds;
