@@ -12,6 +12,12 @@ namespace {
 
 const QString kYes = QStringLiteral("Да");
 
+// The driver's orders as the way list takes them: with their client, so
+// that an order in the trash (its client reference negated) is neither
+// offered nor counted.
+const QString kWayListOrders = QStringLiteral(
+    "from Заказы inner join Клиенты on Клиенты.ID=Заказы.Клиент_ID where Заказы.Водитель_ID=:В");
+
 // Whole days on both databases: the first second of the first day to the
 // last second of the last.
 void addPeriod(Query& q, const QString& column, const QDate& from, const QDate& to)
@@ -171,9 +177,10 @@ QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, 
     if (driverId == 0 || firmId == 0)
         return out;
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID, OrderNum, НачалоЗаказа, Загрузка, Разгрузка from Заказы where Водитель_ID=:В"));
-    addPeriod(q, QStringLiteral("НачалоЗаказа"), from, to);
-    q.add(QStringLiteral("and Фирма_ID=:Фирма order by Заказы.ID"));
+    q.add(QStringLiteral("select Заказы.ID, Заказы.OrderNum, Заказы.НачалоЗаказа, Заказы.Загрузка, Заказы.Разгрузка"));
+    q.add(kWayListOrders);
+    addPeriod(q, QStringLiteral("Заказы.НачалоЗаказа"), from, to);
+    q.add(QStringLiteral("and Заказы.Фирма_ID=:Фирма order by Заказы.ID"));
     q.bind(QStringLiteral("В"), driverId).bind(QStringLiteral("Фирма"), firmId);
     for (q.open(); !q.eof(); q.next()) {
         const int id = q.integer(QStringLiteral("ID"));
@@ -195,11 +202,12 @@ int WayListSetup::Count(const WayListChoice& c)
     if (c.chooseOrders && c.marked.isEmpty())
         return 0;
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select count(*) as N from Заказы where Водитель_ID=:В"));
-    addPeriod(q, QStringLiteral("НачалоЗаказа"), c.from, c.to);
+    q.add(QStringLiteral("select count(*) as N"));
+    q.add(kWayListOrders);
+    addPeriod(q, QStringLiteral("Заказы.НачалоЗаказа"), c.from, c.to);
     if (c.chooseOrders)
-        q.add(QStringLiteral("and ID in (") + q.bindList(QStringLiteral("З"), c.marked) + u')');
-    q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+        q.add(QStringLiteral("and Заказы.ID in (") + q.bindList(QStringLiteral("З"), c.marked) + u')');
+    q.add(QStringLiteral("and Заказы.Фирма_ID=:Фирма"));
     q.bind(QStringLiteral("В"), driverId).bind(QStringLiteral("Фирма"), c.firmId).open();
     return q.integer(QStringLiteral("N"));
 }

@@ -348,6 +348,29 @@ TEST_P(WayListSetupTest, OrdersAndTheirCount)
     }
 }
 
+// An order moved to the trash is no order of a way list: the dialog
+// neither offers nor counts it, as the way list built does not cover it.
+TEST_P(WayListSetupTest, AnOrderInTheTrashIsNeitherOfferedNorCounted)
+{
+    WayListSetup setup(ctx);
+    // The trash keeps the client reference negated.
+    db().exec(QStringLiteral("update Заказы set Клиент_ID=-Клиент_ID where ID=%1").arg(o1));
+    const QList<WayListOrderLine> lines = setup.Orders(1, QStringLiteral("Петров П.П."), QDate(2023, 3, 1), QDate(2023, 3, 31));
+    QList<int> offered;
+    for (const WayListOrderLine& l : lines)
+        offered << l.id;
+    EXPECT_EQ(offered, (QList<int>{o2, o4})) << "the driver's live orders of the firm in March";
+    WayListChoice choice;
+    choice.firmId = 1;
+    choice.driver = QStringLiteral("Петров П.П.");
+    choice.from = QDate(2023, 3, 1);
+    choice.to = QDate(2023, 3, 31);
+    EXPECT_EQ(setup.Count(choice), 2);
+    choice.chooseOrders = true;
+    choice.marked = {o1, o2};
+    EXPECT_EQ(setup.Count(choice), 1) << "the trashed one marked counts for nothing";
+}
+
 KV_INSTANTIATE_DB_TEST(WayListSetupTest);
 
 class ProxyListLogTest : public test::WayListDataTest {
