@@ -206,6 +206,9 @@ bool OrderWindowModel::FillPreorder(int preorderId)
         record.CurrencyType = m_ctx.caches().CurrencyList.value(0);
         if (record.InfoShown)
             record.Info = NewOrderInfoRows(m_ctx.db());
+        // A new order like any other: the default status chosen.
+        if (settings.UseOrderState)
+            record.OrderState = m_ctx.caches().DefaultOrderState;
         PreorderIntoOrder(record, preorderId, record.InfoShown);
         KMText = quantityText(record.KM);
     } else {

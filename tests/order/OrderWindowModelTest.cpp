@@ -314,6 +314,34 @@ TEST_P(OrderWindowModelTest, PreordersAndOrdersTurnIntoEachOtherWithTheirContact
               o->record.ID);
 }
 
+TEST_P(OrderWindowModelTest, AnOrderMadeFromAPreorderStartsWithTheDefaultStatus)
+{
+    ctx.options().system.UseOrderState = true;
+    exec(QStringLiteral("update Состояния set Умолчание=:Нет"), {{QStringLiteral("Нет"), no()}});
+    exec(QStringLiteral("update Состояния set Умолчание=:Да where Состояние='Назначен'"), {{QStringLiteral("Да"), yes()}});
+    LoadOrderStates(ctx.db(), ctx.caches());
+    const int assigned = idOf(QStringLiteral("Состояния"), QStringLiteral("Состояние"), QStringLiteral("Назначен"));
+    ASSERT_GT(assigned, 0);
+
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 21), QTime(10, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    auto p = opened(r.ID, OrderWindowMode::PreorderFromOrder);
+    ASSERT_TRUE(p->Store(false, store()).stored) << dialogs.lastText().toStdString();
+    const int preorder = p->record.ID;
+
+    // A new order, as one made without a preorder: the default status chosen.
+    auto o = model(OrderWindowMode::NewFromPreorder, ctx);
+    ASSERT_TRUE(o->FillPreorder(preorder));
+    o->Settle();
+    EXPECT_EQ(o->record.OrderState, QStringLiteral("Назначен"));
+    o->record.WorkerName = r.WorkerName;
+    o->record.OrderSourceCombo = r.OrderSourceCombo;
+    ASSERT_TRUE(o->Store(false, store()).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Состояние_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), o->record.ID}}),
+              assigned);
+}
+
 TEST_P(OrderWindowModelTest, EachWindowRemovesOnlyItsOwnOpenMark)
 {
     const int id = storedOrder(7);
