@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace kv;
 using namespace kv::test;
@@ -711,14 +712,14 @@ TEST_F(BoardWindow, WithColourAccentsTheFilterFieldsAreTintedByGroup)
 
 namespace {
 
-class BoardResetWindow : public BoardWindow, public ::testing::WithParamInterface<db::Backend> {
+class BoardWindowDb : public BoardWindow, public ::testing::WithParamInterface<db::Backend> {
 protected:
     db::Backend Backend() const override { return GetParam(); }
 };
 
 }  // namespace
 
-TEST_P(BoardResetWindow, ResetTakesTheListsAgainAndReturnsToToday)
+TEST_P(BoardWindowDb, ResetTakesTheListsAgainAndReturnsToToday)
 {
     desk->RunCommand(cmd::WorkersBusyListBtn);
     flushEvents();
@@ -762,4 +763,21 @@ TEST_P(BoardResetWindow, ResetTakesTheListsAgainAndReturnsToToday)
     EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColPerformer)->text(), QStringLiteral("ИП Сидоров"));
 }
 
-KV_INSTANTIATE_DB_TEST(BoardResetWindow);
+
+TEST_P(BoardWindowDb, EnterInThePerformerPickerChoosesTheCurrentPerformer)
+{
+    QString chosen;
+    auto* picker = TSelectWorkerForm::Open(desk->Host(), QStringLiteral("SelectOrderWorkerForm"),
+                                           [&](const QString& name) { chosen = name; });
+    ASSERT_NE(picker, nullptr);
+    flushEvents();
+    picker->WorkerSearch->setText(QStringLiteral("вект"));
+    ASSERT_GE(picker->WorkerGrid->currentRow(), 0);
+    picker->WorkerGrid->setFocus();
+    QTest::keyClick(picker->WorkerGrid, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(chosen, QStringLiteral("ООО Вектор"));
+    EXPECT_EQ(window<TSelectWorkerForm>(QStringLiteral("SelectOrderWorkerForm1")), nullptr);
+}
+
+KV_INSTANTIATE_DB_TEST(BoardWindowDb);
