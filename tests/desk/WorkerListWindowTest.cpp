@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace kv;
 using namespace kv::test;
@@ -708,3 +709,75 @@ TEST_F(BoardWindow, WithColourAccentsTheFilterFieldsAreTintedByGroup)
     EXPECT_EQ(base(board->AutoType), base(board->Driver));
     EXPECT_EQ(base(board->BusyDate), base(board->Driver));
 }
+
+namespace {
+
+class BoardWindowDb : public BoardWindow, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend Backend() const override { return GetParam(); }
+};
+
+}  // namespace
+
+TEST_P(BoardWindowDb, ResetTakesTheListsAgainAndReturnsToToday)
+{
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    const QDate today = ctx.clock().now().date();
+    board->NextBtn->click();
+    board->NextBtn->click();
+    ASSERT_EQ(board->BusyDate->date(), today.addDays(2));
+    db::Query q(db(), QStringLiteral("insert into BusyInfo (Водитель_ID, BusyDate, BusyPers, BusyMark, BusyHint) values (:В, :Д, :П, :М, :Х)"));
+    q.bind("В", ivanov).bind("Д", QDateTime(today, QTime(0, 0))).bind("П", 100).bind("М", yes()).bind("Х", QStringLiteral("сегодня")).exec();
+
+    // A driver and a performer stored meanwhile on another workstation.
+    db::Query p(db(), QStringLiteral("insert into Исполнители (Исполнитель, Активно) values ('ИП Сидоров', :Д)"));
+    p.bind("Д", yes()).exec();
+    const int sidorovVehicle = addVehicle(QStringLiteral("Газель"), QStringLiteral("С003СС"), int(p.lastInsertId()));
+    addDriver(QStringLiteral("Сидоров"), sidorovVehicle);
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 3);
+    EXPECT_LT(board->Driver->findText(QStringLiteral("Сидоров")), 0);
+
+    board->ResetBtn->click();
+    EXPECT_GT(board->Driver->findText(QStringLiteral("Сидоров")), 0);
+    EXPECT_GT(board->Worker->findText(QStringLiteral("ИП Сидоров")), 0);
+    EXPECT_GT(board->AutoCombo->findText(QStringLiteral("Газель")), 0);
+    EXPECT_EQ(board->Driver->currentIndex(), 0);
+    EXPECT_EQ(board->BusyDate->date(), today);
+    ASSERT_EQ(board->Grid->rowCount(), 3);
+    int ivanovRow = -1;
+    for (int r = 0; r < board->Grid->rowCount(); ++r)
+        if (board->Grid->item(r, TWorkerListForm::ColDriver)->text() == QStringLiteral("Иванов"))
+            ivanovRow = r;
+    ASSERT_GE(ivanovRow, 0);
+    EXPECT_EQ(board->Grid->item(ivanovRow, TWorkerListForm::ColComment)->text(), QStringLiteral("сегодня"));
+
+    // The new driver is chosen from the list like any other.
+    board->Driver->setCurrentIndex(board->Driver->findText(QStringLiteral("Сидоров")));
+    ASSERT_EQ(board->Grid->rowCount(), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColPerformer)->text(), QStringLiteral("ИП Сидоров"));
+}
+
+
+TEST_P(BoardWindowDb, EnterInThePerformerPickerChoosesTheCurrentPerformer)
+{
+    QString chosen;
+    auto* picker = TSelectWorkerForm::Open(desk->Host(), QStringLiteral("SelectOrderWorkerForm"),
+                                           [&](const QString& name) { chosen = name; });
+    ASSERT_NE(picker, nullptr);
+    flushEvents();
+    picker->WorkerSearch->setText(QStringLiteral("вект"));
+    ASSERT_GE(picker->WorkerGrid->currentRow(), 0);
+    picker->WorkerGrid->setFocus();
+    QTest::keyClick(picker->WorkerGrid, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(chosen, QStringLiteral("ООО Вектор"));
+    EXPECT_EQ(window<TSelectWorkerForm>(QStringLiteral("SelectOrderWorkerForm1")), nullptr);
+}
+
+KV_INSTANTIATE_DB_TEST(BoardWindowDb);

@@ -391,6 +391,12 @@ void TSelectWorkerForm::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Escape:
         CloseWindow();
         return;
+    // "Выбрать" ("Сформировать") is the window's default button: a child
+    // window has no default button of its own, so Enter is taken here.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ui::RunGuarded([this] { SelectBtnClick(); });
+        return;
     case Qt::Key_F3:
         if (Pager->currentWidget() == DriverSheet)
             searchDriver(true);

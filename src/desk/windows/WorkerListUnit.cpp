@@ -593,7 +593,11 @@ void TWorkerListForm::LoadStatuses()
 
 void TWorkerListForm::ResetFilters()
 {
+    // The lists again (performers, vehicles and drivers stored since the
+    // board opened), and the day back to today.
+    LoadData();
     m_loading = true;
+    BusyDate->setDate(ctx().clock().now().date());
     for (QComboBox* c : {AutoType, WorkerType, WorkerGroup, District, Worker, AutoCombo, Driver})
         c->setCurrentIndex(0);
     DriverList->setCurrentIndex(1);

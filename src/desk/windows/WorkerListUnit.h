@@ -129,6 +129,8 @@ public:
     void GetList();
     // The statuses of the chosen day into the rows.
     void LoadStatuses();
+    // "Сброс": the filter lists read again, every filter back to its
+    // first entry, the day back to today, then the rows.
     void ResetFilters();
     // The first row (next: the next after the current one) with a shown
     // cell holding the text of "Поиск в таблице", letter case aside.
