@@ -239,13 +239,16 @@ void OrderWindowModel::Settle()
     loadDriverInfo();
     loadDispatcher();
 
-    if (record.ServicesShown) {
+    // The change log compares with the grids as shown: the expense kinds and
+    // the services the order has not taken are in them from the start.
+    record.ExpenseKindsShown.clear();
+    if (!preorder())
+        for (const ExpenseKindRow& k : ActiveExpenseKinds(m_ctx.db()))
+            record.ExpenseKindsShown.append({k.kindId, k.name, {}, false, Money(), Money(), 0});
+    if (record.ServicesShown)
         record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
-        // The change log compares with the grid as shown: the services not
-        // taken are in it from the start.
-        if (record.stored())
-            record.memory.reference = MakeChangeSnapshot(record, options);
-    }
+    if (record.stored() && !preorder())
+        record.memory.reference = MakeChangeSnapshot(record, options);
     syncInput();
     pricing.StopCalc = true;
     pricing.LoadConditions();
