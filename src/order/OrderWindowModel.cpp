@@ -1003,6 +1003,22 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     return out;
 }
 
+bool OrderWindowModel::QuickStore()
+{
+    if (record.stored())
+        return true;
+    if (viewOnly() || record.ReadOnly || preorder() || !QuickSaveOrder(m_ctx, record, options, m_messages).saved())
+        return false;
+    mode = OrderWindowMode::StoredOrder;
+    heading = ReadOrderHeading(m_ctx.db(), record.ID);
+    try {
+        openMark = UseNow(m_ctx, record.ID);
+    } catch (const db::DbError&) {
+        // The mark only warns others; the order itself is stored.
+    }
+    return true;
+}
+
 void OrderWindowModel::MarkOpen()
 {
     if (mode != OrderWindowMode::StoredOrder || !record.stored())
