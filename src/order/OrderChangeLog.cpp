@@ -155,7 +155,22 @@ QList<ChangeEntry> MakeChangeSnapshot(const OrderRecord& r, const OrderOptions& 
     add(QStringLiteral("CurrencyType"), QStringLiteral("валюты"), r.CurrencyType);
     add(QStringLiteral("ClientCurrency"), QStringLiteral("валютной суммы клиенту"), number(r.ClientCurrency));
     add(QStringLiteral("WorkerCurrency"), QStringLiteral("валютной суммы исполнителю"), number(r.WorkerCurrency));
-    for (const OrderExpenseRow& e : r.Expenses) {
+    // The rows as the grid lists them: every kind shown, the order's own row
+    // where it has one; then its rows of kinds the grid no longer lists.
+    QList<OrderExpenseRow> expenses;
+    QList<int> listed;
+    for (const OrderExpenseRow& shown : r.ExpenseKindsShown) {
+        OrderExpenseRow e = shown;
+        for (const OrderExpenseRow& own : r.Expenses)
+            if (own.kindId == shown.kindId)
+                e = own;
+        expenses << e;
+        listed << shown.kindId;
+    }
+    for (const OrderExpenseRow& own : r.Expenses)
+        if (!listed.contains(own.kindId))
+            expenses << own;
+    for (const OrderExpenseRow& e : expenses) {
         const QString k = QString::number(e.kindId);
         add(QStringLiteral("ExpenseComment_") + k, QStringLiteral("комментария по расходу — ") + e.kindName, e.comment);
         add(QStringLiteral("ExpenseClient_") + k, QStringLiteral("суммы расхода клиента — ") + e.kindName, MoneyToStr(e.client));

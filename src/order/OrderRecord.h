@@ -281,6 +281,9 @@ struct OrderRecord {
     bool InfoShown = true;
     QList<OrderInfoRow> Info;
     QList<OrderExpenseRow> Expenses;
+    // The kinds the expenses grid lists (kind and name, nothing typed): a
+    // kind the order has no row of is in the grid with its empty values.
+    QList<OrderExpenseRow> ExpenseKindsShown;
     bool ServicesShown = false;
     QList<OrderServiceRow> Services;
     QList<OrderStaffRow> Staff;

@@ -242,13 +242,16 @@ void OrderWindowModel::Settle()
     loadDriverInfo();
     loadDispatcher();
 
-    if (record.ServicesShown) {
+    // The change log compares with the grids as shown: the expense kinds and
+    // the services the order has not taken are in them from the start.
+    record.ExpenseKindsShown.clear();
+    if (!preorder())
+        for (const ExpenseKindRow& k : ActiveExpenseKinds(m_ctx.db()))
+            record.ExpenseKindsShown.append({k.kindId, k.name, {}, false, Money(), Money(), 0});
+    if (record.ServicesShown)
         record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
-        // The change log compares with the grid as shown: the services not
-        // taken are in it from the start.
-        if (record.stored())
-            record.memory.reference = MakeChangeSnapshot(record, options);
-    }
+    if (record.stored() && !preorder())
+        record.memory.reference = MakeChangeSnapshot(record, options);
     syncInput();
     pricing.StopCalc = true;
     pricing.LoadConditions();
@@ -1001,6 +1004,22 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     }
     baseline = record;
     return out;
+}
+
+bool OrderWindowModel::QuickStore()
+{
+    if (record.stored())
+        return true;
+    if (viewOnly() || record.ReadOnly || preorder() || !QuickSaveOrder(m_ctx, record, options, m_messages).saved())
+        return false;
+    mode = OrderWindowMode::StoredOrder;
+    heading = ReadOrderHeading(m_ctx.db(), record.ID);
+    try {
+        openMark = UseNow(m_ctx, record.ID);
+    } catch (const db::DbError&) {
+        // The mark only warns others; the order itself is stored.
+    }
+    return true;
 }
 
 void OrderWindowModel::MarkOpen()

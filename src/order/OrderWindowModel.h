@@ -202,6 +202,11 @@ public:
         QStringList guarded;     // controls whose values were put back
     };
     StoreOutcome Store(bool keepOpen, OrderFileStore& files, const std::function<void()>& progress = {});
+    // A command that needs the order's ID (the part-payment lists): a new
+    // order is stored in its minimal form first (QuickSaveOrder) and the
+    // window goes on as the stored order's, marked as open; what was typed
+    // is stored by the window's next save. False while it is not stored.
+    bool QuickStore();
     // A stored order opened for editing is marked as open by the user.
     void MarkOpen();
     // The window closes: its own mark goes.

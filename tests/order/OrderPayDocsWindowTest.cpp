@@ -903,3 +903,33 @@ TEST_P(OrderPayDocsWindows, PartPaymentsOfTheOrderWindowTickItsMarks)
     EXPECT_FALSE(list->DeleteBtn->isEnabled());
     EXPECT_EQ(list->Grid->rowCount(), 1);
 }
+
+// "Частичная оплата" of a new order stores it first; the window then edits
+// the stored order: its caption and button say so, and it is marked as open
+// by the user until it closes.
+TEST_P(OrderPayDocsWindows, APartPaymentOfANewOrderLeavesTheWindowEditingTheStoredOrder)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    docsSettle();
+    ASSERT_EQ(w->OKBtn->text(), QStringLiteral("Создать"));
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    click(w->PiecePaymentBtn);
+    auto* list = qobject_cast<TPiecePaymentForm*>(desk->ActiveChild());
+    ASSERT_NE(list, nullptr) << dialogs.lastText().toStdString();
+    const int id = w->Model().record.ID;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Платежи клиента по заказу — %1").arg(id));
+    EXPECT_EQ(w->OKBtn->text(), QStringLiteral("Сохранить"));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Редактирование заказа"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+    list->CloseWindow();
+    docsSettle();
+
+    // Closed: its mark goes with it.
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    docsSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 0);
+}

@@ -5,6 +5,7 @@
 // window, two workstations at one order, the user's scope.
 #include "OrderTestSupport.h"
 #include "order/OpenOrderMarks.h"
+#include "order/OrderPages.h"
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
 
@@ -901,4 +902,48 @@ TEST_P(OrderWindowModelTest, AStoredPreorderIsArchivedInItsWindowByThePreordersO
     ASSERT_TRUE(q->FillPreorder(preorder));
     q->Settle();
     EXPECT_FALSE(q->rules.visible(QStringLiteral("GoToDone")));
+}
+
+TEST_P(OrderWindowModelTest, AnExpenseTypedIntoAKindTheOrderHadNotIsLoggedAsAChange)
+{
+    exec(QStringLiteral("insert into Расходы (Расход, Тип, Активно) values ('Упаковка', 1, :A)"), {{QStringLiteral("A"), yes()}});
+    ExpenseKindRow packing;
+    packing.kindId = idOf(QStringLiteral("Расходы"), QStringLiteral("Расход"), QStringLiteral("Упаковка"));
+    packing.name = QStringLiteral("Упаковка");
+    const int id = storedOrder(3);
+    const auto lastEdit = [&] {
+        db::Query q(ctx.db(), QStringLiteral("select Описание from Протокол where Действие like :A order by ID desc"));
+        q.bind(QStringLiteral("A"), QStringLiteral("Редактирование заказа%")).open();
+        return q.eof() ? QStringLiteral("<none>") : q.str(QStringLiteral("Описание"));
+    };
+    const auto packingLines = [&] {
+        QStringList l;
+        for (const QString& line : lastEdit().split(u'\n'))
+            if (line.contains(QStringLiteral("Упаковка")))
+                l << line;
+        return l;
+    };
+
+    // The grid shows the kind with its 0; the amount typed changes it.
+    auto m = opened(id);
+    ExpenseRowOf(m->record.Expenses, packing).client = Money::fromDouble(500);
+    m->ExpensesChanged();
+    ASSERT_TRUE(m->Store(true, store()).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(packingLines(), QStringList{QStringLiteral("Изменение суммы расхода клиента — Упаковка: 0  >>  500")})
+        << lastEdit().toStdString();
+
+    // Typed into another kind and taken back: nothing of it is named.
+    exec(QStringLiteral("insert into Расходы (Расход, Тип, Активно) values ('Погрузка', 1, :A)"), {{QStringLiteral("A"), yes()}});
+    auto again = opened(id);
+    ExpenseKindRow loading;
+    loading.kindId = idOf(QStringLiteral("Расходы"), QStringLiteral("Расход"), QStringLiteral("Погрузка"));
+    loading.name = QStringLiteral("Погрузка");
+    ExpenseRowOf(again->record.Expenses, loading).worker = Money::fromDouble(300);
+    again->ExpensesChanged();
+    ExpenseRowOf(again->record.Expenses, loading).worker = Money();
+    again->ExpensesChanged();
+    again->record.Comment = QStringLiteral("только заметка");
+    ASSERT_TRUE(again->Store(false, store()).stored) << dialogs.lastText().toStdString();
+    for (const QString& line : lastEdit().split(u'\n'))
+        EXPECT_FALSE(line.contains(QStringLiteral("Погрузка"))) << line.toStdString();
 }

@@ -312,6 +312,8 @@ public:
     // again, and the order's version taken over when nothing else changed
     // it meanwhile (so that this window's next save is not refused).
     void PiecePaymentStored();
+    // A new order is stored first for the part-payment lists; false while it is not.
+    bool storedForPartPayments();
     // "Печатная заявка": the order stored first, then the request of the
     // order's firm to the performing firm shown.
     ui::TLinkLabel* SubFirmPrintOrderFastBtn = nullptr;

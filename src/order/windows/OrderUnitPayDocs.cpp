@@ -38,9 +38,19 @@ void TOrderForm::SubFirmPrintOrderFastBtnClick()
         SubFirmOrder(Model().ctx(), order);
 }
 
+bool TOrderForm::storedForPartPayments()
+{
+    const bool wasStored = Model().record.stored();
+    if (!Model().QuickStore())
+        return false;
+    if (!wasStored)
+        showCaption();
+    return true;
+}
+
 void TOrderForm::PiecePaymentBtnClick()
 {
-    if (!host() || !PiecePaymentBtn->isEnabled())
+    if (!host() || !PiecePaymentBtn->isEnabled() || !storedForPartPayments())
         return;
     const std::optional<PiecePaymentWindow> w =
         kv::PiecePaymentBtnClick(ctx(), Model().record, Model().options, Model().messages(), PaySide::Client, Tag);
@@ -55,7 +65,7 @@ void TOrderForm::PiecePaymentBtnClick()
 
 void TOrderForm::WorkPiecePaymentBtnClick()
 {
-    if (!host() || !WorkPiecePaymentBtn->isEnabled())
+    if (!host() || !WorkPiecePaymentBtn->isEnabled() || !storedForPartPayments())
         return;
     const std::optional<PiecePaymentWindow> w =
         kv::PiecePaymentBtnClick(ctx(), Model().record, Model().options, Model().messages(), PaySide::Worker, Tag);
@@ -70,7 +80,7 @@ void TOrderForm::WorkPiecePaymentBtnClick()
 
 void TOrderForm::DispPiecePaymentBtnClick()
 {
-    if (!host() || !DispPiecePaymentBtn->isEnabled())
+    if (!host() || !DispPiecePaymentBtn->isEnabled() || !storedForPartPayments())
         return;
     const std::optional<PiecePaymentWindow> w =
         kv::PiecePaymentBtnClick(ctx(), Model().record, Model().options, Model().messages(), PaySide::Dispatcher, Tag);
