@@ -5,8 +5,12 @@
 #include "startup/ConnectionSettings.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -904,4 +908,27 @@ TEST(ServerConnection, AServerThatIsNotThereIsToldInRussian)
             GTEST_SKIP() << "no MariaDB driver";
         EXPECT_TRUE(e.message().startsWith("Нет связи с сервером базы данных")) << e.message().toStdString();
     }
+}
+
+// A test program leaves nothing in the temporary folder: the current
+// schema it copies for every test goes when it ends (a run of the suite
+// starts the programs hundreds of times, side by side with other builds).
+TEST(TestDatabaseTemplate, GoesWhenTheProgramEnds)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_OUTPUT", "KV_TEST_SEPARATE"})
+        env.remove(QString::fromLatin1(name));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=Db/DatabaseDialects.MoneySumsAreKopeckExact/SQLite")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString output = QString::fromUtf8(run.readAll());
+    ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }

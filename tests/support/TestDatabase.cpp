@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <stdexcept>
+
 namespace kv::test {
 
 namespace {
@@ -40,9 +42,12 @@ void buildCurrentSchema(db::Database& db)
 
 QString templateFile()
 {
-    static TempDir* dir = new TempDir;  // lives for the whole test program
+    // Lives for the whole test program and goes with it: the programs run
+    // hundreds of times a day on a shared machine, and a left template
+    // each time filled its temporary folder.
+    static TempDir dir;
     static const QString path = [] {
-        const QString p = dir->file(kDatabaseFileName);
+        const QString p = dir.file(kDatabaseFileName);
         db::Database db;
         db::ConnectionParams params;
         params.filePath = p;
@@ -115,7 +120,13 @@ TestDatabase::TestDatabase(db::Backend backend, Content content)
             m_params.createIfMissing = false;
             return;
         }
-        QFile::copy(templateFile(), path);
+        // A copy that fails (a full disk) says so, rather than as a
+        // missing database file later.
+        QFile from(templateFile());
+        if (!from.copy(path))
+            throw std::runtime_error(QStringLiteral("The test database was not copied to %1: %2")
+                                         .arg(path, from.errorString())
+                                         .toStdString());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         m_params.backend = backend;
         m_params.filePath = path;
