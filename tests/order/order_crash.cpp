@@ -317,7 +317,9 @@ int worker(const QStringList& args)
     KillPoints points;
     ctx.db().setStatementHook([&points](const QString& sql) { points.statement(sql); });
     KillingFileStore files(filesDir, points);
-    QTemporaryDir scratch;
+    // Beside the files, in the folder the parent removes: this process is
+    // killed, and a folder of its own would stay behind.
+    QTemporaryDir scratch(QDir::cleanPath(filesDir + QStringLiteral("/../scratch-XXXXXX")));
     ordergen::SampleOrders samples(ctx.db());
     if (killAt >= 0) {
         // One save of the kind, killed at its point.
