@@ -321,6 +321,21 @@ void PaymentBooking::LockInvoice(int invoice)
     doc.bind(QStringLiteral("ID"), invoice).open();
 }
 
+bool PaymentBooking::lockOwner(const InstalmentOwner& owner)
+{
+    // Locked to the end of the transaction, so that a part payment typed for
+    // it elsewhere at the same time is waited for and counted when its paid
+    // mark and sum are decided again. An invoice's orders are locked before
+    // it, as every booking of it takes them.
+    if (owner.byInvoice)
+        LockInvoice(owner.id);
+    db::Database& db = m_ctx.db();
+    Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? names().documents : QStringLiteral("Заказы"))
+                       + db.dialect().forUpdate());
+    have.bind(QStringLiteral("ID"), owner.id).open();
+    return !have.eof();
+}
+
 Booking PaymentBooking::SetInvoicePaid(int invoice, Money paid, const QDate& day, const std::optional<QString>& paymentOrder,
                                        const QString& orderAudit)
 {
@@ -496,16 +511,8 @@ Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalm
     db::Transaction tx(db, db::Isolation::ReadCommitted);
     // The order or the invoice may have been deleted since its list was read
     // (on another workstation): a payment written then would belong to
-    // nothing and count nowhere. It stays locked to the end, so that a part
-    // payment typed for it elsewhere at the same time is waited for and
-    // counted when its paid mark and sum are decided again. An invoice's
-    // orders are locked before it, as every booking of it takes them.
-    if (owner.byInvoice)
-        LockInvoice(owner.id);
-    Query have(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
-                       + db.dialect().forUpdate());
-    have.bind(QStringLiteral("ID"), owner.id).open();
-    if (have.eof())
+    // nothing and count nowhere.
+    if (!lockOwner(owner))
         throw BookingError(QStringLiteral("Ошибка сохранения"),
                            (owner.byInvoice ? QStringLiteral("Документ") : QStringLiteral("Заказ"))
                                + QStringLiteral(" <b>удален</b> другим пользователем."));
@@ -560,11 +567,7 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     db::Transaction tx(db, db::Isolation::ReadCommitted);
     // Locked as for a payment added: one typed elsewhere at the same time
     // is waited for and counted.
-    if (owner.byInvoice)
-        LockInvoice(owner.id);
-    Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner.byInvoice ? n.documents : QStringLiteral("Заказы"))
-                       + db.dialect().forUpdate());
-    lock.bind(QStringLiteral("ID"), owner.id).open();
+    lockOwner(owner);
     Query d(db, QStringLiteral("delete from %1 where ID=:ID and %2=:Кому").arg(t.table, t.key));
     d.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
     Booking b;

@@ -210,6 +210,9 @@ private:
     // with it, whatever the sums.
     QList<int> spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b, bool inFull = false);
     void settleOrder(int order, const std::optional<QDate>& day, Booking& b);
+    // Locks the order or the invoice of part payments (see LockInvoice);
+    // false when it is no longer there.
+    bool lockOwner(const InstalmentOwner& owner);
     void recountInvoice(int invoice, const std::optional<QDate>& day, const std::optional<QString>& paymentOrder, Booking& b);
     void invoiceFromInstalments(int invoice, Booking& b);
     void writeInvoice(int invoice, Money paid, const std::optional<QDate>& day, const std::optional<QString>& paymentOrder);
