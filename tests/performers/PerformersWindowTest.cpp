@@ -1,5 +1,6 @@
 #include "clients/windows/ClientEditUnit.h"
 #include "performers/BankAccounts.h"
+#include "performers/CounterpartyFiles.h"
 #include "performers/Performers.h"
 #include "performers/windows/AgentEditUnit.h"
 #include "performers/windows/BankEditUnit.h"
@@ -659,6 +660,42 @@ TEST_F(PerformerWindows, TheCardsReachThePhoneAndTheMessengerThroughTheDesktop)
     ASSERT_EQ(opener->opened.size(), 2);
     EXPECT_EQ(opener->opened[0], "tel:+79001112233");
     EXPECT_EQ(opener->opened[1], "whatsapp://send?phone=79001112233");
+}
+
+// "Сохранить как" onto a name that is the attached file itself, reached by
+// another path (a linked folder here; a name differing in case on a disk
+// that ignores case), keeps the file: the copy is made before the old file
+// goes.
+TEST_F(PerformerWindows, SavingAFileAsItsOwnPathByAnotherRouteKeepsIt)
+{
+    const int id = create(list(), QStringLiteral("Перевозчик"));
+    ASSERT_NE(id, 0);
+    test::TempDir sources;
+    sources.write("Скан.pdf", "скан");
+    {
+        CounterpartyFiles stored(ctx, int(FileOwner::Worker), id);
+        stored.Load();
+        ASSERT_FALSE(stored.Add(sources.file("Скан.pdf")));
+        ASSERT_TRUE(stored.Save());
+    }
+    const QString folder = files.path() + QStringLiteral("WRK_%1").arg(id);
+    const QString attached = folder + QStringLiteral("/Скан.pdf");
+    ASSERT_TRUE(QFile::exists(attached));
+    test::TempDir elsewhere;
+    ASSERT_TRUE(QFile::link(folder, elsewhere.file("Папка")));
+
+    TContragentDocForm* docs = TContragentDocForm::Open(desk->Host(), int(FileOwner::Worker), id, QStringLiteral("Перевозчик"),
+                                                        QStringLiteral("WorkerDocForm"));
+    ASSERT_NE(docs, nullptr);
+    ASSERT_EQ(docs->Attachment->rowCount(), 1);
+    docs->Attachment->setCurrentCell(0, 1);
+    {
+        test::ModalAnswerer ok;
+        docs->SaveCurrentAs(elsewhere.file("Папка") + QStringLiteral("/Скан.pdf"));
+    }
+    QFile f(attached);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("скан"));
 }
 
 TEST_F(PerformerWindows, TheClientCardOpensTheFilesHistoryBankAccountsAndAddressesOfItsClient)

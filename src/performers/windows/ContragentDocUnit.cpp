@@ -260,11 +260,10 @@ void TContragentDocForm::SaveCurrentAs(const QString& target)
     const QString path = m_files->Fetch(i);
     if (path.isEmpty())
         return;
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
-        return;
-    if (QFileInfo::exists(target))
-        QFile::remove(target);
-    if (!QFile::copy(path, target))
+    // The copy is made before the file it replaces goes, so that a failed
+    // copy (or a target that is the file itself by another path) loses
+    // nothing.
+    if (const QString why = SaveFileCopy(path, target); !why.isEmpty())
         ShowInformation(QStringLiteral("Ошибка"),
                         QStringLiteral("<b>Не удалось сохранить файл</b> ") + target.toHtmlEscaped() + u'.');
 }
