@@ -35,6 +35,12 @@ QList<int> firmIds(const QString& list)
     return ids;
 }
 
+// Whether two loads list the same firms under the same names.
+bool sameFirms(const OwnFirms& a, const OwnFirms& b)
+{
+    return a.FirmListID == b.FirmListID && a.FirmList == b.FirmList;
+}
+
 }  // namespace
 
 QString OwnFirms::Prefix(int firmId, int n) const
@@ -257,7 +263,19 @@ void CacheFollower::changed(const Change& change)
     // it was rebuilt so far and the next notice or start tries again.
     try {
         if (change.table == u"Фирмы" && c.Firms.loaded) {
+            // The firm the user works in stays chosen while the menu lists
+            // the same firms under the same names (a firm's details, the
+            // default firm or a main bank account changed); a firm created,
+            // renamed or deleted builds the choice anew from the default firm.
+            const OwnFirms before = c.Firms;
             LoadFirmList(db, m_ctx.session(), m_ctx.options().system.MultySelection, c);
+            if (sameFirms(before, c.Firms)) {
+                c.Firms.CurrentFirm = before.CurrentFirm;
+                c.Firms.CurrentFirmID = before.CurrentFirmID;
+                c.Firms.CurFirmsID = before.CurFirmsID;
+                c.Firms.chosen = before.chosen;
+                c.Firms.StatusText = before.StatusText;
+            }
             Q_EMIT firmsReloaded();
         } else if (change.table == u"SMS") {
             if (c.Firms.loaded)

@@ -1,6 +1,8 @@
 #include "firms/EdoData.h"
 #include "firms/Firms.h"
+#include "performers/BankAccounts.h"
 #include "platform/db/Query.h"
+#include "shell/ReferenceCaches.h"
 #include "support/ContextDbTest.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,51 @@ TEST_P(FirmStoreTest, OneDefaultFirmAndTheListsOfActiveAndDeletedFirms)
     EXPECT_TRUE(FirmStore(ctx).Delete(b));
     EXPECT_TRUE(FirmStore(ctx).Wipe(a));
     EXPECT_EQ(FirmStore(ctx).List(false).size(), 1);
+}
+
+// The firm the user works in (chosen in the firm menu; new orders take it)
+// stays chosen when a firm's details, the default firm or a firm's main bank
+// account change; a renamed firm rebuilds the firm menu from the default firm.
+TEST_P(FirmStoreTest, TheWorkingFirmStaysChosenWhileTheFirmsStayAsListed)
+{
+    const int a = addFirm(QStringLiteral("Альфа"));
+    const int b = addFirm(QStringLiteral("Бета"));
+    LoadFirmList(db(), ctx.session(), false, ctx.caches());
+    const OwnFirms& firms = ctx.caches().Firms;
+    ctx.caches().Firms.SetActiveFirm(b, false);
+    ASSERT_EQ(firms.CurrentFirmID, b);
+    auto worksIn = [&](int id, const QString& name) {
+        EXPECT_EQ(firms.CurrentFirmID, id);
+        EXPECT_EQ(firms.CurrentFirm, name);
+        EXPECT_EQ(firms.StatusText, name);
+        EXPECT_EQ(firms.chosen, QList<int>{id});
+    };
+
+    // "Вкл." on another firm: that one is the default now.
+    ASSERT_FALSE(FirmStore(ctx).SetDefault(a));
+    EXPECT_EQ(firms.DefaultFirm, QStringLiteral("Альфа"));
+    worksIn(b, QStringLiteral("Бета"));
+
+    // The working firm's card saved with a new phone.
+    std::optional<Firm> f = FirmStore(ctx).Load(b);
+    ASSERT_TRUE(f);
+    f->Phone = QStringLiteral("+7 900 000-00-00");
+    ASSERT_FALSE(FirmStore(ctx).Save(*f).refusal);
+    worksIn(b, QStringLiteral("Бета"));
+
+    // Its main bank account changed in the list of its accounts.
+    BankAccountStore banks(ctx, BankOwner::Firm, b);
+    std::optional<BankAccount> account = banks.Load(kMainBankAccount);
+    ASSERT_TRUE(account);
+    account->Account = QStringLiteral("40702810000000000001");
+    ASSERT_FALSE(banks.Save(*account));
+    worksIn(b, QStringLiteral("Бета"));
+
+    // A firm renamed: the menu is built anew, from the default firm.
+    f->Name = QStringLiteral("Вега");
+    ASSERT_FALSE(FirmStore(ctx).Save(*f).refusal);
+    EXPECT_TRUE(firms.FirmList.contains(QStringLiteral("Вега")));
+    worksIn(a, QStringLiteral("Альфа"));
 }
 
 TEST_P(FirmStoreTest, AWipeRemovesTheDeletedFirmWithEverythingItsOrdersHoldAndNothingElse)
