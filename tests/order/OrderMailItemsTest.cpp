@@ -137,3 +137,28 @@ TEST_P(OrderMailItems, EachCounterpartsItemHandsItsNamesToTheComposer)
     QAction* a = mailitems::popItem(w->OpenClientMenu, w->ClientMenu);
     EXPECT_TRUE(a->isEnabled());
 }
+
+// A preorder is no order: the composer is about no order, not about the
+// order that bears the preorder's number.
+TEST_P(OrderMailItems, APreordersItemHandsTheComposerNoOrder)
+{
+    OrderRecord r = sample(3);
+    stored(r);
+    exec(QStringLiteral("insert into Предзаказы (ID, Фирма_ID, Клиент_ID, Загрузка, Разгрузка) "
+                        "select :ID, Фирма_ID, Клиент_ID, 'Москва', 'Тверь' from Заказы where ID=:ID"),
+         {{QStringLiteral("ID"), r.ID}});
+    TOrderForm* p = commands->EditPreorder(r.ID);
+    ASSERT_NE(p, nullptr);
+    mailitems::settle();
+    ASSERT_TRUE(p->Model().preorder());
+    ASSERT_FALSE(p->ClientName->currentText().trimmed().isEmpty());
+    QList<CounterpartMail> asked;
+    SetCounterpartMailer(desk->Host(), [&asked](const CounterpartMail& m) { asked << m; });
+    QAction* a = mailitems::popItem(p->OpenClientMenu, p->ClientMenu);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isVisible() && a->isEnabled());
+    a->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].orderId, 0);
+    EXPECT_EQ(asked[0].clientName, p->ClientName->currentText());
+}

@@ -690,6 +690,40 @@ TEST_P(OrderPanels, WithAnInsuranceApplicationTheCargoValueLeavesTheInsuranceSum
     panels::settle();
 }
 
+// The cargo insurance asked from a preorder's window: a preorder is no
+// order, and the order that bears its number is another one.
+TEST_P(OrderPanels, ThePreordersWindowOpensNoInsuranceOfTheOrderOfItsNumber)
+{
+    ctx.options().system.InsuranceService = true;
+    QList<int> asked;
+    commands->OpenInsurance = [&asked](int order, bool) { asked << order; };
+    OrderRecord r = samples->order(2, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    exec(QStringLiteral("insert into Предзаказы (ID, Фирма_ID, Загрузка, Разгрузка) values (:ID, 1, 'Москва', 'Тверь')"),
+         {{QStringLiteral("ID"), r.ID}});
+    TOrderForm* p = commands->EditPreorder(r.ID);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->Model().preorder());
+    dialogs.clear();
+    p->InsureCargo();
+    panels::settle();
+    EXPECT_TRUE(asked.isEmpty()) << "the insurance of order " << asked.value(0) << " was opened";
+    EXPECT_EQ(dialogs.titles(), QStringList{QStringLiteral("Страхование груза по заказу")});
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Заказ не создан."));
+
+    // The order itself still opens its own.
+    dialogs.defaultAnswer = true;
+    p->CloseWindow();
+    panels::settle();
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    w->InsureCargo();
+    EXPECT_EQ(asked, QList<int>{r.ID});
+    w->CloseWindow();
+    panels::settle();
+}
+
 TEST_P(OrderPanels, ChoosingTheClientOffersTheInsuranceOfItsEarlierOrderOfTheSameCargo)
 {
     ctx.options().system.InsuranceService = true;

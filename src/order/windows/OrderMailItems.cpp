@@ -59,7 +59,8 @@ void AddOrderMailItems(TOrderForm& w)
                 CounterpartMail m;
                 m.client = client;
                 m.contact = contact;
-                m.orderId = form->Order_ID().toInt();
+                // A preorder is no order: its number is another order's.
+                m.orderId = form->Model().preorder() ? 0 : form->Order_ID().toInt();
                 m.firm = form->CLT_Firm ? form->CLT_Firm->currentText() : QString();
                 m.clientName = form->ClientName->currentText().trimmed();
                 m.clientFace = form->ClientFaceCombo->currentText().trimmed();

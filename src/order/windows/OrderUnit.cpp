@@ -483,7 +483,8 @@ void TOrderForm::InsureCargo()
     if (!OpenInsurance)
         return;
     OKBtnClick(true);
-    if (Order_ID().isEmpty()) {
+    // A preorder is no order: its number names another order's insurance.
+    if (Order_ID().isEmpty() || !m_model || m_model->preorder()) {
         ctx().messages().ShowInformation(QStringLiteral("Страхование груза по заказу"), QStringLiteral("Заказ не создан."));
         return;
     }
