@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace kv::bank {
 
 using db::LeftText;
@@ -40,6 +42,29 @@ struct Section {
     bool seenAmount = false;
 };
 
+// A statement is windows-1251 unless a byte-order mark says otherwise. A
+// file saved in UTF-8 without the mark would read as windows-1251 with none
+// of its keys found, an empty statement; such a file is refused instead,
+// naming its first line that is not plain Latin. (Russian text in
+// windows-1251 is never valid UTF-8: its letters are lead bytes followed by
+// letters, not by continuation bytes.)
+void refuseUtf8WithoutMark(const QByteArray& bytes)
+{
+    if (QStringConverter::encodingForData(bytes))
+        return;
+    const auto nonAscii = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) != 0; });
+    if (nonAscii == bytes.cend())
+        return;
+    // Invalid sequences decode to replacement characters, which encode
+    // back to other bytes.
+    if (QString::fromUtf8(bytes).toUtf8() != bytes)
+        return;
+    const int line = int(std::count(bytes.cbegin(), nonAscii, '\n')) + 1;
+    throw StatementError(line, QStringLiteral("Файл записан в кодировке UTF-8, а файл обмена с банком должен быть в кодировке "
+                                              "Windows-1251 («Кодировка=Windows»). Выгрузите выписку из банка заново "
+                                              "или сохраните файл в кодировке Windows-1251."));
+}
+
 }  // namespace
 
 QString DecodeExchangeText(const QByteArray& bytes)
@@ -64,6 +89,7 @@ Statement ReadStatement(const QByteArray& bytes, Side side)
     if (lines.isEmpty() || lines.first().trimmed() != kExchangeMark)
         return st;
     st.isStatement = true;
+    refuseUtf8WithoutMark(bytes);
 
     const QString dateKey = QStringLiteral("ДатаСоздания="), timeKey = QStringLiteral("ВремяСоздания=");
     for (qsizetype i = 1; i < lines.size() && !st.hasIdentity(); ++i) {

@@ -171,6 +171,29 @@ TEST(BankExchange, EncodingsAndOddFiles)
     EXPECT_EQ(longOne.rows[0].name, QStringLiteral("АБ"));
 }
 
+TEST(BankExchange, AStatementInUtf8WithoutAByteOrderMarkIsRefusedNotReadAsEmpty)
+{
+    // Saved by an editor in UTF-8 without a mark: read as windows-1251 none
+    // of its keys would be found, and the window would show an empty list.
+    const QStringList lines = kHeader
+        + section(QStringLiteral("Платежное поручение"),
+                  {QStringLiteral("Номер=1"), QStringLiteral("Дата=17.03.2023"), QStringLiteral("Сумма=10.00"),
+                   QStringLiteral("Плательщик1=ООО Ёлка")})
+        + QStringList{QStringLiteral("КонецФайла")};
+    const QByteArray utf8 = QString(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    try {
+        ReadStatement(utf8, Side::Client);
+        ADD_FAILURE() << "not refused";
+    } catch (const StatementError& e) {
+        EXPECT_EQ(e.line(), 2);  // the first line that is not plain Latin
+        EXPECT_TRUE(e.text().contains(QStringLiteral("UTF-8")));
+    }
+    // A statement of plain Latin letters alone is the same in either code.
+    EXPECT_TRUE(ReadStatement(QByteArray("1CClientBankExchange\r\nVersion=1.03\r\n"), Side::Client).isStatement);
+    // A windows-1251 statement is read as before.
+    EXPECT_EQ(ReadStatement(cp1251(lines), Side::Client).rows.size(), 1);
+}
+
 TEST(BankExchange, ABrokenFileIsRefusedWithItsLine)
 {
     struct Case {
