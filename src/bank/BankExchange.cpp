@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace kv::bank {
 
 using db::LeftText;
@@ -40,6 +42,53 @@ struct Section {
     bool seenAmount = false;
 };
 
+// Text in the DOS code page (CP866), the format's other "Кодировка":
+// Cyrillic letters only, as the keys hold them.
+QByteArray dosBytes(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x410 && u <= 0x43F)
+            out += char(0x80 + (u - 0x410));
+        else if (u >= 0x440 && u <= 0x44F)
+            out += char(0xE0 + (u - 0x440));
+        else
+            out += char(u);
+    }
+    return out;
+}
+
+// A statement is windows-1251 unless a byte-order mark says otherwise. A
+// file in UTF-8 without the mark, or in the DOS code page, would read as
+// windows-1251 with none of its keys found, an empty statement; such a
+// file is refused instead, naming its first line that is not plain Latin.
+// (Russian text in windows-1251 is never valid UTF-8: its letters are lead
+// bytes followed by letters, not by continuation bytes; and the keys in the
+// DOS code page read in windows-1251 are no Russian words.)
+void refuseOtherEncodings(const QByteArray& bytes)
+{
+    if (QStringConverter::encodingForData(bytes))
+        return;
+    const auto nonAscii = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) != 0; });
+    if (nonAscii == bytes.cend())
+        return;
+    const int line = int(std::count(bytes.cbegin(), nonAscii, '\n')) + 1;
+    const QString expected = QStringLiteral(", а файл обмена с банком должен быть в кодировке Windows-1251 («Кодировка=Windows»). "
+                                            "Выгрузите выписку из банка заново в кодировке Windows");
+    // Invalid sequences decode to replacement characters, which encode
+    // back to other bytes.
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
+        throw StatementError(line, QStringLiteral("Файл записан в кодировке UTF-8") + expected
+                                       + QStringLiteral(" или сохраните файл в кодировке Windows-1251."));
+    // Keys that begin a line: a value never holds a line break.
+    static const QList<QByteArray> dosKeys = {'\n' + dosBytes(QStringLiteral("Кодировка=")), '\n' + dosBytes(kSection),
+                                              '\n' + dosBytes(kFileEnd)};
+    for (const QByteArray& key : dosKeys)
+        if (bytes.contains(key))
+            throw StatementError(line, QStringLiteral("Файл записан в кодировке DOS") + expected + u'.');
+}
+
 }  // namespace
 
 QString DecodeExchangeText(const QByteArray& bytes)
@@ -64,6 +113,7 @@ Statement ReadStatement(const QByteArray& bytes, Side side)
     if (lines.isEmpty() || lines.first().trimmed() != kExchangeMark)
         return st;
     st.isStatement = true;
+    refuseOtherEncodings(bytes);
 
     const QString dateKey = QStringLiteral("ДатаСоздания="), timeKey = QStringLiteral("ВремяСоздания=");
     for (qsizetype i = 1; i < lines.size() && !st.hasIdentity(); ++i) {

@@ -1,5 +1,7 @@
 // The exchange files of the bank's client program: plain text in
-// windows-1251 (or in the encoding of a byte-order mark it starts with),
+// windows-1251 (or in the encoding of a byte-order mark it starts with; a
+// statement in UTF-8 without the mark or in the DOS code page is refused,
+// not read as windows-1251),
 // lines parted by CR LF, first line "1CClientBankExchange", then header
 // keys, payment sections "СекцияДокумент=<kind>" .. "КонецДокумента",
 // account sections "СекцияРасчСчет" .. "КонецРасчСчет" and "КонецФайла".

@@ -171,6 +171,78 @@ TEST(BankExchange, EncodingsAndOddFiles)
     EXPECT_EQ(longOne.rows[0].name, QStringLiteral("АБ"));
 }
 
+TEST(BankExchange, AStatementInUtf8WithoutAByteOrderMarkIsRefusedNotReadAsEmpty)
+{
+    // Saved by an editor in UTF-8 without a mark: read as windows-1251 none
+    // of its keys would be found, and the window would show an empty list.
+    const QStringList lines = kHeader
+        + section(QStringLiteral("Платежное поручение"),
+                  {QStringLiteral("Номер=1"), QStringLiteral("Дата=17.03.2023"), QStringLiteral("Сумма=10.00"),
+                   QStringLiteral("Плательщик1=ООО Ёлка")})
+        + QStringList{QStringLiteral("КонецФайла")};
+    const QByteArray utf8 = QString(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    try {
+        ReadStatement(utf8, Side::Client);
+        ADD_FAILURE() << "not refused";
+    } catch (const StatementError& e) {
+        EXPECT_EQ(e.line(), 2);  // the first line that is not plain Latin
+        EXPECT_TRUE(e.text().contains(QStringLiteral("UTF-8")));
+    }
+    // A statement of plain Latin letters alone is the same in either code.
+    EXPECT_TRUE(ReadStatement(QByteArray("1CClientBankExchange\r\nVersion=1.03\r\n"), Side::Client).isStatement);
+    // A windows-1251 statement is read as before.
+    EXPECT_EQ(ReadStatement(cp1251(lines), Side::Client).rows.size(), 1);
+}
+
+namespace {
+
+// The DOS code page (CP866) of the format's "Кодировка=DOS": Cyrillic
+// letters only, as the statements hold them.
+QByteArray cp866(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            out += char(u);
+        else if (u >= 0x410 && u <= 0x43F)
+            out += char(0x80 + (u - 0x410));
+        else if (u >= 0x440 && u <= 0x44F)
+            out += char(0xE0 + (u - 0x440));
+        else if (u == 0x401)
+            out += char(0xF0);
+        else if (u == 0x451)
+            out += char(0xF1);
+        else
+            out += '?';
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(BankExchange, AStatementInTheDosCodePageIsRefusedNotReadAsEmpty)
+{
+    QStringList lines = kHeader;
+    lines[2] = QStringLiteral("Кодировка=DOS");
+    lines += section(QStringLiteral("Платежное поручение"),
+                     {QStringLiteral("Номер=1"), QStringLiteral("Дата=17.03.2023"), QStringLiteral("Сумма=10.00"),
+                      QStringLiteral("Плательщик1=ООО Ёлка")});
+    lines << QStringLiteral("КонецФайла");
+    const QByteArray dos = cp866(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    for (const Side side : {Side::Client, Side::Worker}) {
+        try {
+            ReadStatement(dos, side);
+            ADD_FAILURE() << "not refused";
+        } catch (const StatementError& e) {
+            EXPECT_EQ(e.line(), 2);
+            EXPECT_TRUE(e.text().contains(QStringLiteral("DOS"))) << e.text().toStdString();
+        }
+    }
+    // The same statement in windows-1251 is read.
+    EXPECT_EQ(ReadStatement(cp1251(lines), Side::Client).rows.size(), 1);
+}
+
 TEST(BankExchange, ABrokenFileIsRefusedWithItsLine)
 {
     struct Case {

@@ -297,6 +297,25 @@ TEST_F(ImportBankWindow, ABrokenFileIsToldWithItsLineAndBooksNothing)
     EXPECT_EQ(paidOf(inv1), Money());
 }
 
+// The statement saved again by an editor in UTF-8 without a byte-order
+// mark: told, not shown as an empty list.
+TEST_F(ImportBankWindow, AStatementInUtf8WithoutAMarkIsToldNotShownEmpty)
+{
+    QFile in(data.path() + QStringLiteral("выписка.txt"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile out(data.path() + QStringLiteral("utf8.txt"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(fromWindows1251(in.readAll()).toUtf8());
+    out.close();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(importFile(j, QStringLiteral("utf8.txt")), nullptr);
+    ASSERT_FALSE(messages->shown.isEmpty());
+    EXPECT_EQ(messages->shown.last().title, QStringLiteral("Ошибка файла выписки"));
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("UTF-8"))) << messages->last().toStdString();
+    EXPECT_EQ(paidOf(inv1), Money());
+}
+
 TEST_F(ImportBankWindow, WithoutTheExchangeRightThereIsNoStatementLink)
 {
     ctx.rights().ACCESS_1C = false;
