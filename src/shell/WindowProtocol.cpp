@@ -30,11 +30,6 @@ QString TypeFreeName(const QString& base, const QStringList& names)
     }
 }
 
-bool HasBaseName(const QString& name, const QString& base)
-{
-    return !base.isEmpty() && name.startsWith(base, Qt::CaseSensitive);
-}
-
 TWindowProperties ReadWindowProperties(const QString& workDir, const QString& formName)
 {
     const IniFile ini(QDir(workDir).filePath(kPropertiesFile));

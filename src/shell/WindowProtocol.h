@@ -19,10 +19,6 @@ int NextFreeWindowNumber(const QList<int>& numbers);
 // name (exact, case-sensitive comparison).
 QString TypeFreeName(const QString& base, const QStringList& names);
 
-// Whether a window of this name is one of the windows of a base name: the
-// name begins with the base (compared over the base's length).
-bool HasBaseName(const QString& name, const QString& base);
-
 // A window's geometry as properties.ini keeps it, per window class.
 struct TWindowProperties {
     int Left = 0;

@@ -293,6 +293,31 @@ TEST_F(ChildWindows, CloseAllWindowsClosesEveryWindowOfTheBase)
     EXPECT_FALSE(crm.isNull());
 }
 
+TEST_F(ChildWindows, CloseAllWindowsLeavesTheWindowsOfALongerBase)
+{
+    // The pickers of window 1 and of window 12: "SelectDriverForm1" followed
+    // by 21 is the name of the first picker of window 12.
+    QPointer<TTestPickerForm> own = open<TTestPickerForm>("SelectDriverForm1");
+    QPointer<TTestPickerForm> other = open<TTestPickerForm>("SelectDriverForm12");
+    QPointer<TTestPickerForm> single = open<TTestPickerForm>("ClientSearchForm1", true);
+    QPointer<TTestPickerForm> otherSingle = open<TTestPickerForm>("ClientSearchForm12", true);
+    EXPECT_EQ(other->objectName(), "SelectDriverForm121");
+
+    desk->CloseAllWindows("SelectDriverForm1");
+    desk->CloseAllWindows("ClientSearchForm1");
+    flush();
+    EXPECT_TRUE(own.isNull());
+    EXPECT_TRUE(single.isNull());
+    EXPECT_FALSE(other.isNull());
+    EXPECT_FALSE(otherSingle.isNull());
+
+    desk->CloseAllWindows("SelectDriverForm12");
+    desk->CloseAllWindows("ClientSearchForm12");
+    flush();
+    EXPECT_TRUE(other.isNull());
+    EXPECT_TRUE(otherSingle.isNull());
+}
+
 TEST_F(ChildWindows, AWindowClosesTheWindowsItOpened)
 {
     QPointer<TTestListForm> list = open<TTestListForm>("ClientManagerForm", true);

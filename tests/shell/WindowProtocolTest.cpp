@@ -38,15 +38,6 @@ TEST(WindowNames, FirstFreeCounterOfTheBase)
     EXPECT_EQ(TypeFreeName(base, {"clienteditform1"}), "ClientEditForm1");
 }
 
-TEST(WindowNames, BaseNameIsAPrefix)
-{
-    EXPECT_TRUE(HasBaseName("ClientEditForm2", "ClientEditForm"));
-    EXPECT_TRUE(HasBaseName("ClientManagerForm", "ClientManagerForm"));
-    EXPECT_FALSE(HasBaseName("CRMClientEditForm1", "ClientEditForm"));
-    EXPECT_FALSE(HasBaseName("DriverEditForm1", "FreeDriverEditForm"));
-    EXPECT_FALSE(HasBaseName("ClientEditForm1", ""));
-}
-
 TEST(WindowGeometry, StoredAndReadPerWindowClass)
 {
     test::TempDir dir;

@@ -53,6 +53,9 @@ public:
 
     // The window number (0 until the protocol gives one).
     int Tag = 0;
+    // The base name the window was opened under (its name without the
+    // counter); the windows of a base are closed together by it.
+    const QString& BaseName() const { return m_baseName; }
     // This window's row of the exchange store; dialogs it opens keep it as
     // their Wnd.
     WindowRef Ref() const { return m_ref; }
@@ -90,6 +93,7 @@ private:
     AppContext& m_ctx;
     TChildWindowHost* m_host = nullptr;
     WindowRef m_ref;
+    QString m_baseName;
     QSize m_designedSize;
     bool m_shown = false;
     bool m_closing = false;

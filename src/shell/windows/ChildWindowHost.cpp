@@ -109,8 +109,9 @@ QString TChildWindowHost::GetTypeFreeName(const QString& FormType) const
     return TypeFreeName(FormType, names);
 }
 
-void TChildWindowHost::AttachChild(TChildForm* form)
+void TChildWindowHost::AttachChild(TChildForm* form, const QString& baseName)
 {
+    form->m_baseName = baseName;
     // Polished before anything measures it: sizes measured before the first
     // polish are kept by the layouts after it (a button a pixel short).
     form->ensurePolished();
@@ -307,11 +308,13 @@ void TChildWindowHost::DeleteBtn(int n)
 
 void TChildWindowHost::CloseAllWindows(const QString& FormType)
 {
-    // Every window of the base, whatever numbers the base has free.
+    // Every window of the base, whatever numbers the base has free. The base
+    // is compared whole: the pickers of order window 12 ("SelectDriverForm12"
+    // and a counter) are not those of order window 1 ("SelectDriverForm1").
     const QList<TChildForm*> children = ChildWindows();
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
         TChildForm* c = *it;
-        if (c->m_closing || !HasBaseName(c->objectName(), FormType))
+        if (c->m_closing || FormType.isEmpty() || c->m_baseName != FormType)
             continue;
         if (QMdiSubWindow* sub = c->SubWindow())
             sub->close();
@@ -434,7 +437,7 @@ TChildForm* OpenChildWindowImpl(TChildWindowHost& host, const ChildWindowOptions
         w = create();
         w->setObjectName(options.single ? options.name : host.GetTypeFreeName(options.name));
         w->Tag = number;
-        host.AttachChild(w);
+        host.AttachChild(w, options.name);
         if (steps.prepare)
             steps.prepare(*w);
         host.AddNewWindowButton(number, options.iconIndex,

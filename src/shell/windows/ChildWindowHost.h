@@ -82,8 +82,9 @@ public:
     // The child window that has the focus in the frame.
     TChildForm* ActiveChild() const;
     // Puts a new, numbered and named child window into the frame; its
-    // exchange row is claimed for it.
-    void AttachChild(TChildForm* form);
+    // exchange row is claimed for it. baseName is the base it was named
+    // under (CloseAllWindows closes it by that base).
+    void AttachChild(TChildForm* form, const QString& baseName = {});
     // Throws away a window whose opening failed.
     void DiscardChild(TChildForm* form);
     // Brings an open child window to the front.
