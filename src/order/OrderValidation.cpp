@@ -1,6 +1,7 @@
 #include "order/OrderValidation.h"
 
 #include "order/OrderLookups.h"
+#include "order/OrderOwnRate.h"
 #include "order/OrderPayments.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -553,11 +554,11 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
                                  QStringLiteral("Active"), true);
     if (!r.TarifName.trimmed().isEmpty()) {
         const bool own = r.TarifName.contains(QStringLiteral("Тариф по заказу № "));
-        if (r.FixTarif)
+        if (own)
+            refs.tariff = OrderOwnRateId(db, r.FixTarif, r.TarifName, r.kept(r.Links.tariff, r.TarifName), true);
+        else if (r.FixTarif)
             refs.tariff = FindByName(db, QStringLiteral("ФиксТарифы"), QStringLiteral("ФиксТариф"), r.TarifName,
-                                     own ? QString() : QStringLiteral("Активно"), false);
-        else if (own)
-            refs.tariff = FindByName(db, QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName, {}, false);
+                                     QStringLiteral("Активно"), false);
         else
             refs.tariff = FindID(db, QStringLiteral("Тарифы"), QStringLiteral("Тариф=:Имя and ТипТС_ID=:Т"),
                                  {{QStringLiteral("Имя"), r.TarifName}, {QStringLiteral("Т"), refs.autoType}},
