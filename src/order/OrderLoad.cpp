@@ -302,6 +302,7 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
     r.Links.vehicle = {q.integer(QStringLiteral("Автомобиль_ID")), r.AutoCombo};
     r.Links.trailer = {q.integer(QStringLiteral("Прицеп_ID")), r.TrailerLabel};
     r.Links.driver = {driver, r.DriverCombo};
+    r.Links.tariff = {q.integer(QStringLiteral("Тариф_ID")), r.TarifName};
     return true;
 }
 
@@ -352,6 +353,7 @@ bool LoadPreorderRecord(AppContext& ctx, int preorderId, OrderRecord& r)
     r.Links.recordId = preorderId;
     r.Links.client = {q.integer(QStringLiteral("Клиент_ID")), r.ClientName};
     r.Links.contact = {q.integer(QStringLiteral("Заказчик_ID")), r.ClientFaceCombo};
+    r.Links.tariff = {q.integer(QStringLiteral("Тариф_ID")), r.TarifName};
     return true;
 }
 

@@ -24,8 +24,13 @@ enum class OwnRateResult {
 
 OwnRateResult CreateOrderFixTarif(AppContext& ctx, OrderPricing& pricing, int orderId, const QString& numberText);
 
-// The stored own rate of that name (an inactive fixed rate with fixTarif, an
-// inactive tariff otherwise); 0 when there is none yet.
-int OrderOwnRateId(db::Database& db, bool fixTarif, const QString& name);
+// The stored own rate of that name (a fixed rate with fixTarif, a tariff
+// otherwise); 0 when there is none yet. Order numbers restart (each year,
+// each firm), so several orders' rates may bear one name: the order's is
+// keptId, the row it points at, when that row bears the name; else the
+// newest inactive row of the name that no order points at (made for this
+// order, which is not stored with it yet); else, with anyRow, the first row
+// of the name.
+int OrderOwnRateId(db::Database& db, bool fixTarif, const QString& name, int keptId, bool anyRow);
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include "clients/FixedRates.h"
 #include "clients/FormulUtil.h"
 #include "order/OrderLookups.h"
+#include "order/OrderOwnRate.h"
 #include "order/PaymentPanel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -297,11 +298,14 @@ void OrderPricing::LoadPrice()
         {
             Query q(m_db);
             q.add(QStringLiteral("select ID, КлнФиксЦена, ИспФиксЦена, НормВремя from ФиксТарифы"));
-            q.add(QStringLiteral("where ФиксТариф=:Имя"));
-            if (!own)
-                q.add(QStringLiteral("and Активно=:Активно")).bind(QStringLiteral("Активно"), yes);
-            q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
-            q.bind(QStringLiteral("Имя"), in.TarifName).open();
+            if (own) {
+                q.add(QStringLiteral("where ID=:ID"));
+                q.bind(QStringLiteral("ID"), OrderOwnRateId(m_db, true, in.TarifName, in.TarifId, true));
+            } else {
+                q.add(QStringLiteral("where ФиксТариф=:Имя and Активно=:Активно order by ID") + db::Dialect::limit(1));
+                q.bind(QStringLiteral("Имя"), in.TarifName).bind(QStringLiteral("Активно"), yes);
+            }
+            q.open();
             if (!q.eof()) {
                 rateId = q.integer(QStringLiteral("ID"));
                 rates.Client_FixPrice = q.money(QStringLiteral("КлнФиксЦена"));
@@ -337,13 +341,15 @@ void OrderPricing::LoadPrice()
     if (!tariffItemZero()) {
         typeId = findActive(m_db, QStringLiteral("ТС"), QStringLiteral("Наименование"), in.AutoType);
         Query q(m_db);
-        q.add(QStringLiteral("select %1 from Тарифы where Тариф=:Имя").arg(kHourlyColumns));
-        if (!own) {
-            q.add(QStringLiteral("and Активно=:Активно")).bind(QStringLiteral("Активно"), yes);
-            q.add(QStringLiteral("and ТипТС_ID=:Тип")).bind(QStringLiteral("Тип"), typeId);
+        if (own) {
+            q.add(QStringLiteral("select %1 from Тарифы where ID=:ID").arg(kHourlyColumns));
+            q.bind(QStringLiteral("ID"), OrderOwnRateId(m_db, false, in.TarifName, in.TarifId, true));
+        } else {
+            q.add(QStringLiteral("select %1 from Тарифы where Тариф=:Имя").arg(kHourlyColumns));
+            q.add(QStringLiteral("and Активно=:Активно and ТипТС_ID=:Тип order by ID") + db::Dialect::limit(1));
+            q.bind(QStringLiteral("Имя"), in.TarifName).bind(QStringLiteral("Активно"), yes).bind(QStringLiteral("Тип"), typeId);
         }
-        q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
-        q.bind(QStringLiteral("Имя"), in.TarifName).open();
+        q.open();
         if (!q.eof())
             readHourly(q, rates);
     } else {

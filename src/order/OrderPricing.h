@@ -140,6 +140,9 @@ struct ExpenseLine {
 // What the user chose and typed that pricing reads.
 struct PricingInput {
     QString ClientName, WorkerName, AutoType, TarifName, DriverCombo;
+    // The row the order points at while TarifName is the name read with it
+    // (an order's own rate is found by it: see OrderOwnRateId); 0: none.
+    int TarifId = 0;
     bool FixTarif = false;
     QString Load, Unload;  // the route (filled from a fixed rate named after it)
     QString StartDate, StartTime, EndDate, EndTime;  // "dd.MM.yyyy", "HH:mm"

@@ -171,6 +171,7 @@ struct KeptLink {
 struct OrderLinks {
     int recordId = 0;  // the stored order or preorder they belong to; 0: none
     KeptLink client, contact, worker, workerContact, vehicle, trailer, driver;
+    KeptLink tariff;  // the tariff, or the fixed rate when FixTarif
 
     friend bool operator==(const OrderLinks&, const OrderLinks&) = default;
 };

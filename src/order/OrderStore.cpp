@@ -276,6 +276,7 @@ OrderLinks linksOf(const OrderRecord& r, const OrderRefs& refs)
     l.recordId = r.ID;
     l.client = {refs.client, r.ClientName};
     l.contact = {refs.contact, r.ClientFaceCombo};
+    l.tariff = {refs.tariff, r.TarifName};
     if (!r.DraftMode) {
         l.worker = {refs.worker, r.WorkerName};
         l.workerContact = {refs.workerContact, r.AgentCombo};

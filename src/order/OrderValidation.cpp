@@ -1,6 +1,7 @@
 #include "order/OrderValidation.h"
 
 #include "order/OrderLookups.h"
+#include "order/OrderOwnRate.h"
 #include "order/OrderPayments.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -553,11 +554,11 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
                                  QStringLiteral("Active"), true);
     if (!r.TarifName.trimmed().isEmpty()) {
         const bool own = r.TarifName.contains(QStringLiteral("Тариф по заказу № "));
-        if (r.FixTarif)
+        if (own)
+            refs.tariff = OrderOwnRateId(db, r.FixTarif, r.TarifName, r.kept(r.Links.tariff, r.TarifName), true);
+        else if (r.FixTarif)
             refs.tariff = FindByName(db, QStringLiteral("ФиксТарифы"), QStringLiteral("ФиксТариф"), r.TarifName,
-                                     own ? QString() : QStringLiteral("Активно"), false);
-        else if (own)
-            refs.tariff = FindByName(db, QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName, {}, false);
+                                     QStringLiteral("Активно"), false);
         else
             refs.tariff = FindID(db, QStringLiteral("Тарифы"), QStringLiteral("Тариф=:Имя and ТипТС_ID=:Т"),
                                  {{QStringLiteral("Имя"), r.TarifName}, {QStringLiteral("Т"), refs.autoType}},
@@ -686,13 +687,18 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
         }
         if (refs.driver > kPlaceholderID) {
             // Periods entered by hand carry their end; the days that orders
-            // book carry none and count for their whole day.
-            const QDate lastDay = r.End.date();
+            // book carry none and count for their whole day. An order that
+            // ends at midnight after the day it started takes nothing of its
+            // last day (booked with 0 %): that day is free, on either side.
+            const bool midnight = r.End.time() == QTime(0, 0) && r.End.date() > r.Start.date();
+            const QDate lastDay = midnight ? r.End.date().addDays(-1) : r.End.date();
             Query q(db);
             q.add(QStringLiteral("select ID from BusyInfo where Водитель_ID=:D and BusyMark=:Да and"));
             q.add(QStringLiteral("((BusyEndDate is not null and ") + overlapLines(QStringLiteral("BusyDate"), QStringLiteral("BusyEndDate"))
                   + QStringLiteral(")"));
-            q.add(QStringLiteral("or (BusyEndDate is null and BusyDate>=:D0 and BusyDate<=:D1 and Order_ID<>:ID))"));
+            q.add(QStringLiteral("or (BusyEndDate is null and BusyDate>=:D0 and BusyDate<=:D1 and Order_ID<>:ID and (BusyPers<>0"));
+            q.add(QStringLiteral("or not exists (select ID from Заказы where Заказы.ID=BusyInfo.Order_ID"));
+            q.add(QStringLiteral("and Заказы.НачалоЗаказа<BusyInfo.BusyDate))))"));
             q.add(db::Dialect::limit(1));
             q.bind(QStringLiteral("D"), refs.driver)
                 .bind(QStringLiteral("Да"), ctx.dialect().GetBool(true))

@@ -379,6 +379,7 @@ void OrderWindowModel::syncInput()
     in.WorkerName = record.WorkerName;
     in.AutoType = record.AutoType;
     in.TarifName = record.TarifName;
+    in.TarifId = record.kept(record.Links.tariff, record.TarifName);
     in.DriverCombo = record.DriverCombo;
     in.FixTarif = record.FixTarif;
     in.Load = record.Load.value(0);
@@ -535,10 +536,7 @@ void OrderWindowModel::ClientChanged()
     takeSums();
 }
 
-void OrderWindowModel::ContactChanged()
-{
-    // The contact person changes no money.
-}
+void OrderWindowModel::ContactChanged() {}  // the contact person changes no money
 
 void OrderWindowModel::VehicleTypeChanged()
 {

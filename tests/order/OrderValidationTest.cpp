@@ -260,6 +260,42 @@ TEST_P(OrderChecks, QuestionsAnsweredYesLetTheOrderThrough)
                                              QStringLiteral("ДОПОГ")}));
 }
 
+TEST_P(OrderChecks, AnOrderEndingAtMidnightLeavesItsDriverFreeOnTheNextDay)
+{
+    // Orders of "Водитель 2" without vehicles: one from 19.05 09:00 up to
+    // midnight on 20.05, one on 20.05 from 09:00, one on 22.05 from 09:00
+    // and one up to midnight on 22.05. None of them meets another: each is
+    // stored without a question.
+    options = {};
+    options.CheckDriverBusy = true;
+    auto order = [&](const char* start, const char* end) {
+        OrderRecord r = sample(1);
+        r.AutoCombo.clear();
+        r.TrailerLabel.clear();
+        r.Start = at(start);
+        r.End = at(end);
+        dialogs.clear();
+        dialogs.defaultAnswer = false;
+        const OrderSaveResult res = save(r);
+        EXPECT_TRUE(res.saved()) << start << " " << dialogs.lastTitle().toStdString();
+        return dialogs.titles();
+    };
+    EXPECT_EQ(order("19.05.2024 09:00", "20.05.2024 00:00"), QStringList());
+    EXPECT_EQ(order("20.05.2024 09:00", "20.05.2024 18:00"), QStringList());
+    EXPECT_EQ(order("22.05.2024 09:00", "22.05.2024 18:00"), QStringList());
+    EXPECT_EQ(order("21.05.2024 09:00", "22.05.2024 00:00"), QStringList());
+    // The days they take still count: an evening on 21.05 meets the last.
+    OrderRecord meeting = sample(1);
+    meeting.AutoCombo.clear();
+    meeting.TrailerLabel.clear();
+    meeting.Start = at("21.05.2024 20:00");
+    meeting.End = at("21.05.2024 23:00");
+    dialogs.clear();
+    dialogs.defaultAnswer = false;
+    EXPECT_EQ(save(meeting).step, 20);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Водитель занят"));
+}
+
 TEST_P(OrderChecks, SimultaneousEditingAsksOnlyForOthersWithinHalfAnHour)
 {
     OrderRecord r = storedSample();

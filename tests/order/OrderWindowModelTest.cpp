@@ -5,6 +5,7 @@
 // window, two workstations at one order, the user's scope.
 #include "OrderTestSupport.h"
 #include "order/OpenOrderMarks.h"
+#include "order/OrderOwnRate.h"
 #include "order/OrderPages.h"
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
@@ -771,6 +772,59 @@ TEST_P(OrderWindowModelTest, AnotherVehicleTypePricesTheTypedKilometresAtItsOwnR
     auto none = changed(0);
     EXPECT_EQ(none->record.Mileage, Money());
     EXPECT_EQ(m->record.Summ - none->record.Summ, Money::fromDouble(3600));
+}
+
+TEST_P(OrderWindowModelTest, AnOrdersOwnRateIsItsOwnWhenAnOrderOfAnotherYearBearsTheSameNumber)
+{
+    // Order "125" of last year, priced by hand: its own fixed rate at 5000.
+    exec(QStringLiteral("insert into ФиксТарифы (ФиксТариф, КлнФиксЦена, ИспФиксЦена, НормВремя, Активно) "
+                        "values ('Тариф по заказу № 125', 5000, 4000, 0, :N)"),
+         {{QStringLiteral("N"), no()}});
+    const int lastYears = int(scalar(QStringLiteral("select max(ID) from ФиксТарифы")));
+    OrderRecord old = samples->order(4, QDateTime(QDate(2023, 5, 20), QTime(9, 0)));
+    old.OrderNumber = QStringLiteral("125");
+    old.FixTarif = true;
+    old.TarifName = QStringLiteral("Тариф по заказу № 125");
+    stored(old);
+    const QString rateOf = QStringLiteral("select Тариф_ID from Заказы where ID=:ID");
+    ASSERT_EQ(scalar(rateOf, {{QStringLiteral("ID"), old.ID}}), lastYears);
+
+    // This year's "125", priced by hand at its sample sum of 10004.
+    OrderRecord r = samples->order(4, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumber = QStringLiteral("125");
+    r.FixTarif = true;
+    r.TarifName = kNoFixedRateItem;
+    stored(r);
+    auto m = opened(r.ID);
+    // The rate editor of the order ("Изменить") finds no rate of it yet.
+    const QString name = QStringLiteral("Тариф по заказу № 125");
+    EXPECT_EQ(OrderOwnRateId(ctx.db(), true, name, m->record.kept(m->record.Links.tariff, name), false), 0);
+    ASSERT_FALSE(m->record.Expenses.isEmpty());
+    m->record.Expenses[0].client = Money::fromDouble(300);
+    m->ExpensesChanged();
+    ASSERT_EQ(m->record.TarifName, name);
+    const int ours = int(scalar(QStringLiteral("select max(ID) from ФиксТарифы")));
+    ASSERT_NE(ours, lastYears);
+    EXPECT_EQ(money(QStringLiteral("select КлнФиксЦена from ФиксТарифы where ID=:ID"), {{QStringLiteral("ID"), ours}}),
+              Money::fromDouble(10004));
+    // The window prices the order at its own rate, not last year's.
+    EXPECT_EQ(m->pricing.rates.Client_FixPrice, Money::fromDouble(10004));
+    Money expenses;
+    for (const OrderExpenseRow& e : m->record.Expenses)
+        expenses += e.client;
+    EXPECT_EQ(m->record.Summ, Money::fromDouble(10004) + expenses);
+    ASSERT_TRUE(m->Store(true, store()).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(rateOf, {{QStringLiteral("ID"), r.ID}}), ours);
+    // Recalculated after the save, and opened again, it keeps it.
+    m->record.Expenses[0].client = Money::fromDouble(200);
+    m->ExpensesChanged();
+    EXPECT_EQ(m->pricing.rates.Client_FixPrice, Money::fromDouble(10004));
+    EXPECT_EQ(opened(r.ID)->pricing.rates.Client_FixPrice, Money::fromDouble(10004));
+    // Last year's order and its rate are as they were.
+    EXPECT_EQ(scalar(rateOf, {{QStringLiteral("ID"), old.ID}}), lastYears);
+    EXPECT_EQ(opened(old.ID)->pricing.rates.Client_FixPrice, Money::fromDouble(5000));
+    EXPECT_EQ(money(QStringLiteral("select КлнФиксЦена from ФиксТарифы where ID=:ID"), {{QStringLiteral("ID"), lastYears}}),
+              Money::fromDouble(5000));
 }
 
 TEST_P(OrderWindowModelTest, TheEditLineNamesOnlyWhatChangedInTheServicesGrid)

@@ -527,7 +527,7 @@ void TOrderForm::TarifChangeBtnClick()
             return;
     }
     const QString name = OrderTariffName(m.numberText());
-    const int id = OrderOwnRateId(ctx().db(), m.record.FixTarif, name);
+    const int id = OrderOwnRateId(ctx().db(), m.record.FixTarif, name, m.record.kept(m.record.Links.tariff, name), false);
     const QString number = QString::number(Tag);
     if (m.record.FixTarif) {
         TFixTarifEditForm* card = TFixTarifEditForm::Open(
