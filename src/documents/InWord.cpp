@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <limits>
 #include <optional>
@@ -35,21 +34,6 @@ QStringList splitLines(const QString& text)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-QString decode(const QByteArray& data)
-{
-    if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.mid(3));
-    if (data.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(data.mid(2));
-    if (data.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE)(data.mid(2));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(data);
-    if (!utf8.hasError())
-        return text;
-    return fromWindows1251(data);
 }
 
 // The value of the first line of that name; nullopt when there is none.
@@ -136,7 +120,7 @@ QString TInWord::Item(const QString& name, int n) const
 
 void TInWord::LoadFromData(const QByteArray& data)
 {
-    const QStringList list = splitLines(decode(data));
+    const QStringList list = splitLines(DecodeLegacyText(data));
     if (!complete(list, m_separator)) {
         SetDefList();
         throw InWordError(QStringLiteral("Это не файл поддержки языка!\n") + QString::fromUtf8(kClassName));

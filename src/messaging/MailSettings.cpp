@@ -1,6 +1,7 @@
 #include "messaging/MailSettings.h"
 
 #include "platform/db/Query.h"
+#include "platform/ini/Windows1251.h"
 #include "shell/AppContext.h"
 #include "shell/ServiceSecrets.h"
 #include "shell/SettingsStore.h"
@@ -174,7 +175,7 @@ QString MessageSignature(AppContext& ctx, int userId, int firmId, const QString&
                                                blanks + QStringLiteral("Подпись.txt")}) {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly)) {
-                signature = QString::fromUtf8(file.readAll()).trimmed();
+                signature = DecodeLegacyText(file.readAll()).trimmed();
                 if (!signature.isEmpty())
                     break;
             }

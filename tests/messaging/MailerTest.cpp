@@ -2,8 +2,10 @@
 
 #include "messaging/Mailer.h"
 #include "platform/db/Query.h"
+#include "platform/ini/Windows1251.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QTcpServer>
 
 #include <algorithm>
@@ -278,6 +280,23 @@ TEST_P(Mailing, TheSettingsOfTheFirmAndTheConnectionsSecurity)
     s = settings();
     s.EMail.clear();
     EXPECT_EQ(s.SenderAddress(), "почта");
+}
+
+// The signature files of the blanks folder are written by hand, in older
+// installations in windows-1251: the message carries the signature as
+// written, whatever the file's encoding.
+TEST_P(Mailing, ASignatureFileWrittenInWindows1251IsReadAsWritten)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Бланки/7"));
+    const QString own = QStringLiteral("С уважением,\nОтдел логистики «Ветер»");
+    const QString common = QStringLiteral("С уважением,\nКомпания");
+    bool ok = false;
+    const QByteArray ownBytes = toWindows1251(own, &ok);
+    ASSERT_TRUE(ok);
+    dir.write(QStringLiteral("Бланки/7/Подпись.txt"), ownBytes);
+    dir.write(QStringLiteral("Бланки/Подпись.txt"), common.toUtf8());
+    EXPECT_EQ(MessageSignature(ctx, 1, 7, QStringLiteral("Иванов Иван"), QStringLiteral("Ветер")), own);
+    EXPECT_EQ(MessageSignature(ctx, 1, 8, QStringLiteral("Иванов Иван"), QStringLiteral("Ветер")), common);
 }
 
 // Plain SMTP carries the login and the password in the clear: a message goes

@@ -15,6 +15,11 @@ QString fromWindows1251(QByteArrayView bytes);
 // code page lacks; such a character is replaced by a question mark.
 QByteArray toWindows1251(QStringView text, bool* ok = nullptr);
 
+// A text file that people write by hand (a language file, a signature):
+// UTF-8 or UTF-16 after their mark, UTF-8 when it reads as such, else
+// windows-1251, as older installations wrote them.
+QString DecodeLegacyText(QByteArrayView bytes);
+
 namespace detail {
 // The table alone, whatever Qt offers (for the tests).
 QString fromWindows1251Table(QByteArrayView bytes);
