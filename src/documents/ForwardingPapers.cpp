@@ -132,7 +132,9 @@ office::WordDocument BuildForwardingPaper(AppContext& ctx, ForwardingPaper paper
         throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2")
                                                           .arg(ForwardingPaperBlank(paper), e.message()));
     }
-    office::FillBlank(*doc, values);
+    // The number and the date in the page headers and footers too, by the
+    // setting, as in the requests.
+    office::FillBlank(*doc, values, RequestHeaderNames(ctx));
     return std::move(*doc);
 }
 

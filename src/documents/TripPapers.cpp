@@ -2,6 +2,7 @@
 
 #include "documents/DocumentCounter.h"
 #include "documents/PDUnit.h"
+#include "documents/RequestTexts.h"
 #include "documents/SheetFit.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
@@ -96,6 +97,8 @@ office::WordDocument BuildTripDocument(AppContext& ctx, TripPaper paper, const T
     } catch (const office::OfficeError& e) {
         throw tripBlankError(k, e);
     }
+    // The number and the date in the page headers and footers too, by the
+    // setting, as in the requests.
     office::FillBlank(*doc, {{QStringLiteral("$ФИРМА$"), d.firm},
                              {QStringLiteral("$ОКПО$"), d.okpo},
                              {QStringLiteral("$ДАТА$"), tripDay(ctx.clock().now())},
@@ -104,7 +107,8 @@ office::WordDocument BuildTripDocument(AppContext& ctx, TripPaper paper, const T
                              {QStringLiteral("$КУДА$"), d.unload},
                              {QStringLiteral("$ДН$"), QString::number(TripDays(d.start, d.end))},
                              {QStringLiteral("$НАЧАЛО$"), tripDay(d.start)},
-                             {QStringLiteral("$ОКОНЧАНИЕ$"), tripDay(d.end)}});
+                             {QStringLiteral("$ОКОНЧАНИЕ$"), tripDay(d.end)}},
+                      RequestHeaderNames(ctx));
     return std::move(*doc);
 }
 

@@ -15,6 +15,7 @@
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "order/windows/OrderCommands.h"
+#include "platform/office/Package.h"
 #include "platform/office/Spreadsheet.h"
 #include "platform/office/WordDocument.h"
 #include "shell/ReferenceCaches.h"
@@ -26,6 +27,9 @@
 #include "support/RecordingOpener.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -64,6 +68,38 @@ QString valueOf(const QList<QPair<QString, QString>>& v, const QString& key)
 QStringList paragraphs(const QString& file)
 {
     return office::WordDocument::open(file).text().split(u'\n');
+}
+
+// The blank of the program with a page header and a footer of its own, as
+// a user may set one up: the paper's number and date in them.
+void blankWithHeader(const QString& from, const QString& to)
+{
+    office::Package p = office::Package::load(from);
+    QByteArray body = p.data(QStringLiteral("word/document.xml"));
+    body.replace("<w:sectPr>", "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId91\"/>"
+                               "<w:footerReference w:type=\"default\" r:id=\"rId92\"/>");
+    p.setData(QStringLiteral("word/document.xml"), body);
+    const char* ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    p.setData(QStringLiteral("word/header1.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:hdr ") + ns +
+                                                      "><w:p><w:r><w:t>Документ № $НОМЕР$</w:t></w:r></w:p></w:hdr>");
+    p.setData(QStringLiteral("word/footer1.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:ftr ") + ns +
+                                                      "><w:p><w:r><w:t>от $ДАТА$</w:t></w:r></w:p></w:ftr>");
+    QByteArray rels = p.data(QStringLiteral("word/_rels/document.xml.rels"));
+    rels.replace("</Relationships>",
+                 "<Relationship Id=\"rId91\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+                 "Target=\"header1.xml\"/><Relationship Id=\"rId92\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer1.xml\"/></Relationships>");
+    p.setData(QStringLiteral("word/_rels/document.xml.rels"), rels);
+    QByteArray types = p.data(QStringLiteral("[Content_Types].xml"));
+    types.replace("</Types>", "<Override PartName=\"/word/header1.xml\" "
+                              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
+                              "<Override PartName=\"/word/footer1.xml\" "
+                              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>");
+    p.setData(QStringLiteral("[Content_Types].xml"), types);
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile f(to);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(p.toData());
 }
 
 }  // namespace
@@ -369,6 +405,43 @@ TEST_P(OrderPapers, ForwardingInstructionAndReceipt)
     EXPECT_TRUE(rp.contains(QStringLiteral("ЭКСПЕДИТОРСКАЯ РАСПИСКА № %1 от 10.03.2024").arg(id))) << rp.join(u'|').toStdString();
     EXPECT_FALSE(rp.join(u'\n').contains(u'$'));
     EXPECT_EQ(logged(QStringLiteral("Экспедиторская расписка (форма) № %1").arg(id)), 1);
+}
+
+// With "Номер и дата в колонтитулах" ticked the number and the date of the
+// trip papers and the forwarding papers stand in the page header and footer
+// too, as in the requests; without it those are left as the blank has them.
+TEST_P(OrderPapers, NumberAndDateInHeadersAndFooters)
+{
+    const int id = orders[0];
+    const QString program = tdb().dir().path() + QStringLiteral("/program/");
+    for (const char* blank : {"ПриказКУ.docx", "Поручение.docx", "Расписка.docx"})
+        blankWithHeader(ctx.env().ProgramDir + QStringLiteral("Бланки/") + QString::fromUtf8(blank),
+                        program + QStringLiteral("Бланки/") + QString::fromUtf8(blank));
+    ctx.env().ProgramDir = program;
+    const QString created = [&] {
+        db::Query q(ctx.db(), QStringLiteral("select Создано from Заказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), id).open();
+        return q.dateTime(QStringLiteral("Создано")).toString(QStringLiteral("dd.MM.yyyy"));
+    }();
+    ctx.options().system.ManualOrderNumber = false;
+    ctx.options().system.HeaderData = true;
+    const TripData data = ReadTripData(ctx, TripPaper::Order, id);
+    // Today is 15.05.2024 on the test clock; the instruction is dated by
+    // the order's creation, the receipt by its start.
+    const struct {
+        office::WordDocument doc;
+        QString number, date;
+    } papers[] = {{BuildTripDocument(ctx, TripPaper::Order, data, 42), QStringLiteral("42"), QStringLiteral("15.05.2024")},
+                  {BuildForwardingPaper(ctx, ForwardingPaper::Instruction, id), QString::number(id), created},
+                  {BuildForwardingPaper(ctx, ForwardingPaper::Receipt, id), QString::number(id), QStringLiteral("10.03.2024")}};
+    for (const auto& p : papers) {
+        EXPECT_EQ(p.doc.text(office::WordDocument::Headers), QStringLiteral("Документ № ") + p.number);
+        EXPECT_EQ(p.doc.text(office::WordDocument::Footers), QStringLiteral("от ") + p.date);
+    }
+    ctx.options().system.HeaderData = false;
+    const office::WordDocument plain = BuildTripDocument(ctx, TripPaper::Order, data, 42);
+    EXPECT_EQ(plain.text(office::WordDocument::Headers), QStringLiteral("Документ № $НОМЕР$"));
+    EXPECT_EQ(plain.text(office::WordDocument::Footers), QStringLiteral("от $ДАТА$"));
 }
 
 // The information sheet paragraph by paragraph against the order's own
