@@ -715,3 +715,70 @@ TEST_P(TransportCardWindows, TheCardAndTheJournalUseTheCompanysPayTypes)
     ASSERT_EQ(j->Actions->rowCount(), 1);
     EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPayType)->text(), QStringLiteral("Взаимозачет"));
 }
+
+// A refund from a supplier is an expense with a negative cost: the cost, the
+// price and the paid amount take a minus typed in them, the cost reckons
+// from a negative price, and the row is stored negative; reopened, the
+// fields take further typing.
+TEST_P(TransportCardWindows, ARefundIsTypedWithAMinusAndStoredNegative)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    j->NewBtn->click();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    card->Seller->setText(QStringLiteral("Лукойл"));
+    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+    card->Title->setText(QStringLiteral("Возврат за топливо"));
+    const auto typeInto = [](ui::TMoneyEdit* field, const QString& typed) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+    };
+    card->Count->setValue(2);
+    typeInto(card->Price, QStringLiteral("-250"));
+    EXPECT_EQ(card->Price->text(), QStringLiteral("-250"));
+    EXPECT_EQ(card->Summ->value(), Money::fromKopecks(-50000));
+    typeInto(card->Summ, QStringLiteral("-450,50"));
+    EXPECT_EQ(card->Summ->text(), QStringLiteral("-450,50"));
+    typeInto(card->Paid, QStringLiteral("-100"));
+    EXPECT_EQ(card->Paid->text(), QStringLiteral("-100"));
+    {
+        test::ModalAnswerer none;
+        card->OKBtn->click();
+        flushEvents();
+        EXPECT_TRUE(none.titles.isEmpty()) << none.titles.join(u'|').toStdString();
+    }
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+
+    db::Query q(ctx.db(), QStringLiteral("select ID, Стоимость, Цена, Оплачено, Количество from ТрансРасход"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    const int id = q.integer(QStringLiteral("ID"));
+    EXPECT_EQ(q.money(QStringLiteral("Стоимость")), Money::fromKopecks(-45050));
+    EXPECT_EQ(q.money(QStringLiteral("Цена")), Money::fromKopecks(-25000));
+    EXPECT_EQ(q.money(QStringLiteral("Оплачено")), Money::fromKopecks(-10000));
+    EXPECT_EQ(q.integer(QStringLiteral("Количество")), 2);
+
+    // Reopened, the stored minus stays editable.
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    j->Actions->setCurrentCell(0, 1);
+    j->EditTransExpenseBtn->trigger();
+    flushEvents();
+    card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Summ->text(), QStringLiteral("-450,50"));
+    card->Summ->setFocus();
+    card->Summ->end(false);
+    QTest::keyClick(card->Summ, Qt::Key_Backspace);
+    EXPECT_EQ(card->Summ->text(), QStringLiteral("-450,5"));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+    db::Query again(ctx.db(), QStringLiteral("select Стоимость from ТрансРасход where ID=:ID"));
+    again.bind(QStringLiteral("ID"), id).open();
+    ASSERT_FALSE(again.eof());
+    EXPECT_EQ(again.money(QStringLiteral("Стоимость")), Money::fromKopecks(-45050));
+}

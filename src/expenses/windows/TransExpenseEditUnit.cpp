@@ -119,6 +119,10 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
     PayDate = dateField(this, "PayDate");
     Paid = new ui::TMoneyEdit(this);
     Paid->setObjectName(QStringLiteral("Paid"));
+    // A refund or a credit from a supplier is an expense below zero: its
+    // cost, its price and what was paid of it are typed with their minus.
+    for (ui::TMoneyEdit* money : {Price, Summ, Paid})
+        money->setNegativeAllowed(true);
     DocumentBtn = new QPushButton(QStringLiteral("Документы"), this);
     DocumentBtn->setObjectName(QStringLiteral("DocumentBtn"));
 
