@@ -10,6 +10,7 @@
 #include "expenses/windows/TransExpenFilterUnit.h"
 #include "expenses/windows/TransExpenseEditUnit.h"
 #include "expenses/windows/TransportExpensesUnit.h"
+#include "fleet/windows/SelectTransportUnit.h"
 #include "finance/windows/ExpensesManagerUnit.h"
 #include "finance/windows/FinanceCommands.h"
 #include "journal/windows/OrdersListUnit.h"
@@ -27,6 +28,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/RowHover.h"
+#include "ui/SearchGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -781,4 +783,70 @@ TEST_P(TransportCardWindows, ARefundIsTypedWithAMinusAndStoredNegative)
     again.bind(QStringLiteral("ID"), id).open();
     ASSERT_FALSE(again.eof());
     EXPECT_EQ(again.money(QStringLiteral("Стоимость")), Money::fromKopecks(-45050));
+}
+
+// A vehicle added since the card was opened is offered by the picker but is
+// no entry of the card's list: choosing it leaves the card without a
+// vehicle (the save then asks for one) instead of keeping the vehicle
+// chosen before, which would store the expense on the wrong vehicle.
+TEST_P(TransportCardWindows, AVehicleTheCardDoesNotListLeavesItWithoutAVehicle)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    j->NewBtn->click();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    card->Seller->setText(QStringLiteral("Лукойл"));
+    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+    card->Title->setText(QStringLiteral("Дизель"));
+    card->Summ->setValue(Money::fromKopecks(150000));
+    card->Machine->click();
+    card->Transport->setCurrentIndex(card->Transport->findData(truck));
+    ASSERT_EQ(card->Transport->currentData().toInt(), truck);
+
+    db::Database& db = ctx.db();
+    db::Query v(db, QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('МАЗ', 'В555ОР', :A)"));
+    v.bind(QStringLiteral("A"), db.dialect().GetBool(true)).exec();
+    const int added = int(v.lastInsertId());
+
+    card->TransportBtn->click();
+    flushEvents();
+    auto* picker = window<TSelectTransportForm>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->List->selectId(added));
+    picker->SelectBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TSelectTransportForm>(), nullptr);
+    EXPECT_EQ(card->Transport->currentIndex(), -1);
+    {
+        test::ModalAnswerer ok;
+        card->OKBtn->click();
+        flushEvents();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка заполнения"});
+    }
+    EXPECT_EQ(count(QStringLiteral("ТрансРасход")), 0);
+    if (auto* open = window<TTransExpenseEditForm>())
+        open->CloseWindow();
+    flushEvents();
+
+    // The filter alike: no place condition rather than the vehicle before.
+    j->FilterTransExpensesBtn->trigger();
+    flushEvents();
+    auto* filter = window<TTransExpenFilterForm>();
+    ASSERT_NE(filter, nullptr);
+    filter->Machine->click();
+    filter->Transport->setCurrentIndex(filter->Transport->findData(truck));
+    db::Query later(db, QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('ЗИЛ', 'К111КК', :A)"));
+    later.bind(QStringLiteral("A"), db.dialect().GetBool(true)).exec();
+    const int latest = int(later.lastInsertId());
+    filter->TransportBtn->click();
+    flushEvents();
+    picker = window<TSelectTransportForm>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->List->selectId(latest));
+    picker->SelectBtn->click();
+    flushEvents();
+    EXPECT_EQ(filter->Transport->currentIndex(), -1);
 }

@@ -198,11 +198,11 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
         QPointer<TTransExpenseEditForm> self(this);
         TSelectTransportForm::Open(*host(), QStringLiteral("SelectExpenseTransportForm"), Ref(), 3,
                                    [self](int id, const QString&) {
-                                       if (self) {
-                                           const int at = self->Transport->findData(id);
-                                           if (at >= 0)
-                                               self->Transport->setCurrentIndex(at);
-                                       }
+                                       // A vehicle the list does not offer (added since
+                                       // it was filled) leaves none chosen, never the
+                                       // one chosen before.
+                                       if (self)
+                                           self->Transport->setCurrentIndex(self->Transport->findData(id));
                                    });
     }));
     connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
