@@ -850,3 +850,34 @@ TEST_P(TransportCardWindows, AVehicleTheCardDoesNotListLeavesItWithoutAVehicle)
     flushEvents();
     EXPECT_EQ(filter->Transport->currentIndex(), -1);
 }
+
+// "Документы" stores a new card first, with the same checks as its save: a
+// paid amount that reads as no number ("," left alone) is told and nothing
+// is stored, instead of storing the expense as paid 0 and opening the
+// files.
+TEST_P(TransportCardWindows, DocumentsOfANewCardRefuseAnAmountThatIsNoNumber)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    j->NewBtn->click();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    card->Seller->setText(QStringLiteral("Лукойл"));
+    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+    card->Title->setText(QStringLiteral("Дизель"));
+    card->Summ->setValue(Money::fromKopecks(150000));
+    card->Paid->setFocus();
+    card->Paid->selectAll();
+    QTest::keyClicks(card->Paid, QStringLiteral(","));
+    ASSERT_EQ(card->Paid->text(), QStringLiteral(","));
+    {
+        test::ModalAnswerer ok;
+        card->DocumentBtn->click();
+        flushEvents();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка заполнения"});
+    }
+    EXPECT_EQ(count(QStringLiteral("ТрансРасход")), 0);
+    EXPECT_EQ(card->Mode(), 0);
+}

@@ -10,6 +10,7 @@
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
@@ -355,6 +356,12 @@ Refusal TTransExpenseEditForm::Store()
 void TTransExpenseEditForm::DocumentBtnClick()
 {
     if (Mode() == 0) {
+        // Stored with the checks of the save button: an amount that reads
+        // as no number stores nothing.
+        if (const QString unreadable = ui::UnreadableNumber(this); !unreadable.isEmpty()) {
+            ShowInformation(QStringLiteral("Ошибка заполнения"), unreadable);
+            return;
+        }
         if (Refused(catalogue::StoreText([this] { return Store(); })))
             return;
         setWindowTitle(QStringLiteral("Редактирование расхода"));
