@@ -6,6 +6,8 @@
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
+#include <tuple>
+
 namespace kv {
 
 namespace {
@@ -198,7 +200,23 @@ Refusal DriverStore::Save(Driver& d)
         q.add(QStringLiteral("where ID=:ID"));
         q.bind(QStringLiteral("ID"), d.ID);
     }
-    const QString phones = JoinContactPhones(cut(d.Phone, driver_limits::Phone), cut(d.AddPhone, driver_limits::AddPhone));
+    // A phone stored longer than the card's field (an import writes the
+    // whole column) is kept as stored while the card leaves it as it is; a
+    // phone typed anew takes no more than its field.
+    QString storedPhone, storedAddPhone;
+    if (!isNew) {
+        Query was(db, QStringLiteral("select Телефон from Водители where ID=:ID"));
+        was.bind(QStringLiteral("ID"), d.ID).open();
+        std::tie(storedPhone, storedAddPhone) = SplitContactPhones(was.str(QStringLiteral("Телефон")));
+    }
+    const auto phone = [](const QString& shown, const QString& stored, int length) {
+        const QString t = shown.trimmed();
+        return !stored.isEmpty() && t == stored.trimmed() ? t : cut(t, length);
+    };
+    QString phones = JoinContactPhones(phone(d.Phone, storedPhone, driver_limits::Phone),
+                                       phone(d.AddPhone, storedAddPhone, driver_limits::AddPhone));
+    if (const int room = db::TextColumnLength(kDrivers, QStringLiteral("Телефон")); room > 0)
+        phones = db::LeftText(phones, room);
     q.bind(QStringLiteral("Водитель"), d.Name)
         .bind(QStringLiteral("Телефон"), phones)
         .bind(QStringLiteral("Паспорт"), DriverPassportText(d.PassportData))

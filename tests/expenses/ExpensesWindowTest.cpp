@@ -10,6 +10,7 @@
 #include "expenses/windows/TransExpenFilterUnit.h"
 #include "expenses/windows/TransExpenseEditUnit.h"
 #include "expenses/windows/TransportExpensesUnit.h"
+#include "fleet/windows/SelectTransportUnit.h"
 #include "finance/windows/ExpensesManagerUnit.h"
 #include "finance/windows/FinanceCommands.h"
 #include "journal/windows/OrdersListUnit.h"
@@ -27,6 +28,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/RowHover.h"
+#include "ui/SearchGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -714,4 +716,168 @@ TEST_P(TransportCardWindows, TheCardAndTheJournalUseTheCompanysPayTypes)
     EXPECT_EQ(q.integer(QStringLiteral("Расчет")), 4);
     ASSERT_EQ(j->Actions->rowCount(), 1);
     EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPayType)->text(), QStringLiteral("Взаимозачет"));
+}
+
+// A refund from a supplier is an expense with a negative cost: the cost, the
+// price and the paid amount take a minus typed in them, the cost reckons
+// from a negative price, and the row is stored negative; reopened, the
+// fields take further typing.
+TEST_P(TransportCardWindows, ARefundIsTypedWithAMinusAndStoredNegative)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    j->NewBtn->click();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    card->Seller->setText(QStringLiteral("Лукойл"));
+    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+    card->Title->setText(QStringLiteral("Возврат за топливо"));
+    const auto typeInto = [](ui::TMoneyEdit* field, const QString& typed) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+    };
+    card->Count->setValue(2);
+    typeInto(card->Price, QStringLiteral("-250"));
+    EXPECT_EQ(card->Price->text(), QStringLiteral("-250"));
+    EXPECT_EQ(card->Summ->value(), Money::fromKopecks(-50000));
+    typeInto(card->Summ, QStringLiteral("-450,50"));
+    EXPECT_EQ(card->Summ->text(), QStringLiteral("-450,50"));
+    typeInto(card->Paid, QStringLiteral("-100"));
+    EXPECT_EQ(card->Paid->text(), QStringLiteral("-100"));
+    {
+        test::ModalAnswerer none;
+        card->OKBtn->click();
+        flushEvents();
+        EXPECT_TRUE(none.titles.isEmpty()) << none.titles.join(u'|').toStdString();
+    }
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+
+    db::Query q(ctx.db(), QStringLiteral("select ID, Стоимость, Цена, Оплачено, Количество from ТрансРасход"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    const int id = q.integer(QStringLiteral("ID"));
+    EXPECT_EQ(q.money(QStringLiteral("Стоимость")), Money::fromKopecks(-45050));
+    EXPECT_EQ(q.money(QStringLiteral("Цена")), Money::fromKopecks(-25000));
+    EXPECT_EQ(q.money(QStringLiteral("Оплачено")), Money::fromKopecks(-10000));
+    EXPECT_EQ(q.integer(QStringLiteral("Количество")), 2);
+
+    // Reopened, the stored minus stays editable.
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    j->Actions->setCurrentCell(0, 1);
+    j->EditTransExpenseBtn->trigger();
+    flushEvents();
+    card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Summ->text(), QStringLiteral("-450,50"));
+    card->Summ->setFocus();
+    card->Summ->end(false);
+    QTest::keyClick(card->Summ, Qt::Key_Backspace);
+    EXPECT_EQ(card->Summ->text(), QStringLiteral("-450,5"));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+    db::Query again(ctx.db(), QStringLiteral("select Стоимость from ТрансРасход where ID=:ID"));
+    again.bind(QStringLiteral("ID"), id).open();
+    ASSERT_FALSE(again.eof());
+    EXPECT_EQ(again.money(QStringLiteral("Стоимость")), Money::fromKopecks(-45050));
+}
+
+// A vehicle added since the card was opened is offered by the picker but is
+// no entry of the card's list: choosing it leaves the card without a
+// vehicle (the save then asks for one) instead of keeping the vehicle
+// chosen before, which would store the expense on the wrong vehicle.
+TEST_P(TransportCardWindows, AVehicleTheCardDoesNotListLeavesItWithoutAVehicle)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    j->NewBtn->click();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    card->Seller->setText(QStringLiteral("Лукойл"));
+    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+    card->Title->setText(QStringLiteral("Дизель"));
+    card->Summ->setValue(Money::fromKopecks(150000));
+    card->Machine->click();
+    card->Transport->setCurrentIndex(card->Transport->findData(truck));
+    ASSERT_EQ(card->Transport->currentData().toInt(), truck);
+
+    db::Database& db = ctx.db();
+    db::Query v(db, QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('МАЗ', 'В555ОР', :A)"));
+    v.bind(QStringLiteral("A"), db.dialect().GetBool(true)).exec();
+    const int added = int(v.lastInsertId());
+
+    card->TransportBtn->click();
+    flushEvents();
+    auto* picker = window<TSelectTransportForm>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->List->selectId(added));
+    picker->SelectBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TSelectTransportForm>(), nullptr);
+    EXPECT_EQ(card->Transport->currentIndex(), -1);
+    {
+        test::ModalAnswerer ok;
+        card->OKBtn->click();
+        flushEvents();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка заполнения"});
+    }
+    EXPECT_EQ(count(QStringLiteral("ТрансРасход")), 0);
+    if (auto* open = window<TTransExpenseEditForm>())
+        open->CloseWindow();
+    flushEvents();
+
+    // The filter alike: no place condition rather than the vehicle before.
+    j->FilterTransExpensesBtn->trigger();
+    flushEvents();
+    auto* filter = window<TTransExpenFilterForm>();
+    ASSERT_NE(filter, nullptr);
+    filter->Machine->click();
+    filter->Transport->setCurrentIndex(filter->Transport->findData(truck));
+    db::Query later(db, QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('ЗИЛ', 'К111КК', :A)"));
+    later.bind(QStringLiteral("A"), db.dialect().GetBool(true)).exec();
+    const int latest = int(later.lastInsertId());
+    filter->TransportBtn->click();
+    flushEvents();
+    picker = window<TSelectTransportForm>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->List->selectId(latest));
+    picker->SelectBtn->click();
+    flushEvents();
+    EXPECT_EQ(filter->Transport->currentIndex(), -1);
+}
+
+// "Документы" stores a new card first, with the same checks as its save: a
+// paid amount that reads as no number ("," left alone) is told and nothing
+// is stored, instead of storing the expense as paid 0 and opening the
+// files.
+TEST_P(TransportCardWindows, DocumentsOfANewCardRefuseAnAmountThatIsNoNumber)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    j->NewBtn->click();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    card->Seller->setText(QStringLiteral("Лукойл"));
+    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+    card->Title->setText(QStringLiteral("Дизель"));
+    card->Summ->setValue(Money::fromKopecks(150000));
+    card->Paid->setFocus();
+    card->Paid->selectAll();
+    QTest::keyClicks(card->Paid, QStringLiteral(","));
+    ASSERT_EQ(card->Paid->text(), QStringLiteral(","));
+    {
+        test::ModalAnswerer ok;
+        card->DocumentBtn->click();
+        flushEvents();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка заполнения"});
+    }
+    EXPECT_EQ(count(QStringLiteral("ТрансРасход")), 0);
+    EXPECT_EQ(card->Mode(), 0);
 }

@@ -418,3 +418,31 @@ TEST_P(DriverStoreTest, TheLongestTextsTheEditorsTakeAreStoredWholeAndLongerOnes
         EXPECT_EQ(stored.VerifiedComment, QString(driver_limits::VerifiedComment, u'В'));
     }
 }
+
+// Phones stored longer than the card's fields (a spreadsheet import writes
+// the whole column) are shown whole by the card and kept by its save while
+// they are left as they are; a phone typed anew takes no more than its
+// field.
+TEST_P(DriverStoreTest, PhonesStoredLongerThanTheCardsFieldsAreKeptByASave)
+{
+    const QString longPhone = QStringLiteral("+7 (495) 123-45-67, доб. 1234 (диспетчерская)");
+    const QString longAdd = QStringLiteral("+7 (916) 765-43-21 — только по будням до 18:00");
+    Query ins(db(), QStringLiteral("insert into Водители (Водитель, Авто_ID, Телефон, Активно) values (:В, -1, :Т, :А)"));
+    ins.bind("В", QStringLiteral("Длинный")).bind("Т", longPhone + u'\n' + longAdd).bind("А", yes()).exec();
+    const int id = int(ins.lastInsertId());
+    DriverStore store(ctx);
+    std::optional<Driver> d = store.Load(id);
+    ASSERT_TRUE(d);
+    d->MedDoc = QStringLiteral("МК-9");
+    ASSERT_FALSE(store.Save(*d));
+    EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("Телефон"), id).toString(), longPhone + u'\n' + longAdd);
+    EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("MedDoc"), id).toString(), "МК-9");
+
+    // The additional phone typed anew: cut to its field, the main one kept.
+    d = store.Load(id);
+    ASSERT_TRUE(d);
+    d->AddPhone = QString(driver_limits::AddPhone + 5, u'7');
+    ASSERT_FALSE(store.Save(*d));
+    EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("Телефон"), id).toString(),
+              longPhone + u'\n' + QString(driver_limits::AddPhone, u'7'));
+}

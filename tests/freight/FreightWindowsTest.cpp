@@ -355,6 +355,54 @@ TEST_P(FreightWindows, TheFirmCardOfAnInn)
     EXPECT_EQ(messages->last(), QStringLiteral("Данные <b>не найдены</b>."));
 }
 
+// The firm card with a personal token the exchange no longer takes: the
+// sign-in dialog it brings up shows that token as the personal one, so a
+// new token typed there replaces it and leaves the shared one of the other
+// users as it was.
+TEST_P(FreightWindows, TheFirmCardAsksForANewTokenOfTheKindKept)
+{
+    store->secrets.clear();
+    AtiService(desk->Host()).StoreToken(QStringLiteral("shared-of-everyone"), false);
+    AtiService(desk->Host()).StoreToken(QStringLiteral("expired-personal"), true);
+    const AtiCardOpener open = FindAtiCardOpener(&desk->Host());
+    ASSERT_TRUE(open);
+    bool busy = false;
+    ModalAnswerer answer([this, &busy](QDialog* d) {
+        if (busy)
+            return;
+        busy = true;
+        auto* ati = qobject_cast<TAtiForm*>(d);
+        ASSERT_NE(ati, nullptr);
+        EXPECT_TRUE(ati->Type2->isChecked());
+        EXPECT_EQ(ati->Token->text(), QStringLiteral("expired-personal"));
+        ati->Token->setText(QString::fromLatin1(fake.token));
+        ati->OKBtn->click();
+    });
+    open(QStringLiteral("7701234567"));
+    settle();
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(store->service("KalvaroToken_1"), QString::fromLatin1(fake.token));
+    EXPECT_EQ(store->service("KalvaroToken"), QStringLiteral("shared-of-everyone"));
+
+    // The reliability report asks the same way.
+    AtiService(desk->Host()).StoreToken(QStringLiteral("expired-personal"), true);
+    Query(ctx.db(), QStringLiteral("update Клиенты set ИННКПП='7701234567/770101001' where ID=1")).exec();
+    makeCurrent(1);
+    bool asked = false;
+    ModalAnswerer again([&asked](QDialog* d) {
+        auto* ati = qobject_cast<TAtiForm*>(d);
+        if (!ati || asked)
+            return;
+        asked = true;
+        EXPECT_TRUE(ati->Type2->isChecked());
+        EXPECT_EQ(ati->Token->text(), QStringLiteral("expired-personal"));
+        ati->CancelBtn->click();
+    });
+    desk->Command(cmd::CommonAtiReportBtn)->trigger();
+    settle();
+    EXPECT_TRUE(asked);
+}
+
 TEST_P(FreightWindows, TheReliabilityReportAsksTheExchange)
 {
     AtiService(desk->Host()).StoreToken(QString::fromLatin1(fake.token), true);

@@ -195,11 +195,11 @@ TTransExpenFilterForm::TTransExpenFilterForm(AppContext& ctx) : TChildForm(ctx)
         QPointer<TTransExpenFilterForm> self(this);
         TSelectTransportForm::Open(*host(), QStringLiteral("FilterSelectExpenseTransportForm"), Ref(), 4,
                                    [self](int id, const QString&) {
-                                       if (self) {
-                                           const int at = self->Transport->findData(id);
-                                           if (at >= 0)
-                                               self->Transport->setCurrentIndex(at);
-                                       }
+                                       // A vehicle the list does not offer (added since
+                                       // it was filled) leaves none chosen, never the
+                                       // one chosen before.
+                                       if (self)
+                                           self->Transport->setCurrentIndex(self->Transport->findData(id));
                                    });
     }));
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));

@@ -10,6 +10,7 @@
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
@@ -119,6 +120,10 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
     PayDate = dateField(this, "PayDate");
     Paid = new ui::TMoneyEdit(this);
     Paid->setObjectName(QStringLiteral("Paid"));
+    // A refund or a credit from a supplier is an expense below zero: its
+    // cost, its price and what was paid of it are typed with their minus.
+    for (ui::TMoneyEdit* money : {Price, Summ, Paid})
+        money->setNegativeAllowed(true);
     DocumentBtn = new QPushButton(QStringLiteral("Документы"), this);
     DocumentBtn->setObjectName(QStringLiteral("DocumentBtn"));
 
@@ -194,11 +199,11 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
         QPointer<TTransExpenseEditForm> self(this);
         TSelectTransportForm::Open(*host(), QStringLiteral("SelectExpenseTransportForm"), Ref(), 3,
                                    [self](int id, const QString&) {
-                                       if (self) {
-                                           const int at = self->Transport->findData(id);
-                                           if (at >= 0)
-                                               self->Transport->setCurrentIndex(at);
-                                       }
+                                       // A vehicle the list does not offer (added since
+                                       // it was filled) leaves none chosen, never the
+                                       // one chosen before.
+                                       if (self)
+                                           self->Transport->setCurrentIndex(self->Transport->findData(id));
                                    });
     }));
     connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
@@ -351,6 +356,12 @@ Refusal TTransExpenseEditForm::Store()
 void TTransExpenseEditForm::DocumentBtnClick()
 {
     if (Mode() == 0) {
+        // Stored with the checks of the save button: an amount that reads
+        // as no number stores nothing.
+        if (const QString unreadable = ui::UnreadableNumber(this); !unreadable.isEmpty()) {
+            ShowInformation(QStringLiteral("Ошибка заполнения"), unreadable);
+            return;
+        }
         if (Refused(catalogue::StoreText([this] { return Store(); })))
             return;
         setWindowTitle(QStringLiteral("Редактирование расхода"));

@@ -128,8 +128,9 @@ void OpenAtiCard(TChildWindowHost& host, const QString& inn)
     freight::FirmSummary firm;
     const auto found = exchange.Card(InnOf(inn), &firm);
     if (found == freight::AtiExchange::Lookup::NoToken) {
+        // The token just refused, of its kind: a new one typed replaces it.
         TAtiForm& dialog = AtiDialog(host);
-        dialog.ShowAccount();
+        dialog.ShowKept();
         dialog.exec();
         return;
     }

@@ -173,13 +173,18 @@ TAtiForm::TAtiForm(AppContext& ctx, freight::AtiExchange& exchange, QWidget* par
 
 bool TAtiForm::LoadAutorization()
 {
-    m_loading = true;
     const bool ok = m_exchange.LoadAutorization();
+    ShowKept();
+    return ok;
+}
+
+void TAtiForm::ShowKept()
+{
+    m_loading = true;
     Token->setText(m_exchange.Token);
     (m_exchange.Personal ? Type2 : Type1)->setChecked(true);
     m_loading = false;
     ShowAccount();
-    return ok;
 }
 
 void TAtiForm::ShowAccount()

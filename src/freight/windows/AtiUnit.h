@@ -55,6 +55,9 @@ public:
     bool LoadAutorization();
     // Shows the outcome of the last check.
     void ShowAccount();
+    // Shows the token the last reading found, of its kind (shared or
+    // personal), with the outcome of its check; no request is made.
+    void ShowKept();
     void OKBtnClick();
     void LogoutClick();
     void GetTokenClick();

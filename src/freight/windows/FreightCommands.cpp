@@ -50,7 +50,7 @@ void BindFreightCommands(TDesktopForm& desktop)
             if (f.noToken) {
                 // Signing in; this firm stays empty, the next one tries again.
                 TAtiForm& dialog = AtiDialog(d->Host());
-                dialog.ShowAccount();
+                dialog.ShowKept();
                 dialog.exec();
             }
             return f;
