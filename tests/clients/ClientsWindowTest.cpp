@@ -516,6 +516,29 @@ TEST_F(ClientWindows, TheOrderWindowGetsItsClientAndContactThroughItsSlots)
     EXPECT_EQ(chosenName, "Петров П.П.");
 }
 
+TEST_F(ClientWindows, TheSearchHandsBackTheNamesAsStored)
+{
+    // Names as typed or pasted: runs of blanks, a blank at the end, markup
+    // characters. The order window finds the client and the contact person
+    // by these very texts.
+    const QString name = QStringLiteral("ООО  \"Рога & Копыта\" ");
+    const QString person = QStringLiteral("Анна  <Мария>");
+    const int id = client(name);
+    contact(id, person, QStringLiteral("900333"));
+    TOrderProbeForm* order = probe();
+
+    TClientSearchForm* search = TClientSearchForm::Open(desk->Host(), order->Ref(), false);
+    ASSERT_NE(search, nullptr);
+    search->KeyWord->setText(QStringLiteral("рога"));
+    search->FindBtn->click();
+    ASSERT_EQ(search->Grid->rowCount(), 1);
+    search->Grid->setCurrentCell(0, TClientSearchForm::ClientColumn);
+    search->SelectBtn->click();
+    settle();
+    EXPECT_EQ(ctx.exchange().Take(order->Ref(), 8), name);
+    EXPECT_EQ(ctx.exchange().Take(order->Ref(), 9), person);
+}
+
 TEST_F(ClientWindows, TheListSetsManagersFiltersExportsAndOpensTheGroups)
 {
     const int a = client(QStringLiteral("Альфа"));

@@ -309,6 +309,46 @@ TEST_F(ReminderFileTest, OlderFilesReadAsWritten)
     EXPECT_TRUE(bytes.contains("Last=05.03.2024\r\n"));
 }
 
+TEST_F(ReminderFileTest, OlderFilesKeepBracketsInsideTheirTexts)
+{
+    // Older installations wrote a text with brackets as it stands; the
+    // section's name runs to the last bracket of its line.
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toWindows1251(QStringLiteral("[[Важно] позвонить Иванову]\r\nTitle=Звонок\r\nRemType=2\r\nDayOfWeek=0\r\n"
+                                         "Time_H=9\r\nTime_M=0\r\n\r\n"
+                                         "[[Важно] оплатить счет]\r\nTitle=Оплата\r\nRemType=2\r\nDayOfWeek=0\r\n"
+                                         "Time_H=9\r\nTime_M=0\r\n")));
+    f.close();
+    ReminderFile file(path());
+    const QList<Reminder> all = file.ReadAll();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].Text, QStringLiteral("[Важно] позвонить Иванову"));
+    EXPECT_EQ(all[1].Text, QStringLiteral("[Важно] оплатить счет"));
+    EXPECT_EQ(all[1].Title, QStringLiteral("Оплата"));
+
+    // The alert of the second marks the second, and only it.
+    file.SetLast(all[1].Text, QDate(2024, 3, 4));
+    const QList<Reminder> marked = file.ReadAll();
+    ASSERT_EQ(marked.size(), 2);
+    EXPECT_EQ(marked[0].Last, QString());
+    EXPECT_EQ(marked[1].Last, QStringLiteral("04.03.2024"));
+    // Monday 4 March 2024 at 9:30: the second is alerted, the first is due.
+    const QDateTime monday(QDate(2024, 3, 4), QTime(9, 30));
+    EXPECT_EQ(ReminderRules::Due(marked[0], monday, {}).kind, 2);
+    EXPECT_FALSE(ReminderRules::Due(marked[1], monday, {}));
+
+    // Changed and erased by their texts, each on its own.
+    Reminder changed = marked[0];
+    changed.Title = QStringLiteral("Звонок утром");
+    file.Write(changed);
+    file.Erase(marked[1].Text);
+    const QList<Reminder> left = file.ReadAll();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].Text, QStringLiteral("[Важно] позвонить Иванову"));
+    EXPECT_EQ(left[0].Title, QStringLiteral("Звонок утром"));
+}
+
 TEST_F(ReminderFileTest, ChangingTheScheduleForgetsLastAndThePostponement)
 {
     ReminderFile file(path());

@@ -27,6 +27,22 @@ TEST(IniFile, ReadsWithPrivateProfileRules)
     EXPECT_EQ(ini.readSection("Common"), QStringList({"Connection", "HostName", "Empty"}));
 }
 
+TEST(IniFile, SectionNamesRunToTheLastBracketOfTheirLine)
+{
+    TempDir dir;
+    dir.write("a.ini", "[[A] one]\r\nk=1\r\n\r\n[[A] two]\r\nk=2\r\n\r\n[Plain] ; note\r\nk=3\r\n");
+    IniFile ini(dir.file("a.ini"));
+    EXPECT_EQ(ini.readSections(), QStringList({"[A] one", "[A] two", "Plain"}));
+    EXPECT_EQ(ini.readString("[A] two", "k"), "2");
+    ini.writeString("[A] two", "k", "22");
+    ini.writeString("x]y", "k", "4");
+    EXPECT_EQ(ini.readString("[A] one", "k"), "1");
+    EXPECT_EQ(ini.readString("[A] two", "k"), "22");
+    EXPECT_EQ(ini.readString("x]y", "k"), "4");
+    ini.eraseSection("[A] one");
+    EXPECT_EQ(ini.readSections(), QStringList({"[A] two", "Plain", "x]y"}));
+}
+
 TEST(IniFile, IntegersAndBooleans)
 {
     TempDir dir;

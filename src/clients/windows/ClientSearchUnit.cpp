@@ -174,8 +174,14 @@ void TClientSearchForm::FindBtnClick()
         const ClientSearchRow& row = rows[r];
         Grid->setItem(r, ClientIdColumn, new QTableWidgetItem(QString::number(row.ClientID)));
         Grid->setItem(r, ContactIdColumn, new QTableWidgetItem(QString::number(row.ContactID)));
-        Grid->setItem(r, ClientColumn, new QTableWidgetItem(MarkFirst(row.Client, kw)));
-        Grid->setItem(r, ContactColumn, new QTableWidgetItem(MarkFirst(row.Contact, kw)));
+        // The names as stored travel with their cells: the marked text shown
+        // read back as plain text loses runs of blanks and blanks at the ends.
+        auto* clientItem = new QTableWidgetItem(MarkFirst(row.Client, kw));
+        clientItem->setData(Qt::UserRole, row.Client);
+        Grid->setItem(r, ClientColumn, clientItem);
+        auto* contactItem = new QTableWidgetItem(MarkFirst(row.Contact, kw));
+        contactItem->setData(Qt::UserRole, row.Contact);
+        Grid->setItem(r, ContactColumn, contactItem);
         Grid->setItem(r, AddressColumn, new QTableWidgetItem(MarkFirst(row.Address, kw)));
         auto* phone = new QTableWidgetItem(MarkFirst(QString(row.Phone).replace(u'\n', QStringLiteral(", ")), kw));
         phone->setToolTip(SearchPhoneHint(row));
@@ -196,8 +202,8 @@ void TClientSearchForm::SelectBtnClick()
     if (r < 0 || !Grid->item(r, ClientIdColumn) || Grid->item(r, ClientIdColumn)->text().toInt() == 0)
         return;
     if (!Wnd.isNull()) {
-        ctx().exchange().Put(Wnd, 8, ui::PlainCellText(Grid->item(r, ClientColumn)->text()));
-        ctx().exchange().Put(Wnd, 9, ui::PlainCellText(Grid->item(r, ContactColumn)->text()));
+        ctx().exchange().Put(Wnd, 8, Grid->item(r, ClientColumn)->data(Qt::UserRole).toString());
+        ctx().exchange().Put(Wnd, 9, Grid->item(r, ContactColumn)->data(Qt::UserRole).toString());
     }
     CloseWindow();
 }

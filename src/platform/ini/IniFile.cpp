@@ -46,11 +46,13 @@ struct IniFile::Content {
 
 namespace {
 
+// The name runs to the last "]" of the line, as Windows reads it: a name
+// may hold brackets of its own ("[[Важно] позвонить]").
 QString sectionName(const QString& line)
 {
     const QString t = line.trimmed();
     if (t.startsWith(u'[')) {
-        const qsizetype end = t.indexOf(u']');
+        const qsizetype end = t.lastIndexOf(u']');
         if (end > 0)
             return t.mid(1, end - 1).trimmed();
     }
@@ -100,14 +102,15 @@ bool hasLineBreak(const QString& s)
 }
 
 // A name that reads back as itself: not empty, no blanks at its ends, no line
-// break; a key without '=' that does not start as a comment or a section.
+// break; a key without '=' that does not start as a comment or a section. A
+// section's name may hold "]": it is read up to the last one of its line.
 bool validName(const QString& name, bool key)
 {
     if (name.isEmpty() || name != name.trimmed() || hasLineBreak(name))
         return false;
     if (key)
         return !name.contains(u'=') && !name.startsWith(u';') && !name.startsWith(u'#') && !name.startsWith(u'[');
-    return !name.contains(u']');
+    return true;
 }
 
 bool same(const QString& a, const QString& b)
