@@ -264,14 +264,19 @@ void TClientPayDocsForm::build()
         if (!m_loading)
             ui::RunGuarded([this] { ClientGridClick(true); });
     });
-    connect(PayFaceGrid->Grid, &QTableWidget::itemSelectionChanged, this, [this] {
+    connect(PayFaceGrid->Grid, &QTableWidget::itemSelectionChanged, this, ui::Guard([this] {
         if (m_loading || PayFaceGrid->currentId() == 0)
             return;
+        // The payer's "Детально", as the client's: every kind's "Подробно"
+        // follows it.
         for (const PayDocsClient& c : m_docs.Clients()) {
-            if (c.id == PayFaceGrid->currentId())
+            if (c.id == PayFaceGrid->currentId()) {
                 UseDetails->setChecked(c.detailed);
+                for (QCheckBox* d : DetailDoc)
+                    d->setChecked(c.detailed);
+            }
         }
-    });
+    }));
     connect(ContractType, &QComboBox::currentIndexChanged, this, ui::Guard([this] { contractChanged(); }));
     connect(ClientBank, &QComboBox::currentIndexChanged, this, ui::Guard([this] { clientBankChanged(); }));
     connect(ContractBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ContractBtnClick(); }));
