@@ -769,3 +769,45 @@ TEST_F(ClientPayDocsWindow, ThePayersDetailDecidesTheDocumentsLines)
     EXPECT_TRUE(p.boolean(QStringLiteral("ПдрДок")));
     EXPECT_EQ(p.integer(QStringLiteral("Плательщик_ID")), payer);
 }
+
+// One click on a client is one choice: its count asks the VAT question
+// once.
+TEST_F(ClientPayDocsWindow, OneClickOnAClientAsksTheVatQuestionOnce)
+{
+    Query(m_db->db(), QStringLiteral("update Фирмы set WithoutNDS=:Y where ID=1"))
+        .bind(QStringLiteral("Y"), m_db->db().dialect().GetBool(true))
+        .exec();
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->WithoutNDS->isChecked());
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    QCoreApplication::processEvents();
+    messages->shown.clear();
+    QTableWidget* grid = w->ClientGrid->Grid;
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text().toInt() == client)
+            row = r;
+    ASSERT_GE(row, 0);
+    if (grid->currentRow() == row)
+        grid->setCurrentCell(row == 0 ? 1 : 0, 1);
+    messages->shown.clear();
+    const QRect cell = grid->visualItemRect(grid->item(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->ClientID(), client);
+    int questions = 0;
+    for (const auto& m : messages->shown)
+        questions += m.title == QStringLiteral("Наличие НДС");
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(w->WithoutNDS->isChecked());  // Нет: the box stays
+
+    // A click on the client already chosen presets the period again.
+    w->BeginDate->setDate(QDate(2023, 3, 1));
+    messages->shown.clear();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 14));
+    EXPECT_EQ(messages->shown.size(), 1);
+}
