@@ -466,8 +466,10 @@ PayDocsIssueResult ClientPayDocs::Issue(const PayDocsIssue& issueIn, const std::
     pd.RecountNDS = issue.recountNds;
     pd.TarifMode = issue.tarifMode;
     pd.OnlyCashless = s.onlyCashless;
-    pd.OnlyUnpaid = s.onlyUnpaid;
     pd.SetClientPayment = issue.setClientPayment && m_ctx.rights().granted(QStringLiteral("ACCESS_PD_CLT_EDIT"));
+    // An invoice that pays its orders comes first: the other kinds take the
+    // orders that were unpaid when the package began (selected above).
+    pd.OnlyUnpaid = s.onlyUnpaid && !(pd.SetClientPayment && issue.kinds[0].on);
     pd.SetPaymentLimit = issue.setPaymentLimit;
     pd.SetPaymentLimitUserDate = issue.setPaymentLimit && issue.limitDateOption;
     if (pd.SetPaymentLimitUserDate)

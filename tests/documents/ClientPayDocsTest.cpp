@@ -361,4 +361,38 @@ TEST_P(ClientPayDocsTest, AClientOutsideTheUsersScopeIsRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи")), 0);
 }
 
+// An invoice that pays its orders ("Провести оплату по счету") under
+// "Только неоплаченные заказы": the act of the same package still takes the
+// orders counted, which were unpaid when the package began.
+TEST_P(ClientPayDocsTest, AnInvoiceThatPaysTheOrdersLeavesTheActItsOrders)
+{
+    ctx.rights().ACCESS_PD_CLT_EDIT = true;
+    PayDocsSelection s = march();
+    s.onlyUnpaid = true;
+    PayDocsIssue issue = issueOf(s, {1, 3}, 40);
+    issue.setClientPayment = true;
+    ClientPayDocs docs(ctx);
+    const PayDocsIssueResult r = docs.Issue(issue);
+    ASSERT_TRUE(r.issued) << (messages->shown.isEmpty() ? QString() : messages->shown[0].html).toStdString();
+    EXPECT_EQ(messages->shown.size(), 0);
+    EXPECT_EQ(r.orders, (QList<int>{withVat, withoutVat, cash}));
+    ASSERT_EQ(r.documents.size(), 2);
+    EXPECT_EQ(r.documents[1].document.DocType, 3);
+    EXPECT_EQ(r.documentList, QStringLiteral("Счет № 40; Акт № 40"));
+    const int invoice = r.documents[0].document.ID;
+    const int act = r.documents[1].document.ID;
+    for (int order : {withVat, withoutVat, cash}) {
+        EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), order).toInt(), invoice) << order;
+        EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Акт_ID"), order).toInt(), act) << order;
+    }
+    // 5000,00 + 2345,67 + 1000,00, paid by the invoice.
+    db::Query sums(db(), QStringLiteral("select ID, СуммаДок, СуммаОплач from Платежи order by ID"));
+    sums.open();
+    ASSERT_EQ(sums.integer(QStringLiteral("ID")), invoice);
+    EXPECT_EQ(sums.money(QStringLiteral("СуммаОплач")), Money::fromKopecks(834567));
+    sums.next();
+    ASSERT_EQ(sums.integer(QStringLiteral("ID")), act);
+    EXPECT_EQ(sums.money(QStringLiteral("СуммаДок")), Money::fromKopecks(834567));
+}
+
 KV_INSTANTIATE_DB_TEST(ClientPayDocsTest);

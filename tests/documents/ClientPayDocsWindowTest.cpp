@@ -731,3 +731,83 @@ TEST_F(ClientPayDocsWindow, DirectDocumentsGoToNoClientButTheirBuyer)
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].html, QStringLiteral("Не указан <b>клиент</b>."));
 }
+
+// The payer chosen on its page brings its own "Детально": every kind's
+// "Подробно" follows it, and the documents are made so (one line an order).
+TEST_F(ClientPayDocsWindow, ThePayersDetailDecidesTheDocumentsLines)
+{
+    Query(m_db->db(), QStringLiteral("update Клиенты set Детально=:N where ID=%1").arg(client))
+        .bind(QStringLiteral("N"), m_db->db().dialect().GetBool(false))
+        .exec();
+    const int payer = insertClient(QStringLiteral("ООО «Плательщик»"));
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w->DetailDoc[0]->isChecked());
+    w->PayFaceOption->click();
+    w->Pager->setCurrentWidget(w->PayFaceSheet);
+    w->PayFaceGrid->selectId(payer);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->UseDetails->isChecked());
+    for (QCheckBox* d : w->DetailDoc)
+        EXPECT_TRUE(d->isChecked());
+    for (int k : {1, 2, 3})
+        if (w->KindDoc[std::size_t(k)]->isChecked())
+            w->KindDoc[std::size_t(k)]->click();
+    w->Invisible->setChecked(true);
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    const int invoice = link(first, QStringLiteral("Счет_ID"));
+    ASSERT_NE(invoice, 0);
+    Query p(m_db->db(), QStringLiteral("select ПдрДок, Плательщик_ID from Платежи where ID=:ID"));
+    p.bind(QStringLiteral("ID"), invoice).open();
+    EXPECT_TRUE(p.boolean(QStringLiteral("ПдрДок")));
+    EXPECT_EQ(p.integer(QStringLiteral("Плательщик_ID")), payer);
+}
+
+// One click on a client is one choice: its count asks the VAT question
+// once.
+TEST_F(ClientPayDocsWindow, OneClickOnAClientAsksTheVatQuestionOnce)
+{
+    Query(m_db->db(), QStringLiteral("update Фирмы set WithoutNDS=:Y where ID=1"))
+        .bind(QStringLiteral("Y"), m_db->db().dialect().GetBool(true))
+        .exec();
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->WithoutNDS->isChecked());
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    QCoreApplication::processEvents();
+    messages->shown.clear();
+    QTableWidget* grid = w->ClientGrid->Grid;
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text().toInt() == client)
+            row = r;
+    ASSERT_GE(row, 0);
+    if (grid->currentRow() == row)
+        grid->setCurrentCell(row == 0 ? 1 : 0, 1);
+    messages->shown.clear();
+    const QRect cell = grid->visualItemRect(grid->item(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->ClientID(), client);
+    int questions = 0;
+    for (const auto& m : messages->shown)
+        questions += m.title == QStringLiteral("Наличие НДС");
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(w->WithoutNDS->isChecked());  // Нет: the box stays
+
+    // A click on the client already chosen presets the period again.
+    w->BeginDate->setDate(QDate(2023, 3, 1));
+    messages->shown.clear();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 14));
+    EXPECT_EQ(messages->shown.size(), 1);
+}

@@ -256,22 +256,33 @@ void TClientPayDocsForm::build()
         });
     });
     connect(ClientGrid->Grid, &QTableWidget::itemSelectionChanged, this, [this] {
-        if (!m_loading)
-            ui::RunGuarded([this] { ClientGridClick(true); });
+        if (m_loading)
+            return;
+        m_chosenBySelection = ClientID();
+        ui::RunGuarded([this] { ClientGridClick(true); });
     });
-    // A click on the client already chosen presets the period again.
+    // A click on the client already chosen presets the period again; the
+    // click that chose it was taken by the selection (one count, one
+    // question).
     connect(ClientGrid->Grid, &QTableWidget::cellClicked, this, [this] {
-        if (!m_loading)
+        const bool chosenNow = m_chosenBySelection != 0 && m_chosenBySelection == ClientID();
+        m_chosenBySelection = 0;
+        if (!m_loading && !chosenNow)
             ui::RunGuarded([this] { ClientGridClick(true); });
     });
-    connect(PayFaceGrid->Grid, &QTableWidget::itemSelectionChanged, this, [this] {
+    connect(PayFaceGrid->Grid, &QTableWidget::itemSelectionChanged, this, ui::Guard([this] {
         if (m_loading || PayFaceGrid->currentId() == 0)
             return;
+        // The payer's "Детально", as the client's: every kind's "Подробно"
+        // follows it.
         for (const PayDocsClient& c : m_docs.Clients()) {
-            if (c.id == PayFaceGrid->currentId())
+            if (c.id == PayFaceGrid->currentId()) {
                 UseDetails->setChecked(c.detailed);
+                for (QCheckBox* d : DetailDoc)
+                    d->setChecked(c.detailed);
+            }
         }
-    });
+    }));
     connect(ContractType, &QComboBox::currentIndexChanged, this, ui::Guard([this] { contractChanged(); }));
     connect(ClientBank, &QComboBox::currentIndexChanged, this, ui::Guard([this] { clientBankChanged(); }));
     connect(ContractBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ContractBtnClick(); }));

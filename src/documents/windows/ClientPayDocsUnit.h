@@ -178,6 +178,7 @@ private:
     std::optional<bool> m_recount;  // "НДС_Пересчет" when the setting exists
     bool m_loading = false;  // the loading gate: no count meanwhile
     int m_countRun = 0;      // counts the counts: one run within another
+    int m_chosenBySelection = 0;  // the client the last selection change chose
 };
 
 }  // namespace kv
