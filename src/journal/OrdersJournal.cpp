@@ -571,10 +571,26 @@ JournalTotals OrdersJournal::TotalsOf(const QList<int>& which)
     return SumJournal(rows, m_columns, which);
 }
 
+bool OrdersJournal::listUnchanged() const
+{
+    const Snapshot now = readSnapshot(*m_reading);
+    if (qsizetype(now.ids.size()) != rows.rowCount())
+        return false;
+    QSet<qint64> listed;
+    listed.reserve(rows.rowCount());
+    for (int row = 0; row < rows.rowCount(); ++row)
+        listed.insert(rows.id(row));
+    return std::all_of(now.ids.begin(), now.ids.end(), [&](qint64 id) { return listed.contains(id); });
+}
+
 JournalTotals OrdersJournal::Totals(const QList<int>& selectedRows)
 {
     const QList<int> which = TotalsRows(rows.rowCount(), selectedRows);
-    if (selectedRows.size() > 1 || AllRowsLoaded() || !m_reading) {
+    // The database sums the list as it is now: only while that is still the
+    // journal's rows. An order that left the selection since the load keeps
+    // its row until the next one, an order added meanwhile has none yet;
+    // then the rows' own cells are summed.
+    if (selectedRows.size() > 1 || AllRowsLoaded() || !m_reading || !listUnchanged()) {
         for (qsizetype i = 0; i < which.size();) {
             // Runs of rows, read together.
             qsizetype j = i;

@@ -135,7 +135,8 @@ public:
     void LoadAllRows(const std::function<void(int done, int expected)>& progress = {});
     // The totals of the selected rows when more than one is selected, else
     // of the whole list: summed from the database when not every row is
-    // read. Throws db::DbError.
+    // read and the list still holds the orders of the rows. Throws
+    // db::DbError.
     JournalTotals Totals(const QList<int>& selectedRows);
     // The totals of exactly these rows (the rows a search leaves shown).
     JournalTotals TotalsOf(const QList<int>& which);
@@ -187,6 +188,8 @@ private:
     // banding).
     Snapshot readSnapshot(const Reading& r) const;
     Snapshot readActiveSnapshot(const Reading& r) const;
+    // Whether the list, read again, holds the orders of the rows.
+    bool listUnchanged() const;
     void applyBands(const Snapshot& s);
     // The rows of the list after its first rows: the same rows in their place.
     void expand(const Snapshot& s, bool fromEnd, const LoadNotice& notice);

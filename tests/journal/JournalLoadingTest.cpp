@@ -385,3 +385,38 @@ TEST_P(JournalLoading, TheWholeListsPartialPaymentsAreThoseOfEachRow)
         ASSERT_EQ(j.rows.colors(row), colors) << "order " << j.rows.id(row);
     }
 }
+
+// The totals of a long list are those of the journal's rows: an order that
+// left the selection since the load (put into the archive from its window)
+// keeps its row until the next load, and is counted with it.
+TEST_P(JournalLoading, TotalsOfALongListAreThoseOfItsRows)
+{
+    OrdersJournal j(ctx);
+    j.LoadSettings();
+    j.LoadData();
+    ASSERT_FALSE(j.AllRowsLoaded());
+    const QList<qint64> listed = listedIds(j);
+    ASSERT_GT(listed.size(), 2 * OrdersJournal::kFirstRows);
+    const qint64 archived = listed.first();
+    Query(ctx.db(), QStringLiteral("update Заказы set Done=:Done where ID=:ID"))
+        .bind("Done", ctx.db().dialect().GetBool(true))
+        .bind("ID", archived)
+        .exec();
+    ASSERT_EQ(j.UpdateOrder(archived), 0);
+    ASSERT_EQ(listedIds(j), listed);
+
+    Query q(ctx.db());
+    q.add("select count(*) as N, sum(Сумма) as A, sum(СуммаКлиенту) as B, sum(СуммаИсполнителю) as C,");
+    q.add("sum(СуммаДиспетчеру) as D, sum(BonusSum) as E, sum(СуммаПрибыли) as G from Оплата where Заказ_ID in");
+    q.add("(" + q.bindList("Заказы", listed) + ")");
+    q.open();
+    ASSERT_EQ(q.integer("N"), listed.size());
+    const JournalTotals t = j.Totals({});
+    EXPECT_EQ(t.OrderCount, j.rows.rowCount());
+    EXPECT_EQ(t.Summ, q.money("A"));
+    EXPECT_EQ(t.ClientSumm, q.money("B"));
+    EXPECT_EQ(t.WorkerMoney, q.money("C"));
+    EXPECT_EQ(t.DispMoney, q.money("D"));
+    EXPECT_EQ(t.BonusSum, q.money("E"));
+    EXPECT_EQ(t.Profit, q.money("G"));
+}
