@@ -633,6 +633,22 @@ TEST_F(ExpenseWindows, TheOfficeWindowReadsAFewStatementsWhateverItsItems)
 class TransportCardWindows : public ExpenseWindows, public ::testing::WithParamInterface<db::Backend> {
 protected:
     db::Backend backend() const override { return GetParam(); }
+
+    // A new fuel expense card from the journal, seller, kind and title filled.
+    TTransExpenseEditForm* newFuelCard(const QString& title)
+    {
+        if (!desk->RunCommand(cmd::TransportExpencesBtn) || !window<TTransportExpensesForm>())
+            return nullptr;
+        window<TTransportExpensesForm>()->NewBtn->click();
+        flushEvents();
+        auto* card = window<TTransExpenseEditForm>();
+        if (!card)
+            return nullptr;
+        card->Seller->setText(QStringLiteral("Лукойл"));
+        card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+        card->Title->setText(title);
+        return card;
+    }
 };
 KV_INSTANTIATE_DB_TEST(TransportCardWindows);
 
@@ -724,16 +740,9 @@ TEST_P(TransportCardWindows, TheCardAndTheJournalUseTheCompanysPayTypes)
 // fields take further typing.
 TEST_P(TransportCardWindows, ARefundIsTypedWithAMinusAndStoredNegative)
 {
-    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
-    auto* j = window<TTransportExpensesForm>();
-    ASSERT_NE(j, nullptr);
-    j->NewBtn->click();
-    flushEvents();
-    auto* card = window<TTransExpenseEditForm>();
+    auto* card = newFuelCard(QStringLiteral("Возврат за топливо"));
     ASSERT_NE(card, nullptr);
-    card->Seller->setText(QStringLiteral("Лукойл"));
-    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
-    card->Title->setText(QStringLiteral("Возврат за топливо"));
+    auto* j = window<TTransportExpensesForm>();
     const auto typeInto = [](ui::TMoneyEdit* field, const QString& typed) {
         field->setFocus();
         field->selectAll();
@@ -791,16 +800,9 @@ TEST_P(TransportCardWindows, ARefundIsTypedWithAMinusAndStoredNegative)
 // chosen before, which would store the expense on the wrong vehicle.
 TEST_P(TransportCardWindows, AVehicleTheCardDoesNotListLeavesItWithoutAVehicle)
 {
-    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
-    auto* j = window<TTransportExpensesForm>();
-    ASSERT_NE(j, nullptr);
-    j->NewBtn->click();
-    flushEvents();
-    auto* card = window<TTransExpenseEditForm>();
+    auto* card = newFuelCard(QStringLiteral("Дизель"));
     ASSERT_NE(card, nullptr);
-    card->Seller->setText(QStringLiteral("Лукойл"));
-    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
-    card->Title->setText(QStringLiteral("Дизель"));
+    auto* j = window<TTransportExpensesForm>();
     card->Summ->setValue(Money::fromKopecks(150000));
     card->Machine->click();
     card->Transport->setCurrentIndex(card->Transport->findData(truck));
@@ -857,16 +859,8 @@ TEST_P(TransportCardWindows, AVehicleTheCardDoesNotListLeavesItWithoutAVehicle)
 // files.
 TEST_P(TransportCardWindows, DocumentsOfANewCardRefuseAnAmountThatIsNoNumber)
 {
-    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
-    auto* j = window<TTransportExpensesForm>();
-    ASSERT_NE(j, nullptr);
-    j->NewBtn->click();
-    flushEvents();
-    auto* card = window<TTransExpenseEditForm>();
+    auto* card = newFuelCard(QStringLiteral("Дизель"));
     ASSERT_NE(card, nullptr);
-    card->Seller->setText(QStringLiteral("Лукойл"));
-    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
-    card->Title->setText(QStringLiteral("Дизель"));
     card->Summ->setValue(Money::fromKopecks(150000));
     card->Paid->setFocus();
     card->Paid->selectAll();
