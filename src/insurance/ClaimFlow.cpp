@@ -29,7 +29,8 @@ SendOutcome SendStoredClaim(AppContext& ctx, InsurerService& service, int policy
     out.accepted = true;
     out.status = kUnderReview;
     out.claimNumber = a->claimNumber;
-    if (!AutoConfirms(service.AutoAccept, service.AcceptType(claim.contractId))) {
+    // The contract's accept type is asked only with the firm's switch on.
+    if (!service.AutoAccept || !AutoConfirms(service.AutoAccept, service.AcceptType(claim.contractId))) {
         out.finished = true;
         return out;
     }

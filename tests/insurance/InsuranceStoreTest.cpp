@@ -303,6 +303,30 @@ TEST_P(InsuranceStore, AcceptTypeWithoutAutoLeavesTheClaimUnderReview)
         EXPECT_NE(r.method, "PUT");
 }
 
+// With the firm's auto-accept switch off the contract's accept type is
+// never asked: the sent claim stays under review, and an insurer that
+// cannot tell the accept type brings no error after a claim it took.
+TEST_P(InsuranceStore, SwitchOffAsksNoAcceptTypeAfterTheSend)
+{
+    FakeHttpServer api(ca.issueServer());
+    insurer(api);
+    api.answer("POST", "/cargo-service/cargo-claim/PIN-777/createClaim/", {200, R"({"claimId":"557","claimNumber":"CL-3"})"});
+    api.serve("/cargo-service/cargo-claim/auto-accept?pin=PIN-777&contractId=101", "Сервис недоступен", 500);
+    service.AutoAccept = false;
+    const int id = claim(kDrafting, QDate(2024, 3, 10));
+    messages->shown.clear();
+    const SendOutcome out = SendStoredClaim(ctx, service, id, roadClaim());
+    EXPECT_TRUE(out.accepted);
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.status, kUnderReview);
+    EXPECT_EQ(LoadPolicy(ctx, id)->StatusName, kUnderReview);
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(", ").toStdString();
+    for (const test::FakeRequest& r : api.received()) {
+        EXPECT_NE(r.method, "PUT");
+        EXPECT_FALSE(r.path.contains("auto-accept")) << r.path.toStdString();
+    }
+}
+
 TEST_P(InsuranceStore, FailedSendsStoreNothingAndSaySo)
 {
     FakeHttpServer api(ca.issueServer());
