@@ -484,6 +484,50 @@ TEST_P(InsuranceWindows, LongPointsOfTheOrderStayWhole)
 // The insurer took the claim but its confirmation could not be asked: the
 // claim is under review at the insurer, so the form that stays open no
 // longer sends it a second time.
+// "PDF полис" of an order's claim makes a journal of its own only to fetch
+// the policy: closing it again leaves the claims the user is filling in
+// from the real journal open, with what was typed.
+TEST_P(InsuranceWindows, PolicyOfAnOrdersClaimLeavesOtherClaimsOpen)
+{
+    const int o = order();
+    const int confirmed = claim(kConfirmed, QDate(2024, 3, 10), QStringLiteral("П-5"), QStringLiteral("10 RUB"), 905);
+    Query(m_db->db(), QStringLiteral("update Полисы set Order_ID=:O where ID=:ID"))
+        .bind(QStringLiteral("O"), o).bind(QStringLiteral("ID"), confirmed).exec();
+    // No policy document to save: nothing asks for a file.
+    api.serve(QStringLiteral("/cargo-service/cargo-claim/PIN-777/printClaim?claim_id=905"), R"({"errorMessage":"нет"})");
+
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    QPointer<TInsuranceListForm> j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_FALSE(j.isNull());
+    j->AddBtn->click();
+    settle();
+    QPointer<TInsuranceEditForm> draft;
+    for (TChildForm* w : desk->Host().ChildWindows())
+        if (auto* f = qobject_cast<TInsuranceEditForm*>(w); f && f->BaseName() == u"InsuranceEditForm")
+            draft = f;
+    ASSERT_FALSE(draft.isNull());
+    draft->CargoName->setText(QStringLiteral("Станки"));
+
+    TInsuranceEditForm* v = SovComInsurance(*desk, o, false);
+    ASSERT_NE(v, nullptr);
+    settle();
+    ASSERT_TRUE(v->PdfBtn->isVisible());
+    messages->shown.clear();
+    v->PdfBtn->click();
+    settle();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Ошибка запроса")});
+    EXPECT_TRUE(api.requests().contains(QStringLiteral("/cargo-service/cargo-claim/PIN-777/printClaim?claim_id=905")));
+    ASSERT_FALSE(draft.isNull()) << "the claim being filled in was closed";
+    EXPECT_EQ(draft->CargoName->text(), u"Станки");
+    EXPECT_FALSE(j.isNull());
+    int journals = 0;
+    for (TChildForm* w : desk->Host().ChildWindows())
+        journals += qobject_cast<TInsuranceListForm*>(w) ? 1 : 0;
+    EXPECT_EQ(journals, 1) << "the policy's own journal is closed again";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_P(InsuranceWindows, ClaimAcceptedButNotConfirmedIsNotSentAgain)
 {
     const int o = order();

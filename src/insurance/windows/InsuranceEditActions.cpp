@@ -751,6 +751,9 @@ void TInsuranceEditForm::PdfBtnClick()
         return;
     j->LoadLog(false);
     j->GetPrintPolicy(ID);
+    // It opened no claim and no settings: closing it closes none of those
+    // the user has open from the journals.
+    j->DependentWindows.clear();
     j->CloseWindow();
 }
 
