@@ -55,12 +55,6 @@ void crOpenOrderRow(Query& q, int orderId)
     q.bind(QStringLiteral("ID"), orderId).open();
 }
 
-QString crInnLine(int code, const QString& stored)
-{
-    const auto [inn, kpp] = SplitInnKpp(stored);
-    return GetCodeType(code) + u' ' + (stored.contains(u'/') ? inn + QStringLiteral(" КПП ") + kpp : stored);
-}
-
 }  // namespace
 
 QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const ClientRequestHead& h, int number, bool numberControl,
@@ -198,7 +192,7 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
 
     // The requisites blocks.
     {
-        PartyRequisites p{.name = col("ПолноеНаим"), .innLine = crInnLine(q.integer(QStringLiteral("Код")), col("ИННКПП")),
+        PartyRequisites p{.name = col("ПолноеНаим"), .innLine = TaxNumbersLine(q.integer(QStringLiteral("Код")), col("ИННКПП")),
                           .ogrn = col("ОГРН"), .okato = col("ОКАТО"), .okpo = col("ОКПО"), .legal = col("Адрес"),
                           .actual = col("ФактАдрес"), .postal = col("ПочтАдрес"), .phone = col("КлтТел"), .fax = col("КлтФакс"),
                           .mail = col("EMAIL"), .account = col("РС"), .bank = col("Банк"), .cor = col("КС"), .bik = col("БИК"),
@@ -233,7 +227,7 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     putc("$ИСП_КОНТАКТ_ТЕЛ$", col("АгентТел"));
     putc("$ИСП_АДРЕС$", col("ИспАдрес"));
     putc("$ИСП_РЕКВИЗИТЫ$", PartyRequisitesBlock(ctx, {.name = col("ИспПолнНаим"),
-                                                        .innLine = crInnLine(q.integer(QStringLiteral("ИспКод")), col("ИспИННКПП")),
+                                                        .innLine = TaxNumbersLine(q.integer(QStringLiteral("ИспКод")), col("ИспИННКПП")),
                                                         .ogrn = col("ИспОГРН"), .okato = col("ИспОКАТО"), .okpo = col("ИспОКПО"),
                                                         .legal = col("ИспАдрес"), .actual = col("ИспФактАдрес"),
                                                         .postal = col("ИспПочтАдрес"), .phone = col("ИспТел"), .fax = col("ИспФакс"),

@@ -134,6 +134,14 @@ QString AmountInWordsOrFail(AppContext& ctx, Money sum, const QString& languageF
 
 // ---- requisites -----------------------------------------------------------
 
+QString TaxNumbersLine(int codeKind, const QString& stored)
+{
+    if (stored.trimmed().isEmpty())
+        return {};
+    const auto [inn, kpp] = SplitInnKpp(stored);
+    return GetCodeType(codeKind) + u' ' + inn + (stored.contains(u'/') ? QStringLiteral(" КПП ") + kpp : QString());
+}
+
 QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p)
 {
     const std::array<bool, 14>& boxes = ctx.options().system.OrderData;

@@ -66,6 +66,10 @@ struct PartyRequisites {
     bool privatePerson = false;
     QString passport;
 };
+// The taxpayer line of a party's block in the client's request from the
+// stored "INN/KPP" (or INN alone) and the kind of the number: "ИНН 7701 КПП
+// 7702"; "" when nothing is stored, so that no bare label is printed.
+QString TaxNumbersLine(int codeKind, const QString& stored);
 // Its block, with the lines "Реквизиты в заявке" allows, a line each.
 QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p);
 // The block of the own firm the requisites service holds.

@@ -329,6 +329,26 @@ TEST_P(ClientRequests, RequisitesBlocks)
     EXPECT_EQ(AmountInWordsOrFail(ctx, Money::fromKopecks(100)), AmountInWords(ctx, Money::fromKopecks(100)));
 }
 
+// A party without a taxpayer number: its requisites block has no bare
+// "ИНН" line, neither the client's nor the performer's.
+TEST_P(ClientRequests, RequisitesOfAPartyWithoutTaxNumber)
+{
+    const int id = orders[0];
+    exec(QStringLiteral("update Клиенты set ИННКПП='' where ID=(select Клиент_ID from Заказы where ID=:ID)"), {{QStringLiteral("ID"), id}});
+    exec(QStringLiteral("update Исполнители set ИспИННКПП=null where ID=(select Исполнитель_ID from Заказы where ID=:ID)"),
+         {{QStringLiteral("ID"), id}});
+    const QList<QPair<QString, QString>> v = ClientRequestPlaceholders(ctx, ReadClientRequestHead(ctx, id), id, false);
+    for (const char* key : {"$КЛИЕНТ_РЕКВИЗИТЫ$", "$ИСП_РЕКВИЗИТЫ$"}) {
+        for (const QString& line : crValue(v, QString::fromUtf8(key)).split(u'\n'))
+            EXPECT_NE(line.trimmed(), QStringLiteral("ИНН")) << key;
+    }
+    // With a number the line stays.
+    exec(QStringLiteral("update Клиенты set ИННКПП='7701/7702' where ID=(select Клиент_ID from Заказы where ID=:ID)"), {{QStringLiteral("ID"), id}});
+    EXPECT_TRUE(crValue(ClientRequestPlaceholders(ctx, ReadClientRequestHead(ctx, id), id, false), QStringLiteral("$КЛИЕНТ_РЕКВИЗИТЫ$"))
+                    .split(u'\n')
+                    .contains(QStringLiteral("ИНН 7701 КПП 7702")));
+}
+
 // Numbers per firm and year of the order's start: one more than the largest
 // controlled number; a number another order of the firm and year holds is
 // refused; without number control nothing is stored.
