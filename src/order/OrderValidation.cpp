@@ -371,7 +371,10 @@ bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, Use
     w.open();
     if (w.eof())
         return true;
-    const Debt debt = readDebt(ctx, false, QStringLiteral("Исполнитель_ID=:ID"), w.integer(QStringLiteral("ID")));
+    // An order in the trash (its client reference negated) is owed nothing:
+    // the client's orders leave it out by their reference.
+    const Debt debt = readDebt(ctx, false, QStringLiteral("Исполнитель_ID=:ID and Заказы.Клиент_ID>=0"),
+                               w.integer(QStringLiteral("ID")));
     if (debt.any
         && !judgeDebt(debt, w.money(QStringLiteral("MaxDebt")), QStringLiteral("Задолженность"),
                       QStringLiteral("Перед данным исполнителем <b>имеется задолженность</b><br>"),
