@@ -666,7 +666,9 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
     if (o.CheckDriverBusy) {
         if (refs.vehicle > kPlaceholderID) {
             Query q(db);
-            q.add(QStringLiteral("select ID, OrderNum, НачалоЗаказа, ОкончаниеЗаказа from Заказы where Автомобиль_ID=:A and"));
+            // An order in the trash holds no vehicle, as it holds no driver.
+            q.add(QStringLiteral("select ID, OrderNum, НачалоЗаказа, ОкончаниеЗаказа from Заказы where Автомобиль_ID=:A"));
+            q.add(QStringLiteral("and Клиент_ID>=0 and"));
             q.add(overlapLines(QStringLiteral("НачалоЗаказа"), QStringLiteral("ОкончаниеЗаказа")));
             if (r.stored()) {
                 q.add(QStringLiteral("and ID<>:ID"));

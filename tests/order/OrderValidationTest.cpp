@@ -421,3 +421,20 @@ TEST_P(OrderChecks, AnOrderInTheTrashIsNoDebtToItsPerformer)
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("на общую сумму заказов — <b>8000</b>"))) << dialogs.lastText().toStdString();
     EXPECT_TRUE(r.WorkerName.isEmpty());
 }
+
+TEST_P(OrderChecks, AnOrderInTheTrashDoesNotTakeItsVehicle)
+{
+    // Sample 11 runs the vehicle and the driver of sample 1 over the same
+    // days; deleted into the trash, it holds neither.
+    OrderRecord gone = sample(11);
+    stored(gone);
+    const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), gone.ID}};
+    exec(QStringLiteral("delete from BusyInfo where Order_ID=:ID"), id);
+    exec(QStringLiteral("update Заказы set Клиент_ID=-Клиент_ID where ID=:ID"), id);
+    options.CheckDriverBusy = true;
+    OrderRecord r = sample(1);
+    dialogs.defaultAnswer = false;
+    const OrderSaveResult res = save(r);
+    EXPECT_TRUE(res.saved()) << res.step << " " << dialogs.lastTitle().toStdString();
+    EXPECT_FALSE(dialogs.titles().contains(QStringLiteral("Транспорт занят")));
+}
