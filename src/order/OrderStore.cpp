@@ -496,8 +496,11 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         } else if (w.OrderNumberShown) {
             NoteOrderNumber(db, year, numberFirm, w.OrderNumber);
         }
+        // An order in the trash keeps its driver free (the trash took its
+        // days; restoring it books them again).
         const QDateTime end = busyEnd(w);
-        StoreBusyDays(db, w.ID, refs.driver, w.Start, end, BusyHint(w.Start, end, w.numberText()));
+        StoreBusyDays(db, w.ID, w.InTrash ? kPlaceholderID : refs.driver, w.Start, end,
+                      BusyHint(w.Start, end, w.numberText()));
         step();
 
         // Money that hangs on it.

@@ -371,7 +371,10 @@ bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, Use
     w.open();
     if (w.eof())
         return true;
-    const Debt debt = readDebt(ctx, false, QStringLiteral("Исполнитель_ID=:ID"), w.integer(QStringLiteral("ID")));
+    // An order in the trash (its client reference negated) is owed nothing:
+    // the client's orders leave it out by their reference.
+    const Debt debt = readDebt(ctx, false, QStringLiteral("Исполнитель_ID=:ID and Заказы.Клиент_ID>=0"),
+                               w.integer(QStringLiteral("ID")));
     if (debt.any
         && !judgeDebt(debt, w.money(QStringLiteral("MaxDebt")), QStringLiteral("Задолженность"),
                       QStringLiteral("Перед данным исполнителем <b>имеется задолженность</b><br>"),
@@ -663,7 +666,9 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
     if (o.CheckDriverBusy) {
         if (refs.vehicle > kPlaceholderID) {
             Query q(db);
-            q.add(QStringLiteral("select ID, OrderNum, НачалоЗаказа, ОкончаниеЗаказа from Заказы where Автомобиль_ID=:A and"));
+            // An order in the trash holds no vehicle, as it holds no driver.
+            q.add(QStringLiteral("select ID, OrderNum, НачалоЗаказа, ОкончаниеЗаказа from Заказы where Автомобиль_ID=:A"));
+            q.add(QStringLiteral("and Клиент_ID>=0 and"));
             q.add(overlapLines(QStringLiteral("НачалоЗаказа"), QStringLiteral("ОкончаниеЗаказа")));
             if (r.stored()) {
                 q.add(QStringLiteral("and ID<>:ID"));

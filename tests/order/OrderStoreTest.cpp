@@ -233,6 +233,25 @@ TEST_P(OrderStore, TrashedOrderStaysInTheTrashWhenSaved)
               -idOf(QStringLiteral("Клиенты"), QStringLiteral("Организация"), QStringLiteral("Клиент 2")));
 }
 
+TEST_P(OrderStore, AnOrderInTheTrashKeepsItsDriverFree)
+{
+    OrderRecord r = sample(1);
+    stored(r);
+    const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), r.ID}};
+    const QString busy = QStringLiteral("select count(*) from BusyInfo where Order_ID=:ID");
+    ASSERT_EQ(scalar(busy, id), 7);
+    // Into the trash as the journal's command puts it there: its driver's
+    // days are freed.
+    exec(QStringLiteral("delete from BusyInfo where Order_ID=:ID"), id);
+    exec(QStringLiteral("update Заказы set Клиент_ID=-Клиент_ID where ID=:ID"), id);
+    OrderRecord back = loaded(r.ID);
+    ASSERT_TRUE(back.InTrash);
+    back.Comment = QStringLiteral("в корзине");
+    stored(back);
+    EXPECT_EQ(scalar(busy, id), 0);
+    EXPECT_EQ(loaded(r.ID).Comment, QStringLiteral("в корзине"));
+}
+
 TEST_P(OrderStore, PreorderIsStoredAndEdited)
 {
     QSignalSpy notices(&ctx.notices(), &ChangeNotifier::changed);

@@ -395,3 +395,46 @@ TEST_P(OrderChecks, GroupDebtCountsTheOrdersTheClientCheckCounts)
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("Группа компаний клиента")));
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("превышен максимально допустимый долг")));
 }
+
+TEST_P(OrderChecks, AnOrderInTheTrashIsNoDebtToItsPerformer)
+{
+    // An unpaid order of 8000 to the performer of sample 1, deleted into the
+    // trash: nothing is owed on it any more.
+    OrderRecord gone = sample(1);
+    gone.AutoCombo.clear();
+    gone.TrailerLabel.clear();
+    gone.DriverCombo.clear();
+    stored(gone);
+    const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), gone.ID}};
+    exec(QStringLiteral("delete from BusyInfo where Order_ID=:ID"), id);
+    exec(QStringLiteral("update Заказы set Клиент_ID=-Клиент_ID where ID=:ID"), id);
+    options.EnableCheckDebt = true;
+    OrderRecord r = sample(1);
+    dialogs.defaultAnswer = false;
+    EXPECT_TRUE(CheckWorkerDebt(ctx, r, options, dialogs));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(r.WorkerName, gone.WorkerName);
+    // Restored, it is owed again.
+    exec(QStringLiteral("update Заказы set Клиент_ID=abs(Клиент_ID) where ID=:ID"), id);
+    EXPECT_FALSE(CheckWorkerDebt(ctx, r, options, dialogs));
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Задолженность"));
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("на общую сумму заказов — <b>8000</b>"))) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(r.WorkerName.isEmpty());
+}
+
+TEST_P(OrderChecks, AnOrderInTheTrashDoesNotTakeItsVehicle)
+{
+    // Sample 11 runs the vehicle and the driver of sample 1 over the same
+    // days; deleted into the trash, it holds neither.
+    OrderRecord gone = sample(11);
+    stored(gone);
+    const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), gone.ID}};
+    exec(QStringLiteral("delete from BusyInfo where Order_ID=:ID"), id);
+    exec(QStringLiteral("update Заказы set Клиент_ID=-Клиент_ID where ID=:ID"), id);
+    options.CheckDriverBusy = true;
+    OrderRecord r = sample(1);
+    dialogs.defaultAnswer = false;
+    const OrderSaveResult res = save(r);
+    EXPECT_TRUE(res.saved()) << res.step << " " << dialogs.lastTitle().toStdString();
+    EXPECT_FALSE(dialogs.titles().contains(QStringLiteral("Транспорт занят")));
+}
