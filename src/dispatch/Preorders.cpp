@@ -120,7 +120,9 @@ int PreorderFirmId(AppContext& ctx, const QString& firm)
 void ArchivePreorder(AppContext& ctx, int id)
 {
     ctx.CheckConnection();
-    Query q(ctx.db(), QStringLiteral("update Предзаказы set Архив=:Архив where ID=:ID"));
+    // A new version: a window holding the preorder writes its archive mark
+    // back with its save, which the version now refuses.
+    Query q(ctx.db(), QStringLiteral("update Предзаказы set Архив=:Архив, Версия=coalesce(Версия, 0)+1 where ID=:ID"));
     q.bind(QStringLiteral("Архив"), ctx.db().dialect().GetBool(true)).bind(QStringLiteral("ID"), id).exec();
     ctx.SaveToLog(QStringLiteral("Скрыт в архив предзаказ № ") + QString::number(id));
     ctx.notices().post({QStringLiteral("Предзаказы"), id, Change::Kind::Changed});

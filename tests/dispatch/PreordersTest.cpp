@@ -179,8 +179,14 @@ TEST_P(PreordersDb, HostileTextsAreTakenAsTheyAreTyped)
 
 TEST_P(PreordersDb, ArchivingAndDeletingWriteTheirAuditLines)
 {
+    const QString version = QStringLiteral("select coalesce(Версия, 0) from Предзаказы where ID=%1").arg(p1);
+    const int before = scalar(version);
     ArchivePreorder(ctx, p1);
     EXPECT_FALSE(listed().contains(p1));
+    // A preorder window open meanwhile writes its whole record, the archive
+    // mark too: the new version makes its save refuse instead of taking the
+    // preorder out of the archive again.
+    EXPECT_EQ(scalar(version), before + 1);
     DeletePreorder(ctx, p2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Предзаказы")), 5);
     EXPECT_EQ(logActions(), (QStringList{QStringLiteral("Скрыт в архив предзаказ № %1").arg(p1),
