@@ -653,3 +653,30 @@ TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
     order->CancelBtn->click();
     settle();
 }
+
+// A point stored longer than the address fields (an order imported from a
+// spreadsheet keeps its whole cell) is shown whole by the order window, and
+// "Поменять" keeps both points whole.
+TEST_P(RouteWindows, PointsStoredLongerThanTheAddressFieldsAreShownAndSwappedWhole)
+{
+    const QString load = QStringLiteral("Москва, ул. Складская, 1, ") + QString(280, u'л');
+    const QString unload = QStringLiteral("Тверь, ул. Новая, 2, ") + QString(300, u'р');
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.Load = {load};
+    r.Unload = {unload};
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->Load->text(), load);
+    EXPECT_EQ(order->Unload->text(), unload);
+
+    order->LoadMenu->findChild<QAction*>("ReverseBtn")->trigger();
+    settle();
+    EXPECT_EQ(order->Load->text(), unload);
+    EXPECT_EQ(order->Unload->text(), load);
+    EXPECT_EQ(order->Model().record.Load, QStringList{unload});
+    EXPECT_EQ(order->Model().record.Unload, QStringList{load});
+    dialogs.defaultAnswer = true;
+    order->CancelBtn->click();
+    settle();
+}
