@@ -680,3 +680,38 @@ TEST_P(RouteWindows, PointsStoredLongerThanTheAddressFieldsAreShownAndSwappedWho
     order->CancelBtn->click();
     settle();
 }
+
+// The route window: the cell of a point stored longer than the address
+// fields, opened and left as it is, keeps the point whole.
+TEST_P(RouteWindows, APointStoredLongerThanTheAddressFieldsIsEditedWhole)
+{
+    const QString unload = QStringLiteral("Тверь, ул. Новая, 2, ") + QString(300, u'р');
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.Load = {QStringLiteral("Москва")};
+    r.Unload = {unload};
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    Q_EMIT order->UploadMenu->aboutToShow();
+    QAction* routeItem = order->UploadMenu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"));
+    ASSERT_NE(routeItem, nullptr);
+    routeItem->trigger();
+    settle();
+    TRouteEditForm* route = window<TRouteEditForm>();
+    ASSERT_NE(route, nullptr);
+    ASSERT_EQ(route->Grid->item(0, 2)->text(), unload);
+    route->Grid->setCurrentCell(0, 2);
+    route->Grid->editItem(route->Grid->item(0, 2));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), unload);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(route->Grid->item(0, 2)->text(), unload);
+    EXPECT_EQ(route->Model.rows()[0].address[1], unload);
+    route->CloseWindow();
+    settle();
+    dialogs.defaultAnswer = true;
+    order->CancelBtn->click();
+    settle();
+}

@@ -44,7 +44,8 @@ void fitCaptions(QTableWidget* grid)
 }
 
 // A point's address as the order's point fields take it: up to 255
-// characters, no ";" (the points of a route are joined by "; ").
+// characters, no ";" (the points of a route are joined by "; "). A point
+// stored longer (an import writes the whole cell) is edited whole.
 class PointDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -56,6 +57,13 @@ public:
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), e));
         }
         return w;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override
+    {
+        if (auto* e = qobject_cast<QLineEdit*>(editor))
+            ui::SetStoredText(e, i.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, i);
     }
 };
 
