@@ -6,6 +6,8 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "order/OrderMainPage.h"
+#include "order/OrderOpening.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderUnit.h"
@@ -711,6 +713,42 @@ TEST_P(RouteWindows, APointStoredLongerThanTheAddressFieldsIsEditedWhole)
     EXPECT_EQ(route->Model.rows()[0].address[1], unload);
     route->CloseWindow();
     settle();
+    dialogs.defaultAnswer = true;
+    order->CancelBtn->click();
+    settle();
+}
+
+// The route window's contact panel: the first points' contacts, kept in the
+// order's information positions (which take texts of any length, as the
+// order page's contact panel types them), are shown whole, and "Готово"
+// keeps them whole.
+TEST_P(RouteWindows, TheFirstPointsContactsLongerThanThePanelsFieldsAreKeptWhole)
+{
+    const QString phone = QStringLiteral("+7 (495) 123-45-67 доб. 123, +7 (916) 765-43-21 — Иван, после 14:00");
+    const QString person = QStringLiteral("Иванов Иван Иванович, кладовщик; ") + QString(240, u'и');
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.Load = {QStringLiteral("Москва")};
+    r.Unload = {QStringLiteral("Тверь")};
+    r.Info = NewOrderInfoRows(ctx.db());
+    ASSERT_GE(SetInfoValue(r.Info, QStringLiteral("$ПОГРУЗКА_ТЕЛ$"), phone), 0);
+    ASSERT_GE(SetInfoValue(r.Info, QStringLiteral("$ПОГРУЗКА_ЛИЦО$"), person), 0);
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(InfoValue(order->Model().record.Info, QStringLiteral("$ПОГРУЗКА_ТЕЛ$")), phone);
+    QTest::mouseClick(order->RouteEditBtn, Qt::LeftButton);
+    settle();
+    TRouteEditForm* route = window<TRouteEditForm>();
+    ASSERT_NE(route, nullptr);
+    route->Grid->setCurrentCell(0, 1);
+    Q_EMIT route->Grid->cellClicked(0, 1);
+    ASSERT_TRUE(route->ContactPanel->isVisible());
+    EXPECT_EQ(route->ContactPhone->text(), phone);
+    EXPECT_EQ(route->ContactFace->text(), person);
+    route->OKBtn->click();
+    settle();
+    EXPECT_EQ(InfoValue(order->Model().record.Info, QStringLiteral("$ПОГРУЗКА_ТЕЛ$")), phone);
+    EXPECT_EQ(InfoValue(order->Model().record.Info, QStringLiteral("$ПОГРУЗКА_ЛИЦО$")), person);
     dialogs.defaultAnswer = true;
     order->CancelBtn->click();
     settle();

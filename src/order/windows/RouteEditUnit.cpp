@@ -384,10 +384,19 @@ void TRouteEditForm::ShowContactPanel(int gridRow, int column)
     OrderDate->setDate(t.date.isValid() ? t.date : ctx().clock().now().date());
     OrderTimeFrom->setTime(t.from.isValid() ? t.from : QTime(0, 0));
     OrderTimeTo->setTime(t.to.isValid() ? t.to : QTime(0, 0));
-    GOGP->setText(d.organisation);
-    GOGPData->setText(d.requisites);
-    ContactFace->setText(d.contact);
-    ContactPhone->setText(d.phone);
+    // The first points' details are the order's information positions,
+    // which may hold more than the route's columns: shown whole, so that
+    // leaving the panel keeps them; the limit of what is typed stays the
+    // column's.
+    const auto show = [](QLineEdit* e, const QString& column, const QString& text) {
+        e->clear();
+        ui::LimitToColumn(e, QStringLiteral("Маршруты"), column);
+        ui::SetStoredText(e, text);
+    };
+    show(GOGP, QStringLiteral("Организация"), d.organisation);
+    show(GOGPData, QStringLiteral("Реквизиты"), d.requisites);
+    show(ContactFace, QStringLiteral("Контакт"), d.contact);
+    show(ContactPhone, QStringLiteral("Телефон"), d.phone);
     m_panelFilling = false;
     ContactPanel->show();
 }
