@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/ExtractData.h"
+#include "shell/NamesAddresses.h"
 #include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/DialogMessages.h"
@@ -96,10 +97,19 @@ QStringList shownTexts(const ui::TSearchGrid* grid)
 
 class ClientWindows : public ::testing::Test {
 protected:
+    // The database the windows run on; a suite over both databases gives
+    // its parameter.
+    virtual db::Backend Backend() const { return db::Backend::SQLite; }
+
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(Backend());
+        if (Backend() == db::Backend::SQLite) {
+            test::StartContext(ctx, *m_db);
+        } else {
+            ctx.env().ProgramDir = m_db->dir().path();
+            ctx.db().open(m_db->params());
+        }
         ctx.session().UserID = 1;
         ctx.setOpener(opener);
         ctx.setMessages(std::make_shared<DialogMessages>());
@@ -682,5 +692,50 @@ TEST_F(ClientWindows, TheCardsFieldsKeepToWhatTheDatabaseKeeps)
         edit->setText(QStringLiteral("a"));
         edit->insert(QString(QChar(0xD800)));
         EXPECT_EQ(edit->text(), "a") << edit->objectName().toStdString();
+    }
+}
+
+namespace {
+
+class ClientCardStoredTexts : public ClientWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend Backend() const override { return GetParam(); }
+};
+
+}  // namespace
+
+KV_INSTANTIATE_DB_TEST(ClientCardStoredTexts);
+
+// A taxpayer number and KPP stored longer than the card's fields (a
+// spreadsheet import writes the whole cell, up to 50 characters) are shown
+// whole, and a save of the card that changes something else keeps them.
+TEST_P(ClientCardStoredTexts, ATaxpayerNumberStoredLongerThanItsFieldIsShownWholeAndKeptByASave)
+{
+    const QString joined = QStringLiteral("ИНН 7701234567 КПП 770101001 (головной офис)");
+    const QString split = QStringLiteral("7701234567/770101001 — обособленное подразделение");
+    const int one = client(QStringLiteral("ООО Альфа"), joined);
+    const int two = client(QStringLiteral("ООО Бета"), split);
+    contact(one, QStringLiteral("Анна"), QStringLiteral("+7 900 111-11-11"));
+    contact(two, QStringLiteral("Борис"), QStringLiteral("+7 900 222-22-22"));
+    for (const auto& [id, stored] : {std::pair{one, joined}, std::pair{two, split}}) {
+        TClientEditForm* card = TClientEditForm::Open(desk->Host(), {.id = id});
+        ASSERT_NE(card, nullptr);
+        const auto [inn, kpp] = SplitInnKpp(stored);
+        EXPECT_EQ(card->INN->text(), inn);
+        EXPECT_EQ(card->KPP->text(), kpp);
+        card->Phone->setText(QStringLiteral("+7 495 000-00-00"));
+        const QString name = card->objectName();
+        {
+            test::ModalAnswerer none;
+            card->OKBtn->click();
+            settle();
+            EXPECT_EQ(none.titles, QStringList());
+        }
+        Query q(db(), QStringLiteral("select ИННКПП, КлтТел from Клиенты where ID=:ID"));
+        q.bind("ID", id).open();
+        EXPECT_EQ(q.str("ИННКПП"), stored);
+        EXPECT_EQ(q.str("КлтТел"), "+7 495 000-00-00");
+        if (TClientEditForm* left = window<TClientEditForm>(name))
+            closeWindow(left);
     }
 }

@@ -403,3 +403,53 @@ TEST_F(DriverWindows, AStoredPhoneLongerThanTheFieldIsShownWhole)
     card.LoadCard(*DriverStore(ctx).Load(id));
     EXPECT_EQ(card.DriverPhone->text(), longPhone);
 }
+
+namespace {
+
+class DriverCardStoredTexts : public DriverWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend Backend() const override { return GetParam(); }
+};
+
+}  // namespace
+
+KV_INSTANTIATE_DB_TEST(DriverCardStoredTexts);
+
+// A passport whose lines are longer than the card's fields (the CRM exchange
+// writes them as the CRM sends them: an issue date with its time, a long
+// issuing office) is shown whole, and a save of the card that changes
+// something else keeps it.
+TEST_P(DriverCardStoredTexts, APassportStoredLongerThanTheFieldsIsShownWholeAndKeptByASave)
+{
+    const QString series = QStringLiteral("45 10 серия старого образца");
+    const QString issued = QStringLiteral("01.02.2010 0:00:00");
+    const QString office = QString(240, u'О') + QStringLiteral(" отделением УФМС России по району Тверской");
+    const QString code = QStringLiteral("770-001 (подразделение 12)");
+    const int id = addDriver(QStringLiteral("Длинный паспорт"), -1, QStringLiteral("+7 916 000-00-00"));
+    Query(db(), QStringLiteral("update Водители set Паспорт=:П where ID=:ID"))
+        .bind("П", series + QStringLiteral("  123456\n") + issued + u'\n' + office + u'\n' + code + u'\n')
+        .bind("ID", id)
+        .exec();
+    TDriverEditForm* card = TDriverEditForm::Open(desk->Host(), {.id = id});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->P0->text(), series);
+    EXPECT_EQ(card->P1->text(), QStringLiteral("123456"));
+    EXPECT_EQ(card->P2->text(), issued);
+    EXPECT_EQ(card->P3->text(), office);
+    EXPECT_EQ(card->P4->text(), code);
+
+    card->MedDoc->setText(QStringLiteral("МК-9"));
+    {
+        ModalAnswerer none;
+        card->OKBtn->click();
+        flushEvents();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    const Passport stored = Passport::fromText(cell(QStringLiteral("Водители"), QStringLiteral("Паспорт"), id).toString());
+    EXPECT_EQ(stored.Series, series);
+    EXPECT_EQ(stored.Number, QStringLiteral("123456"));
+    EXPECT_EQ(stored.Issued, issued);
+    EXPECT_EQ(stored.Office, office);
+    EXPECT_EQ(stored.Code, code);
+    EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("MedDoc"), id).toString(), "МК-9");
+}

@@ -6,6 +6,8 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "order/OrderMainPage.h"
+#include "order/OrderOpening.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderUnit.h"
@@ -650,6 +652,104 @@ TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
     order = openOrder(several.ID);
     ASSERT_NE(order, nullptr);
     EXPECT_FALSE(routeItem(order->LoadMenu)->isVisible());
+    order->CancelBtn->click();
+    settle();
+}
+
+// A point stored longer than the address fields (an order imported from a
+// spreadsheet keeps its whole cell) is shown whole by the order window, and
+// "Поменять" keeps both points whole.
+TEST_P(RouteWindows, PointsStoredLongerThanTheAddressFieldsAreShownAndSwappedWhole)
+{
+    const QString load = QStringLiteral("Москва, ул. Складская, 1, ") + QString(280, u'л');
+    const QString unload = QStringLiteral("Тверь, ул. Новая, 2, ") + QString(300, u'р');
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.Load = {load};
+    r.Unload = {unload};
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->Load->text(), load);
+    EXPECT_EQ(order->Unload->text(), unload);
+
+    order->LoadMenu->findChild<QAction*>("ReverseBtn")->trigger();
+    settle();
+    EXPECT_EQ(order->Load->text(), unload);
+    EXPECT_EQ(order->Unload->text(), load);
+    EXPECT_EQ(order->Model().record.Load, QStringList{unload});
+    EXPECT_EQ(order->Model().record.Unload, QStringList{load});
+    dialogs.defaultAnswer = true;
+    order->CancelBtn->click();
+    settle();
+}
+
+// The route window: the cell of a point stored longer than the address
+// fields, opened and left as it is, keeps the point whole.
+TEST_P(RouteWindows, APointStoredLongerThanTheAddressFieldsIsEditedWhole)
+{
+    const QString unload = QStringLiteral("Тверь, ул. Новая, 2, ") + QString(300, u'р');
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.Load = {QStringLiteral("Москва")};
+    r.Unload = {unload};
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    Q_EMIT order->UploadMenu->aboutToShow();
+    QAction* routeItem = order->UploadMenu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"));
+    ASSERT_NE(routeItem, nullptr);
+    routeItem->trigger();
+    settle();
+    TRouteEditForm* route = window<TRouteEditForm>();
+    ASSERT_NE(route, nullptr);
+    ASSERT_EQ(route->Grid->item(0, 2)->text(), unload);
+    route->Grid->setCurrentCell(0, 2);
+    route->Grid->editItem(route->Grid->item(0, 2));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), unload);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(route->Grid->item(0, 2)->text(), unload);
+    EXPECT_EQ(route->Model.rows()[0].address[1], unload);
+    route->CloseWindow();
+    settle();
+    dialogs.defaultAnswer = true;
+    order->CancelBtn->click();
+    settle();
+}
+
+// The route window's contact panel: the first points' contacts, kept in the
+// order's information positions (which take texts of any length, as the
+// order page's contact panel types them), are shown whole, and "Готово"
+// keeps them whole.
+TEST_P(RouteWindows, TheFirstPointsContactsLongerThanThePanelsFieldsAreKeptWhole)
+{
+    const QString phone = QStringLiteral("+7 (495) 123-45-67 доб. 123, +7 (916) 765-43-21 — Иван, после 14:00");
+    const QString person = QStringLiteral("Иванов Иван Иванович, кладовщик; ") + QString(240, u'и');
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.Load = {QStringLiteral("Москва")};
+    r.Unload = {QStringLiteral("Тверь")};
+    r.Info = NewOrderInfoRows(ctx.db());
+    ASSERT_GE(SetInfoValue(r.Info, QStringLiteral("$ПОГРУЗКА_ТЕЛ$"), phone), 0);
+    ASSERT_GE(SetInfoValue(r.Info, QStringLiteral("$ПОГРУЗКА_ЛИЦО$"), person), 0);
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(InfoValue(order->Model().record.Info, QStringLiteral("$ПОГРУЗКА_ТЕЛ$")), phone);
+    QTest::mouseClick(order->RouteEditBtn, Qt::LeftButton);
+    settle();
+    TRouteEditForm* route = window<TRouteEditForm>();
+    ASSERT_NE(route, nullptr);
+    route->Grid->setCurrentCell(0, 1);
+    Q_EMIT route->Grid->cellClicked(0, 1);
+    ASSERT_TRUE(route->ContactPanel->isVisible());
+    EXPECT_EQ(route->ContactPhone->text(), phone);
+    EXPECT_EQ(route->ContactFace->text(), person);
+    route->OKBtn->click();
+    settle();
+    EXPECT_EQ(InfoValue(order->Model().record.Info, QStringLiteral("$ПОГРУЗКА_ТЕЛ$")), phone);
+    EXPECT_EQ(InfoValue(order->Model().record.Info, QStringLiteral("$ПОГРУЗКА_ЛИЦО$")), person);
+    dialogs.defaultAnswer = true;
     order->CancelBtn->click();
     settle();
 }

@@ -15,6 +15,7 @@
 #include "performers/windows/WorkerManagerUnit.h"
 #include "platform/db/Query.h"
 #include "shell/ExtractData.h"
+#include "shell/NamesAddresses.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
 #include "support/FakeHttpServer.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -105,10 +107,19 @@ QStringList shownRows(const QTableWidget* grid)
 
 class PerformerWindows : public ::testing::Test {
 protected:
+    // The database the windows run on; a suite over both databases gives
+    // its parameter.
+    virtual db::Backend Backend() const { return db::Backend::SQLite; }
+
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(Backend());
+        if (Backend() == db::Backend::SQLite) {
+            test::StartContext(ctx, *m_db);
+        } else {
+            ctx.env().ProgramDir = m_db->dir().path();
+            ctx.db().open(m_db->params());
+        }
         ctx.session().UserID = 1;
 #define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
 #define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
@@ -774,3 +785,49 @@ TEST_F(PerformerWindows, TextsFit)
 }
 
 #include "PerformersWindowTest.moc"
+
+namespace {
+
+class PerformerCardStoredTexts : public PerformerWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend Backend() const override { return GetParam(); }
+};
+
+}  // namespace
+
+KV_INSTANTIATE_DB_TEST(PerformerCardStoredTexts);
+
+// A taxpayer number and KPP stored longer than the card's fields (a
+// spreadsheet import writes the whole cell, up to 50 characters) are shown
+// whole, and a save of the card that changes something else keeps them.
+TEST_P(PerformerCardStoredTexts, ATaxpayerNumberStoredLongerThanItsFieldIsShownWholeAndKeptByASave)
+{
+    const QString joined = QStringLiteral("ИНН 7701234567 КПП 770101001 (головной офис)");
+    const QString split = QStringLiteral("7701234567/770101001 — обособленное подразделение");
+    TWorkerManagerForm* l = list();
+    ASSERT_NE(l, nullptr);
+    const int one = create(l, QStringLiteral("ИП Альфа"), QStringLiteral("111"));
+    const int two = create(l, QStringLiteral("ИП Бета"), QStringLiteral("222"));
+    for (const auto& [id, stored] : {std::pair{one, joined}, std::pair{two, split}}) {
+        ASSERT_NE(id, 0);
+        Query(m_db->db(), QStringLiteral("update Исполнители set ИспИННКПП=:И where ID=:ID")).bind("И", stored).bind("ID", id).exec();
+        QPointer<TWorkerEditForm> card = TWorkerEditForm::Open(desk->Host(), id);
+        ASSERT_NE(card, nullptr);
+        const auto [inn, kpp] = SplitInnKpp(stored);
+        EXPECT_EQ(card->INN->text(), inn);
+        EXPECT_EQ(card->KPP->text(), kpp);
+        card->Fax->setText(QStringLiteral("+7 495 000-00-00"));
+        {
+            test::ModalAnswerer none;
+            card->OKBtnClick();
+            flushEvents();
+            EXPECT_EQ(none.titles, QStringList());
+        }
+        Query q(m_db->db(), QStringLiteral("select ИспИННКПП, ИспФакс from Исполнители where ID=:ID"));
+        q.bind("ID", id).open();
+        EXPECT_EQ(q.str("ИспИННКПП"), stored);
+        EXPECT_EQ(q.str("ИспФакс"), "+7 495 000-00-00");
+        if (card)
+            closeWindow(card);
+    }
+}

@@ -547,8 +547,10 @@ void TClientEditForm::showRecordFields(const ClientRecord& r)
     m_fax = r.Fax;
     m_mail = r.EMail;
     ClientContacts->setPlainText(r.Contacts);
-    INN->setText(r.INN);
-    KPP->setText(r.KPP);
+    // A number or KPP stored longer than its field (a spreadsheet import
+    // writes the whole cell) is shown and kept whole.
+    ui::SetStoredText(INN, r.INN);
+    ui::SetStoredText(KPP, r.KPP);
     OGRN->setText(r.OGRN);
     OKATO->setText(r.OKATO);
     OKPO->setText(r.OKPO);

@@ -293,11 +293,13 @@ void TDriverEditForm::LoadCard(const Driver& d)
     ui::SetStoredText(AddDriverPhone, d.AddPhone);
     INN->setText(d.INN);
     SNILS->setText(d.SNILS);
-    P0->setText(d.PassportData.Series);
-    P1->setText(d.PassportData.Number);
-    P2->setText(d.PassportData.Issued);
-    P3->setText(d.PassportData.Office);
-    P4->setText(d.PassportData.Code);
+    // So are the lines of a passport longer than their fields (the CRM
+    // exchange writes them as the CRM sends them).
+    ui::SetStoredText(P0, d.PassportData.Series);
+    ui::SetStoredText(P1, d.PassportData.Number);
+    ui::SetStoredText(P2, d.PassportData.Issued);
+    ui::SetStoredText(P3, d.PassportData.Office);
+    ui::SetStoredText(P4, d.PassportData.Code);
     DR->setValue(d.Birth);
     DriverDoc->setText(d.DriverDoc);
     DriveCat->setText(d.DriveCat);

@@ -20,6 +20,7 @@
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -295,8 +296,10 @@ void TOrderForm::showOrderPage()
     EndTimeTo->setTime(r.EndTimeTo.isValid() ? r.EndTimeTo : QTime(0, 0));
     AddTime->setTime(QTime(r.AddTimeValue / 60 % 24, r.AddTimeValue % 60));
     Freight->setChecked(r.Freight);
-    Load->setText(r.Load.value(0));
-    Unload->setText(r.Unload.value(0));
+    // A point stored longer than the field (an import writes the whole
+    // cell) is shown whole.
+    ui::SetStoredText(Load, r.Load.value(0));
+    ui::SetStoredText(Unload, r.Unload.value(0));
     // The points past each side's first; a blank one only holds its row's place.
     qsizetype more = 0;
     for (const QStringList* points : {&r.Load, &r.Unload})

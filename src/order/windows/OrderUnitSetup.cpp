@@ -440,8 +440,8 @@ void TOrderForm::TarifNameChange()
     m_model->TariffChanged();
     {
         OrderFilling f(m_filling);
-        Load->setText(m_model->record.Load.value(0));
-        Unload->setText(m_model->record.Unload.value(0));
+        ui::SetStoredText(Load, m_model->record.Load.value(0));
+        ui::SetStoredText(Unload, m_model->record.Unload.value(0));
     }
     ServicesPageUnit->LoadService();
     showMoney();

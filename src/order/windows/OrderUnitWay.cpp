@@ -19,6 +19,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/Theme.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -118,9 +119,9 @@ void TOrderForm::ReverseBtnClick()
             p.kind = 3 - p.kind;
     const QString load = Load->text(), unload = Unload->text();
     // Each as if typed, so that the route and the prices follow.
-    Load->setText(unload);
+    ui::SetStoredText(Load, unload);
     Q_EMIT Load->textEdited(unload);
-    Unload->setText(load);
+    ui::SetStoredText(Unload, load);
     Q_EMIT Unload->textEdited(load);
     if (!m_model->rules.visible(QStringLiteral("InfoPage")))
         return;

@@ -44,7 +44,8 @@ void fitCaptions(QTableWidget* grid)
 }
 
 // A point's address as the order's point fields take it: up to 255
-// characters, no ";" (the points of a route are joined by "; ").
+// characters, no ";" (the points of a route are joined by "; "). A point
+// stored longer (an import writes the whole cell) is edited whole.
 class PointDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -56,6 +57,13 @@ public:
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), e));
         }
         return w;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override
+    {
+        if (auto* e = qobject_cast<QLineEdit*>(editor))
+            ui::SetStoredText(e, i.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, i);
     }
 };
 
@@ -376,10 +384,19 @@ void TRouteEditForm::ShowContactPanel(int gridRow, int column)
     OrderDate->setDate(t.date.isValid() ? t.date : ctx().clock().now().date());
     OrderTimeFrom->setTime(t.from.isValid() ? t.from : QTime(0, 0));
     OrderTimeTo->setTime(t.to.isValid() ? t.to : QTime(0, 0));
-    GOGP->setText(d.organisation);
-    GOGPData->setText(d.requisites);
-    ContactFace->setText(d.contact);
-    ContactPhone->setText(d.phone);
+    // The first points' details are the order's information positions,
+    // which may hold more than the route's columns: shown whole, so that
+    // leaving the panel keeps them; the limit of what is typed stays the
+    // column's.
+    const auto show = [](QLineEdit* e, const QString& column, const QString& text) {
+        e->clear();
+        ui::LimitToColumn(e, QStringLiteral("Маршруты"), column);
+        ui::SetStoredText(e, text);
+    };
+    show(GOGP, QStringLiteral("Организация"), d.organisation);
+    show(GOGPData, QStringLiteral("Реквизиты"), d.requisites);
+    show(ContactFace, QStringLiteral("Контакт"), d.contact);
+    show(ContactPhone, QStringLiteral("Телефон"), d.phone);
     m_panelFilling = false;
     ContactPanel->show();
 }

@@ -399,8 +399,10 @@ void TWorkerEditForm::LoadCard(const Performer& p)
     Fax->setText(p.Fax);
     EMAIL->setText(p.EMail);
     WorkerInfo->setPlainText(p.Notes);
-    INN->setText(p.INN);
-    KPP->setText(p.KPP);
+    // A number or KPP stored longer than its field (a spreadsheet import
+    // writes the whole cell) is shown and kept whole.
+    ui::SetStoredText(INN, p.INN);
+    ui::SetStoredText(KPP, p.KPP);
     ActualizeView(p.Code);
     OGRN->setText(p.OGRN);
     OKATO->setText(p.OKATO);
