@@ -1,8 +1,14 @@
 #include "startup/OneShotScript.h"
 
 #include "platform/db/SqlText.h"
+#include "platform/ini/Windows1251.h"
 
 namespace kv {
+
+QString ScriptText(const QByteArray& bytes)
+{
+    return DecodeLegacyText(bytes);
+}
 
 void RunScript(db::Database& db, const QString& script)
 {

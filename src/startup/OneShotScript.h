@@ -4,11 +4,17 @@
 
 #include "platform/db/Database.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace kv {
 
 inline const QString kScriptFile = QStringLiteral("script.txt");
+
+// The text of the script file's bytes as its writer saved it: UTF-8 or
+// UTF-16 after their byte-order mark, UTF-8 when the bytes read as such,
+// else windows-1251 (what Notepad and the tools of a Russian Windows save).
+QString ScriptText(const QByteArray& bytes);
 
 // Runs every statement of the script in one transaction; the first failing
 // statement rolls the script back and its error reaches the caller.

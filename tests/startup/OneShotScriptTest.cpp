@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include "platform/ini/Windows1251.h"
 #include "startup/OneShotScript.h"
 #include "support/TestDatabase.h"
 
@@ -26,4 +27,32 @@ TEST_P(OneShot, RunsEveryStatementOrNone)
     Query b(db(), "select count(*) as N from Константы where Ключ='b'");
     b.open();
     EXPECT_EQ(b.integer("N"), 0);
+}
+
+// Scripts are written by hand on the workstations: in windows-1251 (the
+// system code page), in UTF-8 with or without its byte-order mark, in
+// UTF-16 as Notepad saves "Unicode"; each runs as it was written.
+TEST_P(OneShot, RunsAScriptInTheCodePageItWasSavedIn)
+{
+    const QString script = QStringLiteral("update Константы set Значение='%1' where Ключ='НДС';\n");
+    auto value = [&] {
+        Query q(db(), "select Значение from Константы where Ключ='НДС'");
+        q.open();
+        return q.str("Значение");
+    };
+
+    RunScript(db(), ScriptText(toWindows1251(script.arg(QStringLiteral("Ставка «двадцать»")))));
+    EXPECT_EQ(value(), QStringLiteral("Ставка «двадцать»"));
+
+    RunScript(db(), ScriptText("\xEF\xBB\xBF" + script.arg(QStringLiteral("с меткой")).toUtf8()));
+    EXPECT_EQ(value(), QStringLiteral("с меткой"));
+
+    RunScript(db(), ScriptText(script.arg(QStringLiteral("без метки")).toUtf8()));
+    EXPECT_EQ(value(), QStringLiteral("без метки"));
+
+    const QString wide = script.arg(QStringLiteral("Юникод"));
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    RunScript(db(), ScriptText(utf16));
+    EXPECT_EQ(value(), QStringLiteral("Юникод"));
 }

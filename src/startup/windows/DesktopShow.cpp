@@ -44,7 +44,7 @@ void offerScript(AppContext& ctx)
         ShowInformation(QStringLiteral("Ошибка"), f.errorString().toHtmlEscaped(), screen);
         return;
     }
-    const QString script = QString::fromUtf8(f.readAll());
+    const QString script = ScriptText(f.readAll());
     f.close();
     try {
         RunScript(ctx.db(), script);
