@@ -4,6 +4,7 @@
 #include "startup/windows/DesktopLife.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "ui/ErrorReport.h"
 #include "ui/HtmlLabel.h"
 #include "startup/SendModeLock.h"
 #include "startup/windows/DesktopShow.h"
@@ -282,6 +283,35 @@ TEST(DesktopLife, FailedCleanUpStatementsAreToldOneALine)
     EXPECT_TRUE(lines[0].contains("Доставлены")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains("BusyInfo")) << lines[1].toStdString();
     EXPECT_FALSE(texts.first().contains("&lt;br&gt;"));
+}
+
+// The connection's check that fails at each tick (the database gone for the
+// night) tells it once while its message is open: the box runs the timer,
+// and the ticks meanwhile try again without opening box over box.
+TEST(DesktopLife, AFailingConnectionCheckIsToldOnceWhileItsMessageIsOpen)
+{
+    Desk d;
+    const QString file = d.form.env().WorkBase;
+    d.t.db().close();
+    d.form.ADOConnection1.close();
+    ASSERT_TRUE(QFile::rename(file, file + ".away"));
+    QStringList shown;
+    ui::SetApplicationErrorReporter([&](const QString& m) {
+        shown << m;
+        if (shown.size() < 4) {
+            d.life->PingTimerTimer();
+            d.life->PingTimerTimer();
+        }
+    });
+    d.life->PingTimerTimer();
+    EXPECT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    // Closed: the next failing tick tells it again.
+    d.life->PingTimerTimer();
+    EXPECT_EQ(shown.size(), 2);
+    ui::SetApplicationErrorReporter({});
+    ASSERT_TRUE(QFile::rename(file + ".away", file));
+    d.life->PingTimerTimer();
+    EXPECT_TRUE(d.form.ADOConnection1.isOpen());
 }
 
 TEST(DesktopLife, SendRunsNeverOverlap)
