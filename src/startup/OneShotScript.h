@@ -20,4 +20,10 @@ QString ScriptText(const QByteArray& bytes);
 // statement rolls the script back and its error reaches the caller.
 void RunScript(db::Database& db, const QString& script);
 
+// Runs the script file in one transaction, kept only once the file is
+// removed, so that a script never runs twice. Throws db::DbError when the
+// file cannot be read, a statement fails or the file cannot be removed (the
+// script is not kept and the file stays then).
+void RunScriptFile(db::Database& db, const QString& path);
+
 }  // namespace kv
