@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace kv::ui {
 
@@ -25,6 +26,18 @@ void SetApplicationErrorReporter(ErrorReporter r)
 
 void ShowApplicationError(const QString& message)
 {
+    // The box runs the timers while it waits for the user: a timer that
+    // fails at each tick (the connection's check, a poll, while the server
+    // is gone) would open box over box, each inside the last. The same
+    // message is not opened again over itself while it is open.
+    static QStringList open;
+    if (open.contains(message))
+        return;
+    open << message;
+    const struct Closed {
+        const QString& message;
+        ~Closed() { open.removeOne(message); }
+    } closed{message};
     if (reporter()) {
         reporter()(message);
         return;

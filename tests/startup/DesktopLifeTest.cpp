@@ -2,7 +2,10 @@
 #include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
 #include "startup/windows/DesktopLife.h"
+#include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "ui/ErrorReport.h"
+#include "ui/HtmlLabel.h"
 #include "startup/SendModeLock.h"
 #include "startup/windows/DesktopShow.h"
 #include "support/CommandPrinter.h"
@@ -257,6 +260,58 @@ TEST(DesktopLife, ManualBackupAndCompaction)
     Query q(d.form.ADOConnection1, "select Значение from Константы where Ключ='Ver_DB'");
     q.open();
     EXPECT_EQ(q.str("Значение"), "3.0");
+}
+
+// Clean-up statements that fail before a compaction are told one a line,
+// each as the database said it.
+TEST(DesktopLife, FailedCleanUpStatementsAreToldOneALine)
+{
+    Desk d;
+    d.t.db().exec("drop table BusyInfo");
+    d.t.db().exec("drop table Доставлены");
+    QStringList texts;
+    test::ModalAnswerer ok([&](QDialog* dlg) {
+        if (auto* m = qobject_cast<TMessageInformation*>(dlg))
+            texts << m->Message->HTMLText();
+        dlg->accept();
+    });
+    d.life->CompactDatabaseBtnClick(true);
+    ASSERT_EQ(ok.titles, QStringList{"Ошибка операции"});
+    ASSERT_EQ(texts.size(), 1);
+    const QStringList lines = texts.first().split("<br>");
+    ASSERT_EQ(lines.size(), 2) << texts.first().toStdString();
+    EXPECT_TRUE(lines[0].contains("Доставлены")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("BusyInfo")) << lines[1].toStdString();
+    EXPECT_FALSE(texts.first().contains("&lt;br&gt;"));
+}
+
+// The connection's check that fails at each tick (the database gone for the
+// night) tells it once while its message is open: the box runs the timer,
+// and the ticks meanwhile try again without opening box over box.
+TEST(DesktopLife, AFailingConnectionCheckIsToldOnceWhileItsMessageIsOpen)
+{
+    Desk d;
+    const QString file = d.form.env().WorkBase;
+    d.t.db().close();
+    d.form.ADOConnection1.close();
+    ASSERT_TRUE(QFile::rename(file, file + ".away"));
+    QStringList shown;
+    ui::SetApplicationErrorReporter([&](const QString& m) {
+        shown << m;
+        if (shown.size() < 4) {
+            d.life->PingTimerTimer();
+            d.life->PingTimerTimer();
+        }
+    });
+    d.life->PingTimerTimer();
+    EXPECT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    // Closed: the next failing tick tells it again.
+    d.life->PingTimerTimer();
+    EXPECT_EQ(shown.size(), 2);
+    ui::SetApplicationErrorReporter({});
+    ASSERT_TRUE(QFile::rename(file + ".away", file));
+    d.life->PingTimerTimer();
+    EXPECT_TRUE(d.form.ADOConnection1.isOpen());
 }
 
 TEST(DesktopLife, SendRunsNeverOverlap)

@@ -87,6 +87,31 @@ TEST(LoginWindow, EscapeEndsWithoutSigningIn)
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
+// A database error while the window fills itself (the server gone since
+// the start, a table missing) is told in the window, which opens empty: the
+// program does not end on it.
+TEST(LoginWindow, APrefillThatFailsIsToldAndTheWindowOpensEmpty)
+{
+    for (const db::Backend backend : test::availableBackends()) {
+        SCOPED_TRACE(backend == db::Backend::MariaDB ? "MariaDB" : "SQLite");
+        test::TestDatabase t(backend);
+        t.db().exec("drop table Автовход");
+        Session session;
+        SettingsStore settings(t.db(), session);
+        SignInService service(t.db(), backend == db::Backend::MariaDB, false, here(), nullptr, "db");
+        TLoginForm form(service, settings, session, nullptr);
+        form.show();
+        EXPECT_NO_THROW(form.FormShow());
+        EXPECT_EQ(form.Login->text(), "");
+        EXPECT_EQ(form.Password->text(), "");
+        EXPECT_TRUE(form.SavePassword->isVisible());
+        EXPECT_TRUE(form.RefusalLabel->isVisible());
+        EXPECT_TRUE(form.RefusalLabel->text().contains("Автовход")) << form.RefusalLabel->text().toStdString();
+        QTest::keyClicks(form.Login, "x");
+        EXPECT_FALSE(form.RefusalLabel->isVisible());
+    }
+}
+
 TEST(LoginWindow, TextsFitAtTheProgramsFontAndALargerOne)
 {
     test::TestDatabase t(db::Backend::SQLite);

@@ -199,3 +199,38 @@ TEST(GuardedHandler, ShowsTheErrorWhereItHappensAndPassesTheSignalsArguments)
     EXPECT_EQ(sent, QStringLiteral("отправлено"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Lost connection to server during query"), QStringLiteral("Нет связи с сервером")}));
 }
+
+// A message box runs the timers while it waits for the user: a timer that
+// fails at every tick (the server gone for the night) would open box over
+// box, each inside the last, until the stack ran out. While a message is
+// open the same message is not shown again; another one is, and once it is
+// closed the same message shows again.
+TEST(ApplicationError, TheSameMessageIsNotStackedOverItselfWhileItIsOpen)
+{
+    QStringList shown;
+    int depth = 0;
+    ui::SetApplicationErrorReporter([&](const QString& m) {
+        shown << m;
+        // The ticks that come while this message is open (bounded for the
+        // old behaviour, which showed each of them).
+        if (++depth < 4) {
+            ui::ShowApplicationError(QStringLiteral("Нет связи с сервером"));
+            ui::ShowApplicationError(QStringLiteral("Нет связи с сервером"));
+        }
+        --depth;
+    });
+    ui::ShowApplicationError(QStringLiteral("Нет связи с сервером"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Нет связи с сервером")});
+
+    shown.clear();
+    ui::SetApplicationErrorReporter([&](const QString& m) {
+        shown << m;
+        if (m == u"Первая")
+            ui::ShowApplicationError(QStringLiteral("Вторая"));
+    });
+    ui::ShowApplicationError(QStringLiteral("Первая"));
+    ui::ShowApplicationError(QStringLiteral("Первая"));
+    ui::SetApplicationErrorReporter({});
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Первая"), QStringLiteral("Вторая"), QStringLiteral("Первая"),
+                                  QStringLiteral("Вторая")}));
+}

@@ -144,7 +144,10 @@ void TDesktopLife::CompactDatabaseBtnClick(bool compact)
     if (m_ctx.env().InternetServer)
         return;
     if (!errors.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка операции"), errors.join(QStringLiteral("<br>")).toHtmlEscaped());
+        QStringList lines;
+        for (const QString& e : errors)
+            lines << e.toHtmlEscaped();
+        ShowInformation(QStringLiteral("Ошибка операции"), lines.join(QStringLiteral("<br>")));
         return;
     }
     ResultMessage = CompactDatabaseFile(m_ctx.db());

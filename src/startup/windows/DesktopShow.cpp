@@ -39,21 +39,13 @@ void offerScript(AppContext& ctx)
     if (!AskQuestion(QStringLiteral("Скрипт"),
                      QStringLiteral("Обнаружен файл со скриптом. <b>Выполнить данный скрипт?</b>"), screen))
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowInformation(QStringLiteral("Ошибка"), f.errorString().toHtmlEscaped(), screen);
-        return;
-    }
-    const QString script = QString::fromUtf8(f.readAll());
-    f.close();
     try {
-        RunScript(ctx.db(), script);
+        RunScriptFile(ctx.db(), path);
     } catch (const db::DbError& e) {
         // The file stays and is offered again at the next start.
         ShowInformation(QStringLiteral("Ошибка"), e.message().toHtmlEscaped(), screen);
         return;
     }
-    QFile::remove(path);
     ShowInformation(QStringLiteral("Выполнено"), QStringLiteral("Скрипт выполнен."), screen);
 }
 

@@ -169,7 +169,16 @@ void TLoginForm::TimerTimer()
 
 void TLoginForm::FormShow()
 {
-    m_box = m_service.LoadPrefill(m_settings);
+    // What this computer remembers is a convenience: when it cannot be read
+    // the window opens empty and tells why (it is called before the
+    // application's own loop, where nothing else would catch the error).
+    try {
+        m_box = m_service.LoadPrefill(m_settings);
+    } catch (const db::DbError& e) {
+        m_box = {};
+        RefusalLabel->setText(e.message().toHtmlEscaped());
+        RefusalLabel->show();
+    }
     SavePassword->setVisible(m_box.savePasswordVisible);
     SavePasswordLabel->setVisible(m_box.savePasswordVisible);
     SavePassword->setChecked(m_box.savePasswordChecked);
