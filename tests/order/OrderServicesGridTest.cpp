@@ -1,0 +1,95 @@
+// The services grid of the order window's model across saves that keep the
+// window open: the prices of the services not taken stay those of the rates,
+// so that a quantity typed after "Записать" is priced as before it.
+#include "OrderTestSupport.h"
+#include "order/OrderWindowModel.h"
+#include "shell/ReferenceCaches.h"
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+class OrderServicesGrid : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        Rights& rt = ctx.rights();
+#define KV_GRID_ACCESS(section, key) rt.key = true;
+#define KV_GRID_FIELD(section, key) rt.key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRID_ACCESS, KV_GRID_FIELD)
+#undef KV_GRID_ACCESS
+#undef KV_GRID_FIELD
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+        ctx.options().system.TarificationService = true;
+    }
+    std::unique_ptr<OrderWindowModel> opened(int id)
+    {
+        auto m = std::make_unique<OrderWindowModel>(ctx, OrderWindowMode::StoredOrder, dialogs);
+        EXPECT_TRUE(m->FillStored(id, {}));
+        m->Settle();
+        return m;
+    }
+    static int rowOf(const OrderWindowModel& m, const QString& service)
+    {
+        for (int i = 0; i < m.record.Services.size(); ++i)
+            if (m.record.Services[i].serviceName == service)
+                return i;
+        return -1;
+    }
+};
+KV_INSTANTIATE_DB_TEST(OrderServicesGrid);
+
+TEST_P(OrderServicesGrid, AQuantityTypedAfterASaveThatKeepsTheWindowOpenIsPricedAtTheRates)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Services.clear();
+    stored(r);
+    const int service2 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf(QStringLiteral("ТС"), QStringLiteral("Наименование"), r.AutoType)},
+          {QStringLiteral("R"), idOf(QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName)}});
+
+    auto m = opened(r.ID);
+    const int row = rowOf(*m, QStringLiteral("Услуга 2"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m->record.Services[row].clientPrice, Money::fromDouble(150));
+    // Priced once from the rates (the sample's sums are typed), then
+    // "Записать": the order stored, the window open.
+    m->PeriodChanged();
+    m->record.Comment = QStringLiteral("новая заметка");
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    ASSERT_EQ(rowOf(*m, QStringLiteral("Услуга 2")), row);
+    EXPECT_EQ(m->record.Services[row].clientPrice, Money::fromDouble(150));
+    EXPECT_EQ(m->record.Services[row].workerPrice, Money::fromDouble(100));
+
+    // Two of it typed: 2 x 150 to the client, 2 x 100 to the performer.
+    const Money summ = m->record.Summ;
+    const Money workerMoney = m->record.WorkerMoney;
+    m->ServiceCountTyped(row, 2);
+    EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(300));
+    EXPECT_EQ(m->record.Services[row].worker, Money::fromDouble(200));
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), Money::fromDouble(300));
+    EXPECT_EQ(m->record.Summ - summ, Money::fromDouble(300));
+    EXPECT_EQ(m->record.WorkerMoney - workerMoney, Money::fromDouble(200));
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select СуммаКлт from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
+              Money::fromDouble(300));
+    EXPECT_EQ(money(QStringLiteral("select СуммаИсп from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
+              Money::fromDouble(200));
+
+    // Set back to 0 and stored (its row goes): its price is the rates' again.
+    m->ServiceCountTyped(row, 0);
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), 0);
+    m->ServiceCountTyped(row, 3);
+    EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(450));
+    EXPECT_EQ(m->record.Services[row].worker, Money::fromDouble(300));
+}
