@@ -1,6 +1,7 @@
-// The services grid of the order window's model across saves that keep the
-// window open: the prices of the services not taken stay those of the rates,
-// so that a quantity typed after "Записать" is priced as before it.
+// The services and the staff of the order window's model across saves: the
+// prices of the services not taken stay those of the rates when "Записать"
+// keeps the window open, so that a quantity typed next is priced as before
+// the save; a member booked for a service since archived stays booked for it.
 #include "OrderTestSupport.h"
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
@@ -92,4 +93,34 @@ TEST_P(OrderServicesGrid, AQuantityTypedAfterASaveThatKeepsTheWindowOpenIsPriced
     m->ServiceCountTyped(row, 3);
     EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(450));
     EXPECT_EQ(m->record.Services[row].worker, Money::fromDouble(300));
+}
+
+// Services are archived (made inactive), never deleted: a member booked for
+// one keeps it through the saves of the order.
+TEST_P(OrderServicesGrid, StaffBookedForAServiceMadeInactiveKeepItThroughTheSaves)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    ASSERT_EQ(r.Staff.size(), 3);
+    ASSERT_EQ(r.Staff[0].serviceName, QStringLiteral("Услуга 1"));
+    stored(r);
+    const int service1 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 1"));
+    const auto bookedFor = [&](int service) {
+        return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O and Услуга_ID=:S"),
+                      {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service}});
+    };
+    ASSERT_EQ(bookedFor(service1), 1);
+    exec(QStringLiteral("update Услуги set Активно=:A where ID=:S"), {{QStringLiteral("A"), no()}, {QStringLiteral("S"), service1}});
+
+    // Another field changed and stored, twice: the member stays booked for it.
+    for (const QString& note : {QStringLiteral("первая правка"), QStringLiteral("вторая правка")}) {
+        auto m = opened(r.ID);
+        ASSERT_EQ(m->record.Staff.size(), 3) << note.toStdString();
+        EXPECT_EQ(m->record.Staff[0].serviceName, QStringLiteral("Услуга 1")) << note.toStdString();
+        m->record.Comment = note;
+        ASSERT_TRUE(m->Store(false, *files).stored) << dialogs.lastText().toStdString();
+        EXPECT_EQ(bookedFor(service1), 1) << note.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), 3)
+            << note.toStdString();
+    }
 }
