@@ -1,7 +1,8 @@
 // The services and the staff of the order window's model across saves: the
 // prices of the services not taken stay those of the rates when "Записать"
 // keeps the window open, so that a quantity typed next is priced as before
-// the save; a member booked for a service since archived stays booked for it.
+// the save; a stored service set to 0 and back is priced at its stored price;
+// a member booked for a service since archived stays booked for it.
 #include "OrderTestSupport.h"
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
@@ -123,4 +124,37 @@ TEST_P(OrderServicesGrid, StaffBookedForAServiceMadeInactiveKeepItThroughTheSave
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), 3)
             << note.toStdString();
     }
+}
+
+// A stored service shows the price its cost was stored at: set to 0 and then
+// to another quantity, it is priced at that price again.
+TEST_P(OrderServicesGrid, AStoredServiceSetToNothingAndBackKeepsItsPrice)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    // "Услуга 2" taken twice: 200 to the client, 160 to the performer.
+    ASSERT_EQ(r.Services[1].serviceName, QStringLiteral("Услуга 2"));
+    ASSERT_EQ(r.Services[1].count, 2);
+    ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
+    ASSERT_EQ(r.Services[1].worker, Money::fromDouble(160));
+    stored(r);
+
+    auto m = opened(r.ID);
+    const int row = rowOf(*m, QStringLiteral("Услуга 2"));
+    ASSERT_GE(row, 0);
+    m->ServiceCountTyped(row, 0);
+    EXPECT_EQ(m->record.Services[row].client, Money());
+    // Three of it: 3 x 100 and 3 x 80.
+    m->ServiceCountTyped(row, 3);
+    EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(300));
+    EXPECT_EQ(m->record.Services[row].worker, Money::fromDouble(240));
+    Money total;
+    for (const OrderServiceRow& s : m->record.Services)
+        total += s.client;
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), total);
+    ASSERT_TRUE(m->Store(false, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select СуммаКлт from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), r.Services[1].serviceId}}),
+              Money::fromDouble(300));
 }
