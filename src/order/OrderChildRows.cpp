@@ -160,11 +160,12 @@ void StoreStaff(db::Database& db, int orderId, QList<OrderStaffRow>& rows, const
 {
     QHash<QString, int> services;
     QHash<QString, int> staff;
-    auto idOf = [&db](QHash<QString, int>& cache, const QString& table, const QString& column, const QString& name) {
+    auto idOf = [&db](QHash<QString, int>& cache, const QString& table, const QString& column, const QString& name,
+                      bool orArchived) {
         const auto it = cache.constFind(name);
         if (it != cache.constEnd())
             return *it;
-        const int id = orderdb::FindByName(db, table, column, name, QStringLiteral("Активно"), false);
+        const int id = orderdb::FindByName(db, table, column, name, QStringLiteral("Активно"), orArchived);
         cache.insert(name, id);
         return id;
     };
@@ -176,7 +177,9 @@ void StoreStaff(db::Database& db, int orderId, QList<OrderStaffRow>& rows, const
                 deleteRow(db, QStringLiteral("Грузчики"), r.rowId);
             continue;
         }
-        const int serviceId = idOf(services, QStringLiteral("Услуги"), QStringLiteral("Услуга"), r.serviceName);
+        // An active service of the name, else an archived one: a member
+        // booked for a service since archived stays booked for it.
+        const int serviceId = idOf(services, QStringLiteral("Услуги"), QStringLiteral("Услуга"), r.serviceName, true);
         const QDateTime begin = r.begin.isValid() ? r.begin : orderStart;
         const QDateTime end = r.end.isValid() ? r.end : orderEnd;
         const double workTime = r.fixPrice ? 0 : r.workTime;
@@ -197,7 +200,7 @@ void StoreStaff(db::Database& db, int orderId, QList<OrderStaffRow>& rows, const
         } else {
             // The member the window chose; by his name only when it has none.
             const int staffId =
-                r.staffId > 0 ? r.staffId : idOf(staff, QStringLiteral("Персонал"), QStringLiteral("ФИО"), r.staffName);
+                r.staffId > 0 ? r.staffId : idOf(staff, QStringLiteral("Персонал"), QStringLiteral("ФИО"), r.staffName, false);
             Query q(db);
             q.add(QStringLiteral("insert into Грузчики (Заказ_ID, Персонал_ID, Услуга_ID, Начало, Окончание, ОбщееВремя, КолВо, Стоимость)"));
             q.add(QStringLiteral("values (:Заказ_ID, :Персонал_ID, :Услуга_ID, :Начало, :Окончание, :ОбщееВремя, :КолВо, :Стоимость)"));

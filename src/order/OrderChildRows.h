@@ -38,7 +38,8 @@ void StoreExpenses(db::Database& db, int orderId, QList<OrderExpenseRow>& rows);
 // throughout is left out.
 void StoreServices(db::Database& db, int orderId, QList<OrderServiceRow>& rows);
 // Staff: rows that count are stored, a stored row that stops counting is
-// deleted; a new row that does not count is left out.
+// deleted; a new row that does not count is left out. The service is the
+// active one of its name, else an archived one.
 void StoreStaff(db::Database& db, int orderId, QList<OrderStaffRow>& rows, const QDateTime& orderStart,
                 const QDateTime& orderEnd);
 // Delivered documents: every row, so that each document kind listed has its

@@ -979,6 +979,8 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
         return out;
     }
     const bool wasStored = record.stored();
+    // The grid's prices of the services the save leaves out (not taken).
+    const QList<OrderServiceRow> shownServices = record.Services;
     out.result = SaveOrder(m_ctx, record, options, {m_messages, files, keepOpen, progress});
     if (!out.result.saved())
         return out;
@@ -998,6 +1000,18 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     // The save keeps only the services taken; the grid shows every one.
     if (record.ServicesShown) {
         record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
+        // A service not taken keeps the price it showed (the rates'), so
+        // that a quantity typed next is priced as before the save.
+        for (OrderServiceRow& row : record.Services) {
+            if (row.rowId > 0)
+                continue;
+            for (const OrderServiceRow& shown : shownServices)
+                if (shown.serviceId == row.serviceId) {
+                    row.clientPrice = shown.clientPrice;
+                    row.workerPrice = shown.workerPrice;
+                    break;
+                }
+        }
         record.memory.reference = MakeChangeSnapshot(record, options);
     }
     baseline = record;

@@ -73,7 +73,16 @@ void OrderWindowModel::ServiceCountTyped(int row, double count)
 {
     if (row < 0 || row >= record.Services.size())
         return;
-    record.Services[row].count = count;
+    // The prices the row shows stay: a stored row's follow from its cost,
+    // which the new quantity (0 among them) no longer tells.
+    OrderServiceRow& r = record.Services[row];
+    if (r.count != 0) {
+        if (r.clientPrice == Money())
+            r.clientPrice = Money::fromDouble(r.client.toDouble() / r.count);
+        if (r.workerPrice == Money())
+            r.workerPrice = Money::fromDouble(r.worker.toDouble() / r.count);
+    }
+    r.count = count;
     OwnFixTarif();
     syncInput();
     pricing.StopProfit = true;

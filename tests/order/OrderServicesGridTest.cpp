@@ -1,0 +1,160 @@
+// The services and the staff of the order window's model across saves: the
+// prices of the services not taken stay those of the rates when "Записать"
+// keeps the window open, so that a quantity typed next is priced as before
+// the save; a stored service set to 0 and back is priced at its stored price;
+// a member booked for a service since archived stays booked for it.
+#include "OrderTestSupport.h"
+#include "order/OrderWindowModel.h"
+#include "shell/ReferenceCaches.h"
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+class OrderServicesGrid : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        Rights& rt = ctx.rights();
+#define KV_GRID_ACCESS(section, key) rt.key = true;
+#define KV_GRID_FIELD(section, key) rt.key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRID_ACCESS, KV_GRID_FIELD)
+#undef KV_GRID_ACCESS
+#undef KV_GRID_FIELD
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+        ctx.options().system.TarificationService = true;
+    }
+    std::unique_ptr<OrderWindowModel> opened(int id)
+    {
+        auto m = std::make_unique<OrderWindowModel>(ctx, OrderWindowMode::StoredOrder, dialogs);
+        EXPECT_TRUE(m->FillStored(id, {}));
+        m->Settle();
+        return m;
+    }
+    static int rowOf(const OrderWindowModel& m, const QString& service)
+    {
+        for (int i = 0; i < m.record.Services.size(); ++i)
+            if (m.record.Services[i].serviceName == service)
+                return i;
+        return -1;
+    }
+};
+KV_INSTANTIATE_DB_TEST(OrderServicesGrid);
+
+TEST_P(OrderServicesGrid, AQuantityTypedAfterASaveThatKeepsTheWindowOpenIsPricedAtTheRates)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Services.clear();
+    stored(r);
+    const int service2 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf(QStringLiteral("ТС"), QStringLiteral("Наименование"), r.AutoType)},
+          {QStringLiteral("R"), idOf(QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName)}});
+
+    auto m = opened(r.ID);
+    const int row = rowOf(*m, QStringLiteral("Услуга 2"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m->record.Services[row].clientPrice, Money::fromDouble(150));
+    // Priced once from the rates (the sample's sums are typed), then
+    // "Записать": the order stored, the window open.
+    m->PeriodChanged();
+    m->record.Comment = QStringLiteral("новая заметка");
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    ASSERT_EQ(rowOf(*m, QStringLiteral("Услуга 2")), row);
+    EXPECT_EQ(m->record.Services[row].clientPrice, Money::fromDouble(150));
+    EXPECT_EQ(m->record.Services[row].workerPrice, Money::fromDouble(100));
+
+    // Two of it typed: 2 x 150 to the client, 2 x 100 to the performer.
+    const Money summ = m->record.Summ;
+    const Money workerMoney = m->record.WorkerMoney;
+    m->ServiceCountTyped(row, 2);
+    EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(300));
+    EXPECT_EQ(m->record.Services[row].worker, Money::fromDouble(200));
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), Money::fromDouble(300));
+    EXPECT_EQ(m->record.Summ - summ, Money::fromDouble(300));
+    EXPECT_EQ(m->record.WorkerMoney - workerMoney, Money::fromDouble(200));
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select СуммаКлт from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
+              Money::fromDouble(300));
+    EXPECT_EQ(money(QStringLiteral("select СуммаИсп from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
+              Money::fromDouble(200));
+
+    // Set back to 0 and stored (its row goes): its price is the rates' again.
+    m->ServiceCountTyped(row, 0);
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), 0);
+    m->ServiceCountTyped(row, 3);
+    EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(450));
+    EXPECT_EQ(m->record.Services[row].worker, Money::fromDouble(300));
+}
+
+// Services are archived (made inactive), never deleted: a member booked for
+// one keeps it through the saves of the order.
+TEST_P(OrderServicesGrid, StaffBookedForAServiceMadeInactiveKeepItThroughTheSaves)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    ASSERT_EQ(r.Staff.size(), 3);
+    ASSERT_EQ(r.Staff[0].serviceName, QStringLiteral("Услуга 1"));
+    stored(r);
+    const int service1 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 1"));
+    const auto bookedFor = [&](int service) {
+        return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O and Услуга_ID=:S"),
+                      {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service}});
+    };
+    ASSERT_EQ(bookedFor(service1), 1);
+    exec(QStringLiteral("update Услуги set Активно=:A where ID=:S"), {{QStringLiteral("A"), no()}, {QStringLiteral("S"), service1}});
+
+    // Another field changed and stored, twice: the member stays booked for it.
+    for (const QString& note : {QStringLiteral("первая правка"), QStringLiteral("вторая правка")}) {
+        auto m = opened(r.ID);
+        ASSERT_EQ(m->record.Staff.size(), 3) << note.toStdString();
+        EXPECT_EQ(m->record.Staff[0].serviceName, QStringLiteral("Услуга 1")) << note.toStdString();
+        m->record.Comment = note;
+        ASSERT_TRUE(m->Store(false, *files).stored) << dialogs.lastText().toStdString();
+        EXPECT_EQ(bookedFor(service1), 1) << note.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), 3)
+            << note.toStdString();
+    }
+}
+
+// A stored service shows the price its cost was stored at: set to 0 and then
+// to another quantity, it is priced at that price again.
+TEST_P(OrderServicesGrid, AStoredServiceSetToNothingAndBackKeepsItsPrice)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    // "Услуга 2" taken twice: 200 to the client, 160 to the performer.
+    ASSERT_EQ(r.Services[1].serviceName, QStringLiteral("Услуга 2"));
+    ASSERT_EQ(r.Services[1].count, 2);
+    ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
+    ASSERT_EQ(r.Services[1].worker, Money::fromDouble(160));
+    stored(r);
+
+    auto m = opened(r.ID);
+    const int row = rowOf(*m, QStringLiteral("Услуга 2"));
+    ASSERT_GE(row, 0);
+    m->ServiceCountTyped(row, 0);
+    EXPECT_EQ(m->record.Services[row].client, Money());
+    // Three of it: 3 x 100 and 3 x 80.
+    m->ServiceCountTyped(row, 3);
+    EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(300));
+    EXPECT_EQ(m->record.Services[row].worker, Money::fromDouble(240));
+    Money total;
+    for (const OrderServiceRow& s : m->record.Services)
+        total += s.client;
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), total);
+    ASSERT_TRUE(m->Store(false, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select СуммаКлт from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), r.Services[1].serviceId}}),
+              Money::fromDouble(300));
+}
