@@ -10,6 +10,7 @@ namespace {
 const QString kFixedRates = QStringLiteral("ФиксТарифы");
 const QString kFixedRateExists =
     QStringLiteral("Фиксированная ставка с данным наименованием <b>уже существует</b> в системе.");
+const QString kFixedRateGone = QStringLiteral("Фиксированная ставка <b>удалена</b> другим пользователем.");
 
 }  // namespace
 
@@ -78,6 +79,10 @@ Refusal FixedRateStore::Save(FixedRate& r, bool orderRate)
     db::Database& db = m_ctx.db();
     const bool isNew = r.ID == 0;
     db::Transaction tr(db);
+    // An order's own rate is inactive from the start.
+    if (!isNew && !orderRate)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kFixedRates, r.ID, kFixedRateGone))
+            return gone;
     if (catalogue::NameTaken(db, {kFixedRates, QStringLiteral("ФиксТариф"), QStringLiteral("Активно"), {}, {}}, r.Name,
                              r.ID))
         return catalogue::Duplicate(isNew, kFixedRateExists);

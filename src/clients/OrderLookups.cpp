@@ -35,6 +35,8 @@ QList<RouteRate> FindRouteRates(AppContext& ctx, int clientId, bool onlyClient, 
     db::Query q(ctx.db());
     q.add(QStringLiteral("select distinct Загрузка, Разгрузка, Сумма, СуммаИсполнителю"));
     q.add(QStringLiteral("from Заказы, Оплата where Заказ_ID=Заказы.ID and Загрузка<>''"));
+    // An order in the trash (its client reference negated) offers nothing.
+    q.add(QStringLiteral("and Заказы.Клиент_ID>=0"));
     addOrderConditions(q, ctx, clientId, onlyClient, includeArchive);
     q.add(QStringLiteral("order by Загрузка"));
     QList<RouteRate> rates;

@@ -30,7 +30,8 @@ struct RouteRate {
 
 // The distinct routes of orders with a loading address and their two sums,
 // by loading address: of the client clientId when onlyClient is set and a
-// client is given, of finished orders too when includeArchive is set.
+// client is given, of finished orders too when includeArchive is set; never
+// of orders in the trash.
 QList<RouteRate> FindRouteRates(AppContext& ctx, int clientId, bool onlyClient, bool includeArchive);
 
 // A route as the look-up hands it over: the loading address up to the first

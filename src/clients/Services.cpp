@@ -14,6 +14,7 @@ namespace {
 const QString kServices = QStringLiteral("Услуги");
 const QString kServicePrices = QStringLiteral("Тарификация");
 const QString kServiceExists = QStringLiteral("Услуга с данным наименованием <b>уже существует</b> в системе.");
+const QString kServiceGone = QStringLiteral("Услуга <b>удалена</b> другим пользователем.");
 
 }  // namespace
 
@@ -52,6 +53,9 @@ Refusal ServiceStore::Save(Service& s)
     db::Database& db = m_ctx.db();
     const bool isNew = s.ID == 0;
     db::Transaction tr(db);
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kServices, s.ID, kServiceGone))
+            return gone;
     if (catalogue::NameTaken(db, {kServices, QStringLiteral("Услуга"), QStringLiteral("Активно"), {}, {}}, s.Name, s.ID))
         return catalogue::Duplicate(isNew, kServiceExists);
     db::Query q(db);

@@ -14,6 +14,8 @@ const QString kTariffs = QStringLiteral("Тарифы");
 
 const QString kTypeExists = QStringLiteral("Данный тип транспорта <b>уже существует</b> в системе.");
 const QString kTariffExists = QStringLiteral("Тариф с данным наименованием <b>уже существует</b> у типа транспорта.");
+const QString kTypeGone = QStringLiteral("Тип транспорта <b>удален</b> другим пользователем.");
+const QString kTariffGone = QStringLiteral("Тариф <b>удален</b> другим пользователем.");
 
 // The rate columns in the order of HourlyRates.
 const QStringList& rateColumns()
@@ -122,6 +124,9 @@ Refusal VehicleTypeStore::Save(VehicleType& t)
     db::Database& db = m_ctx.db();
     const bool isNew = t.ID == 0;
     db::Transaction tr(db);
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kTypes, t.ID, kTypeGone))
+            return gone;
     if (catalogue::NameTaken(db, typeName(), t.Name, t.ID))
         return catalogue::Duplicate(isNew, kTypeExists);
     Query q(db);
@@ -218,6 +223,10 @@ Refusal VehicleTypeStore::SaveTariff(Tariff& t, bool orderTariff)
     db::Database& db = m_ctx.db();
     const bool isNew = t.ID == 0;
     db::Transaction tr(db);
+    // An order's own tariff is inactive from the start.
+    if (!isNew && !orderTariff)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kTariffs, t.ID, kTariffGone))
+            return gone;
     if (catalogue::NameTaken(db, tariffName(t.AutoType_ID), t.Name, t.ID))
         return catalogue::Duplicate(isNew, kTariffExists);
     if (isNew) {

@@ -449,7 +449,10 @@ void OrderPricing::LoadTarification()
         tariffId = orderdb::FindID(m_db, QStringLiteral("Тарифы"), QStringLiteral("Тариф=:Имя and ТипТС_ID=:Тип"),
                                    {{QStringLiteral("Имя"), in.TarifName}, {QStringLiteral("Тип"), typeId}}, kActive,
                                    false);
-    {
+    // Without a tariff, the vehicle type's prices. An order whose type is no
+    // longer active (or that names none) has no type prices: the rows that
+    // belong to no type are the tariffs' prices.
+    if (tariffId != 0 || typeId != 0) {
         Query q(m_db);
         q.add(QStringLiteral("select Услуга_ID, ЦенаКлт, ЦенаИсп from Тарификация"));
         if (tariffId != 0)

@@ -39,6 +39,14 @@ Refusal Gone(db::Database& db, const QString& table, int id, const QString& html
     return q.isEmpty() ? NotStored(html) : Refusal{};
 }
 
+Refusal GoneOrInactive(db::Database& db, const QString& table, int id, const QString& html)
+{
+    db::Query q(db, QStringLiteral("select ID from %1 where ID=:ID and Активно=:Активно").arg(table) +
+                        db.dialect().forUpdate());
+    q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Активно"), db.dialect().GetBool(true)).open();
+    return q.isEmpty() ? NotStored(html) : Refusal{};
+}
+
 Refusal StoreText(const std::function<Refusal()>& store)
 {
     try {

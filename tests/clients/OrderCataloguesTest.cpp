@@ -228,6 +228,26 @@ TEST_P(OrderLookupsTest, RouteRatesOfEarlierOrders)
     EXPECT_EQ(SplitRoute("Клин").second, "");
 }
 
+// An order in the trash (its client reference negated) is a deleted order:
+// its route and sums are not offered, with or without the client box.
+TEST_P(OrderLookupsTest, RouteRatesLeaveOutOrdersInTheTrash)
+{
+    const QString dash(kRouteDash);
+    addOrder(db(), 5, "Москва", "Тверь", 10000, 8000);
+    addOrder(db(), -5, "Москва", "Тверь", 15000, 11000);
+    addOrder(db(), -6, "Тула", "Орёл", 4000, 3000, true);
+
+    for (const bool archive : {false, true}) {
+        const QList<RouteRate> all = FindRouteRates(ctx, 0, false, archive);
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].Route(), "Москва" + dash + "Тверь");
+        EXPECT_EQ(all[0].Client, Money::fromDouble(10000));
+        EXPECT_EQ(all[0].Worker, Money::fromDouble(8000));
+        EXPECT_EQ(FindRouteRates(ctx, 5, false, archive).size(), 1);
+        EXPECT_EQ(FindRouteRates(ctx, 5, true, archive).size(), 1);
+    }
+}
+
 TEST_P(OrderLookupsTest, InfoValuesKeepRowsWithoutTheHidingFlag)
 {
     const int consignee = infoPositionId(db(), QStringLiteral("$ГП$"));

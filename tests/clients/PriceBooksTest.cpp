@@ -334,3 +334,78 @@ TEST_P(ServiceStoreTest, CreateEditDeleteAndTheirPrices)
     EXPECT_TRUE(logActions().contains("Изменение цен на услуги для типа транспорта Тент 'Евро'"));
     EXPECT_TRUE(logActions().contains("Удаление услуги Упаковка 'люкс'"));
 }
+
+// A card stays open on one workstation while another deletes its row: the
+// save is refused instead of writing into a row that no list shows; an
+// order's own tariff or rate, inactive from the start, is saved as ever.
+class PriceBookDeletedMeanwhileTest : public test::ContextDbTest {};
+KV_INSTANTIATE_DB_TEST(PriceBookDeletedMeanwhileTest);
+
+TEST_P(PriceBookDeletedMeanwhileTest, AStoredRowDeletedElsewhereIsNotSavedIntoNothing)
+{
+    ctx.rights().ACCESS_EDITOR_TYPE_DEL = true;
+    ctx.rights().ACCESS_EDITOR_TARF_DEL = true;
+    ctx.rights().ACCESS_EDITOR_FIX_DEL = true;
+    auto refusedAsGone = [](const Refusal& r, const char* html) {
+        EXPECT_EQ(r.title, "Ошибка сохранения");
+        EXPECT_EQ(r.html, html);
+    };
+
+    VehicleTypeStore types(ctx);
+    VehicleType t;
+    t.Name = QStringLiteral("Газель");
+    t.Rates = someRates(5);
+    ASSERT_FALSE(types.Save(t));
+    Tariff tariff;
+    tariff.AutoType_ID = t.ID;
+    tariff.Name = QStringLiteral("Город");
+    tariff.Rates = someRates(6);
+    ASSERT_FALSE(types.SaveTariff(tariff));
+    ASSERT_FALSE(VehicleTypeStore(ctx).DeleteTariff(tariff.ID));
+    ASSERT_FALSE(VehicleTypeStore(ctx).Delete(t.ID));
+    t.Name = QStringLiteral("Газель Next");
+    t.Rates = someRates(9);
+    refusedAsGone(types.Save(t), "Тип транспорта <b>удален</b> другим пользователем.");
+    EXPECT_EQ(types.Load(t.ID).Name, "Газель");
+    EXPECT_EQ(types.Load(t.ID).Rates, someRates(5));
+    tariff.Rates = someRates(10);
+    refusedAsGone(types.SaveTariff(tariff), "Тариф <b>удален</b> другим пользователем.");
+    EXPECT_EQ(types.LoadTariff(tariff.ID).Rates, someRates(6));
+
+    FixedRateStore rates(ctx);
+    FixedRate route;
+    route.Name = FixedRateName(QStringLiteral("Москва"), QStringLiteral("Тверь"));
+    route.ClientPrice = Money::fromKopecks(1000000);
+    ASSERT_FALSE(rates.Save(route));
+    ASSERT_FALSE(FixedRateStore(ctx).Delete(route.ID));
+    route.ClientPrice = Money::fromKopecks(900000);
+    refusedAsGone(rates.Save(route), "Фиксированная ставка <b>удалена</b> другим пользователем.");
+    EXPECT_EQ(rates.Load(route.ID).ClientPrice, Money::fromKopecks(1000000));
+
+    ServiceStore services(ctx);
+    Service packing;
+    packing.Name = QStringLiteral("Упаковка");
+    ASSERT_FALSE(services.Save(packing));
+    ASSERT_FALSE(ServiceStore(ctx).Delete(packing.ID));
+    packing.Name = QStringLiteral("Упаковка в пленку");
+    refusedAsGone(services.Save(packing), "Услуга <b>удалена</b> другим пользователем.");
+    EXPECT_EQ(services.Load(packing.ID).Name, "Упаковка");
+
+    for (const QString& action : logActions())
+        EXPECT_FALSE(action.startsWith("Редактирование")) << action.toStdString();
+
+    // An order's own tariff and rate are stored inactive and saved again.
+    Tariff ownTariff;
+    ownTariff.AutoType_ID = kOrderTariffType;
+    ownTariff.Name = QStringLiteral("Тариф по заказу № 7");
+    ASSERT_FALSE(types.SaveTariff(ownTariff, true));
+    ownTariff.Rates = someRates(3);
+    EXPECT_FALSE(types.SaveTariff(ownTariff, true));
+    EXPECT_EQ(types.LoadTariff(ownTariff.ID).Rates, someRates(3));
+    FixedRate ownRate;
+    ownRate.Name = QStringLiteral("Тариф по заказу № 7");
+    ASSERT_FALSE(rates.Save(ownRate, true));
+    ownRate.WorkerPrice = Money::fromKopecks(700000);
+    EXPECT_FALSE(rates.Save(ownRate, true));
+    EXPECT_EQ(rates.Load(ownRate.ID).WorkerPrice, Money::fromKopecks(700000));
+}
