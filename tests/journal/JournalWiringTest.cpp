@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,46 @@ TEST_P(JournalOptions, RowsASearchHidesCountForNoCommandAndNoTotal)
             totals = t;
     ASSERT_NE(totals, nullptr);
     EXPECT_EQ(totals->OrderCountLabel->text(), QStringLiteral("Количество заказов:  1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(JournalOptions, TheCurrentOrderIsNoneWhileASearchHidesItsRow)
+{
+    TOrdersListForm* j = openJournal();
+    ASSERT_NE(j, nullptr);
+    // The cursor on an order the search then hides.
+    int other = -1;
+    for (int r = 0; r < j->Journal().rows.rowCount(); ++r)
+        if (j->Journal().rows.id(r) != 2)
+            other = r;
+    ASSERT_GE(other, 0);
+    j->Grid->SelectRow(other);
+    const qint64 hidden = j->Grid->CurrentID();
+    ASSERT_NE(hidden, 2);
+    TSearchByKeywordForm* search = OpenSearchByKeyword(*desk);
+    ASSERT_NE(search, nullptr);
+    wiringSettle();
+    search->OnlyCursor->setChecked(false);
+    search->SearchWord->setText(QStringLiteral("альфа"));
+    search->ApplyBtn->click();
+    wiringSettle();
+    ASSERT_EQ(j->Grid->ShownRows().size(), 1);
+    ASSERT_TRUE(j->Grid->isRowHidden(other));
+    // Commands on the current order must not reach the order nobody sees.
+    EXPECT_NE(j->Grid->CurrentID(), hidden);
+    EXPECT_NE(JournalCurrentOrder(*desk), hidden);
+    // The rows shown and selected still make a selection for the commands
+    // on the selected orders, the cursor left where it was.
+    j->Grid->selectAll();
+    // A refusal would come as a modal message: closed at once.
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    EXPECT_EQ(JournalSelectedOrders(*desk), QList<qint64>{2});
 }
 
 }  // namespace

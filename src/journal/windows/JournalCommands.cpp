@@ -116,7 +116,10 @@ QList<qint64> JournalSelectedOrders(TDesktopForm& desktop)
 {
     TOrdersListForm* j = OrdersJournalOf(desktop);
     const QList<qint64> ids = j ? j->Grid->SelectedIDs() : QList<qint64>();
-    if (ids.isEmpty() || j->Grid->CurrentID() == 0) {
+    // The cursor may rest on a row a search hides: the rows shown and
+    // selected are the choice all the same.
+    const int current = j ? j->Grid->CurrentRow() : -1;
+    if (ids.isEmpty() || current < 0 || j->Grid->Model()->index(current, 0).data().toLongLong() == 0) {
         ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не выбраны заказы."));
         return {};
     }

@@ -476,7 +476,8 @@ int TJournalGrid::CurrentRow() const
 qint64 TJournalGrid::CurrentID() const
 {
     const int row = CurrentRow();
-    return row < 0 ? 0 : m_model->index(row, 0).data().toLongLong();
+    // A hidden row counts for no command, as in SelectedRows().
+    return row < 0 || isRowHidden(row) ? 0 : m_model->index(row, 0).data().toLongLong();
 }
 
 int TJournalGrid::RowCount() const

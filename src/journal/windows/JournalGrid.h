@@ -118,7 +118,8 @@ public:
     // The rows shown, top to bottom; and whether a search hides any.
     QList<int> ShownRows() const;
     bool Thinned() const;
-    // The order of the current row; 0 when there is none.
+    // The order of the current row; 0 when there is none, or when a search
+    // hides that row (the cursor stays on it, unseen).
     qint64 CurrentID() const;
     int CurrentRow() const;
     // Rows 0..; the position (1..77) of a grid column.
