@@ -153,8 +153,15 @@ Refusal CompanyGroupStore::Exclude(int clientId, int groupId)
     const CompanyGroup g = Load(groupId);
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
-    db::Query u(db, QStringLiteral("update Клиенты set ComGroup_ID=null where ID=:ID"));
-    u.bind(QStringLiteral("ID"), clientId).exec();
+    // Only out of the group the window showed it in: a client moved to
+    // another group meanwhile (at another workstation) stays there.
+    db::Query u(db, QStringLiteral("update Клиенты set ComGroup_ID=null where ID=:ID and ComGroup_ID=:G"));
+    if (u.bind(QStringLiteral("ID"), clientId).bind(QStringLiteral("G"), groupId).exec() == 0) {
+        tr.commit();
+        // The lists show where the client is now.
+        m_ctx.notices().post({kGroupMemberTable, clientId, Change::Kind::Changed});
+        return {};
+    }
     m_ctx.SaveToLog(QStringLiteral("Клиент ") + clientName(db, clientId) + QStringLiteral(" убран из группы компаний ")
                     + g.Name);
     m_ctx.notices().post({kGroupMemberTable, clientId, Change::Kind::Changed});

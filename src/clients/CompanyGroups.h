@@ -43,7 +43,8 @@ public:
     QList<catalogue::Row> Members(int groupId);
     // Puts the client (of the user's scope) into the group, out of any other.
     Refusal Include(int clientId, int groupId);
-    // Takes the client out of its group.
+    // Takes the client out of the group; nothing when it is in another one
+    // by now.
     Refusal Exclude(int clientId, int groupId);
 
 private:

@@ -776,6 +776,28 @@ TEST_P(ClientsTest, AGroupDeletedElsewhereTakesNoSaveAndNoMember)
     EXPECT_EQ(logActions().size(), logged);
 }
 
+TEST_P(ClientsTest, TakingAClientOutOfAGroupLeavesTheGroupItWasMovedToElsewhere)
+{
+    CompanyGroupStore groups(ctx);
+    CompanyGroup a{0, QStringLiteral("Север"), {}};
+    CompanyGroup b{0, QStringLiteral("Юг"), {}};
+    ASSERT_FALSE(groups.Save(a));
+    ASSERT_FALSE(groups.Save(b));
+    const int one = client(QStringLiteral("Первый"));
+    ASSERT_FALSE(groups.Include(one, a.ID));
+    // The window shows the client among the members of Север; another
+    // workstation moves it to Юг meanwhile.
+    ASSERT_FALSE(CompanyGroupStore(ctx).Include(one, b.ID));
+    const qsizetype logged = logActions().size();
+    EXPECT_FALSE(groups.Exclude(one, a.ID).refused());
+    EXPECT_EQ(cell("Клиенты", "ComGroup_ID", one).toInt(), b.ID);
+    EXPECT_EQ(logActions().size(), logged);
+    // Taken out of the group it is in, it leaves it.
+    ASSERT_FALSE(groups.Exclude(one, b.ID));
+    EXPECT_TRUE(cell("Клиенты", "ComGroup_ID", one).isNull());
+    EXPECT_EQ(logActions().last(), "Клиент Первый убран из группы компаний Юг");
+}
+
 // ---- Export ----------------------------------------------------------------------
 
 TEST_P(ClientsTest, TheExportReadsBackThroughTheDocumentLayer)

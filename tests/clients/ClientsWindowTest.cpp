@@ -739,3 +739,67 @@ TEST_P(ClientCardStoredTexts, ATaxpayerNumberStoredLongerThanItsFieldIsShownWhol
             closeWindow(left);
     }
 }
+
+// The card's "Доп. счета" window changes the main account in the client's
+// row while the card is open; the card shows it, and its own save keeps it
+// (a bank field typed in the card stays as typed).
+TEST_P(ClientCardStoredTexts, TheMainAccountChangedInTheBankWindowIsKeptByTheCardsSave)
+{
+    const int id = client(QStringLiteral("ООО Гамма"));
+    contact(id, QStringLiteral("Вера"), QStringLiteral("+7 900 333-33-33"));
+    Query(db(), QStringLiteral("update Клиенты set РС='40702810000000000001', Банк='Старый банк', "
+                               "КС='30101810000000000001', БИК='044525001' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    TClientEditForm* card = TClientEditForm::Open(desk->Host(), {.id = id});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000001");
+    card->BIK->setText(QStringLiteral("044525777"));
+    // The bank window stores the main account and tells it.
+    Query(db(), QStringLiteral("update Клиенты set РС='40702810000000000002', Банк='Новый банк', "
+                               "КС='30101810000000000002', БИК='044525002' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    ctx.notices().post({QStringLiteral("Клиенты"), id, Change::Kind::Changed});
+    settle();
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000002");
+    EXPECT_EQ(card->BankName->text(), "Новый банк");
+    EXPECT_EQ(card->BIK->text(), "044525777");
+    {
+        test::ModalAnswerer none;
+        card->OKBtn->click();
+        settle();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    EXPECT_EQ(stored(QStringLiteral("РС"), id), "40702810000000000002");
+    EXPECT_EQ(stored(QStringLiteral("Банк"), id), "Новый банк");
+    EXPECT_EQ(stored(QStringLiteral("КС"), id), "30101810000000000002");
+    EXPECT_EQ(stored(QStringLiteral("БИК"), id), "044525777");
+}
+
+// The same for a new card once its first step has stored it.
+TEST_P(ClientCardStoredTexts, TheMainAccountChangedInTheBankWindowIsKeptByANewCardsSave)
+{
+    TClientEditForm* card = TClientEditForm::Open(desk->Host(), {});
+    ASSERT_NE(card, nullptr);
+    card->ClientOrganization->setText(QStringLiteral("ООО Дельта"));
+    ASSERT_TRUE(card->CreateClient());
+    const int id = card->ClientID();
+    ASSERT_NE(id, 0);
+    contact(id, QStringLiteral("Глеб"), QStringLiteral("+7 900 444-44-44"));
+    card->LoadData();
+    Query(db(), QStringLiteral("update Клиенты set РС='40702810000000000003', Банк='Банк Дельты' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    ctx.notices().post({QStringLiteral("Клиенты"), id, Change::Kind::Changed});
+    settle();
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000003");
+    {
+        test::ModalAnswerer none;
+        card->OKBtn->click();
+        settle();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    EXPECT_EQ(stored(QStringLiteral("РС"), id), "40702810000000000003");
+    EXPECT_EQ(stored(QStringLiteral("Банк"), id), "Банк Дельты");
+}

@@ -738,6 +738,13 @@ TEST_F(PerformerWindows, TheClientCardOpensTheFilesHistoryBankAccountsAndAddress
     auto* banks = window<TBankManagerForm>(QStringLiteral("ClientBankManagerForm1"));
     ASSERT_NE(banks, nullptr);
     EXPECT_EQ(banks->Body->List->GridLabel->text(), "Банковские счета клиента:");
+    // The main account stored there comes into the open card.
+    BankAccount main{kMainBankAccount, QStringLiteral("Основной"), QStringLiteral("40702810000000000009"),
+                     QStringLiteral("Банк «Б»"), QStringLiteral("30101810000000000009"), QStringLiteral("044525009")};
+    ASSERT_FALSE(BankAccountStore(ctx, BankOwner::Client, client).Save(main));
+    flushEvents();
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000009");
+    EXPECT_EQ(card->BIK->text(), "044525009");
 
     card->GetFaktAddress->click();
     auto* kladr = window<TKladrForm>(QStringLiteral("ClientKladrForm1"));

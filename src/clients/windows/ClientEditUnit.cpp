@@ -124,6 +124,8 @@ TClientEditForm::TClientEditForm(AppContext& ctx) : TChildForm(ctx)
             ui::RunGuarded([this] { LoadClientGroupList(); });
         else if (c.table == u"Заказчики" && m_id != 0)
             ui::RunGuarded([this] { LoadData(); });
+        else if (c.table == u"Клиенты" && c.kind == Change::Kind::Changed && c.id == m_id && m_id != 0)
+            ui::RunGuarded([this] { followStoredBank(); });
     });
     ui::SetDesignedSize(this, {900, 626});
 }
@@ -561,6 +563,7 @@ void TClientEditForm::showRecordFields(const ClientRecord& r)
     BankName->setText(r.BankName);
     CorAccount->setText(r.CorAccount);
     BIK->setText(r.BIK);
+    m_storedBank = {r.BankAccount, r.BankName, r.CorAccount, r.BIK};
     ClientDirector->setText(r.Director);
     ClientBasis->setText(r.Basis);
     DirMark->setText(r.DirMark);
@@ -614,6 +617,26 @@ ClientRecord TClientEditForm::readCard() const
         r.Birthdate = DRDate->date();
     r.ManagerID = ManagerNameLabel->property("Tag").toInt();
     return r;
+}
+
+void TClientEditForm::followStoredBank()
+{
+    // A save of the card would otherwise write back the account it showed
+    // and lose the one stored in the bank accounts window.
+    if (m_storedBank.size() != 4)
+        return;
+    const std::optional<ClientRecord> r = ClientStore(ctx()).Load(m_id);
+    if (!r)
+        return;
+    const QStringList now = {r->BankAccount, r->BankName, r->CorAccount, r->BIK};
+    QLineEdit* const fields[] = {BankAccount, BankName, CorAccount, BIK};
+    for (int i = 0; i < 4; ++i) {
+        if (now[i] == m_storedBank[i])
+            continue;
+        if (fields[i]->text() == m_storedBank[i])
+            ui::SetStoredText(fields[i], now[i]);
+        m_storedBank[i] = now[i];
+    }
 }
 
 void TClientEditForm::GetClientManager(int managerId)
@@ -785,6 +808,8 @@ bool TClientEditForm::CreateClient()
     if (!stored)
         return false;
     m_id = r.ID;
+    // The first step stores no bank account.
+    m_storedBank = {QString(), QString(), QString(), QString()};
     OKBtn->setText(QStringLiteral("Сохранить"));
     GetClientManager(r.ManagerID);
     LoadData();
@@ -828,6 +853,7 @@ bool TClientEditForm::OKBtnClick(bool byUser)
         return false;
     }
     m_id = r.ID;
+    m_storedBank = {r.BankAccount, r.BankName, r.CorAccount, r.BIK};
     OKBtn->setText(QStringLiteral("Сохранить"));
     handOver();
     if (byUser)

@@ -238,6 +238,9 @@ private:
     void handOver();
     QString shortName() const;
     int selectedContactId() const;
+    // The main bank account as stored now, into the fields the user has
+    // not changed since they were filled.
+    void followStoredBank();
 
     int m_id = 0;
     int m_faceType = 0;
@@ -245,6 +248,9 @@ private:
     bool m_contactsHidden = false;
     // The stored phone, fax and e-mail while they are masked.
     QString m_phone, m_fax, m_mail;
+    // The main bank account (РС, Банк, КС, БИК) as last read from the row:
+    // the bank accounts window opened from the card changes it there.
+    QStringList m_storedBank;
     bool m_filling = false;
 };
 
