@@ -838,3 +838,55 @@ TEST_P(PerformerCardStoredTexts, ATaxpayerNumberStoredLongerThanItsFieldIsShownW
             closeWindow(card);
     }
 }
+
+// The card's "Доп. счета" window changes the main account in the
+// performer's row while the card is open; the card shows it, and its own
+// save keeps it (a bank field typed in the card stays as typed).
+TEST_P(PerformerCardStoredTexts, TheMainAccountChangedInTheBankWindowIsKeptByTheCardsSave)
+{
+    TWorkerManagerForm* l = list();
+    ASSERT_NE(l, nullptr);
+    const int id = create(l, QStringLiteral("ИП Гамма"), QStringLiteral("333"));
+    ASSERT_NE(id, 0);
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000001', ИспБанк='Старый банк', "
+                                     "ИспКС='30101810000000000001', ИспБИК='044525001' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    QPointer<TWorkerEditForm> card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000001");
+    card->BIK->setText(QStringLiteral("044525777"));
+
+    card->BanksBtn->clicked();
+    auto* banks = window<TBankManagerForm>(QStringLiteral("WorkerBankManagerForm1"));
+    ASSERT_NE(banks, nullptr);
+    banks->Body->List->selectRow(0);
+    banks->Body->EditBtn->click();
+    auto* account = window<TBankEditForm>(QStringLiteral("BankEditForm1"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->BankAccount->text(), "40702810000000000001");
+    account->BankAccount->setText(QStringLiteral("40702810000000000002"));
+    account->BankName->setText(QStringLiteral("Новый банк"));
+    account->CorAccount->setText(QStringLiteral("30101810000000000002"));
+    account->BIK->setText(QStringLiteral("044525002"));
+    account->OKBtn->click();
+    flushEvents();
+
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000002");
+    EXPECT_EQ(card->BankName->text(), "Новый банк");
+    EXPECT_EQ(card->CorAccount->text(), "30101810000000000002");
+    EXPECT_EQ(card->BIK->text(), "044525777");
+    {
+        test::ModalAnswerer none;
+        card->OKBtnClick();
+        flushEvents();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    Query q(m_db->db(), QStringLiteral("select ИспРС, ИспБанк, ИспКС, ИспБИК from Исполнители where ID=:ID"));
+    q.bind("ID", id).open();
+    EXPECT_EQ(q.str("ИспРС"), "40702810000000000002");
+    EXPECT_EQ(q.str("ИспБанк"), "Новый банк");
+    EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
+    EXPECT_EQ(q.str("ИспБИК"), "044525777");
+}

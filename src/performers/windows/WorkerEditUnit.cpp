@@ -109,6 +109,8 @@ TWorkerEditForm::TWorkerEditForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx
         static const QStringList listed = {QStringLiteral("Авто"), QStringLiteral("ИспКонтакты"), QStringLiteral("Персонал")};
         if (ID != 0 && listed.contains(c.table))
             ui::RunGuarded([this] { LoadData(); });
+        else if (c.table == u"Исполнители" && c.kind == Change::Kind::Changed && c.id == ID && ID != 0)
+            ui::RunGuarded([this] { followStoredBank(); });
     });
     ui::SetDesignedSize(this, {860, 626});
     ui::KeepFrameAround(this);
@@ -418,6 +420,7 @@ void TWorkerEditForm::LoadCard(const Performer& p)
     CorAccount->setText(p.CorAccount);
     BIK->setText(p.BIK);
     BankName->setText(p.BankName);
+    m_storedBank = {p.BankAccount, p.BankName, p.CorAccount, p.BIK};
     // A stored performer is changed only with the right to.
     m_saveAllowed = ctx().rights().ACCESS_EDITOR_WRK_EDIT;
     LoadData();
@@ -486,6 +489,26 @@ Performer TWorkerEditForm::collect() const
     return p;
 }
 
+void TWorkerEditForm::followStoredBank()
+{
+    // A save of the card would otherwise write back the account it showed
+    // and lose the one stored in the bank accounts window.
+    if (m_storedBank.size() != 4)
+        return;
+    const std::optional<Performer> p = m_store.Load(ID);
+    if (!p)
+        return;
+    const QStringList now = {p->BankAccount, p->BankName, p->CorAccount, p->BIK};
+    QLineEdit* const fields[] = {BankAccount, BankName, CorAccount, BIK};
+    for (int i = 0; i < 4; ++i) {
+        if (now[i] == m_storedBank[i])
+            continue;
+        if (fields[i]->text() == m_storedBank[i])
+            ui::SetStoredText(fields[i], now[i]);
+        m_storedBank[i] = now[i];
+    }
+}
+
 void TWorkerEditForm::handOver(const QString& name)
 {
     // The value is the name as stored, so that the opener finds the
@@ -522,6 +545,7 @@ bool TWorkerEditForm::saveCard(bool byUser)
     if (!r.stored)
         return false;
     ID = p.ID;
+    m_storedBank = {p.BankAccount, p.BankName, p.CorAccount, p.BIK};
     WorkerName->setProperty("Tag", ID);
     SetMode(1);
     // What the opener stores with the performer went with this save.
@@ -543,6 +567,8 @@ bool TWorkerEditForm::QuickSaveWorker()
     if (!r.stored)
         return false;
     ID = p.ID;
+    // The quick save stores no bank account.
+    m_storedBank = {QString(), QString(), QString(), QString()};
     WorkerName->setProperty("Tag", ID);
     WorkerName->setText(p.Name);
     SetMode(1);

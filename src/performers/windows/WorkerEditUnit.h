@@ -198,12 +198,18 @@ private:
     void bikEdited();
     void showCopyButtons();
     void applyListRights();
+    // The main bank account as stored now, into the fields the user has
+    // not changed since they were filled.
+    void followStoredBank();
 
     PerformerStore m_store;
     int m_mode = 0;
     bool m_saveAllowed = true;
     // The performer was stored by this card's quick save.
     bool m_createdHere = false;
+    // The main bank account (РС, Банк, КС, БИК) as last read from the row:
+    // the bank accounts window opened from the card changes it there.
+    QStringList m_storedBank;
 };
 
 }  // namespace kv
