@@ -4,6 +4,7 @@
 #include "firms/windows/FirmManagerUnit.h"
 #include "firms/windows/FirmsCommands.h"
 #include "firms/windows/PersonalDataUnit.h"
+#include "performers/windows/BankEditUnit.h"
 #include "performers/windows/BankManagerUnit.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -66,10 +68,17 @@ QStringList shownRows(const QTableWidget* grid)
 
 class FirmWindows : public ::testing::Test {
 protected:
+    // The database the windows run on; a suite over both databases gives
+    // its parameter.
+    virtual db::Backend Backend() const { return db::Backend::SQLite; }
+
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(Backend());
+        if (Backend() == db::Backend::SQLite)
+            test::StartContext(ctx, *m_db);
+        else
+            ctx.db().open(m_db->params());
         ctx.session().UserID = 1;
         ctx.rights().ACCESS_CONTROL_FIRM = true;
         opener = std::make_shared<test::RecordingOpener>();
@@ -324,4 +333,68 @@ TEST_F(FirmWindows, TextsFit)
         TEdoInfoForm edo(ctx);
         check(&edo);
     }
+}
+
+namespace {
+
+class FirmCardBanks : public FirmWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend Backend() const override { return GetParam(); }
+};
+
+}  // namespace
+
+KV_INSTANTIATE_DB_TEST(FirmCardBanks);
+
+// The card's "Доп. счета" window changes the main account in the firm's row
+// while the card is open; the card shows it, and its own save keeps it (a
+// bank field typed in the card stays as typed).
+TEST_P(FirmCardBanks, TheMainAccountChangedInTheBankWindowIsKeptByTheCardsSave)
+{
+    kv::Firm f;
+    f.Name = QStringLiteral("ООО Гамма");
+    f.BankAccount = QStringLiteral("40702810000000000001");
+    f.BankName = QStringLiteral("Старый банк");
+    f.CorAccount = QStringLiteral("30101810000000000001");
+    f.BIK = QStringLiteral("044525001");
+    ASSERT_FALSE(FirmStore(ctx).Save(f).refusal);
+    const int id = firmId(QStringLiteral("ООО Гамма"));
+    ASSERT_GT(id, 0);
+    QPointer<TPersonalDataForm> card = TPersonalDataForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000001");
+    card->BIK->setText(QStringLiteral("044525777"));
+
+    card->BankBtn->clicked();
+    auto* banks = window<TBankManagerForm>(QStringLiteral("FirmBankManagerForm1"));
+    ASSERT_NE(banks, nullptr);
+    banks->Body->List->selectRow(0);
+    banks->Body->EditBtn->click();
+    auto* account = window<TBankEditForm>(QStringLiteral("BankEditForm1"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->BankAccount->text(), "40702810000000000001");
+    account->BankAccount->setText(QStringLiteral("40702810000000000002"));
+    account->BankName->setText(QStringLiteral("Новый банк"));
+    account->CorAccount->setText(QStringLiteral("30101810000000000002"));
+    account->BIK->setText(QStringLiteral("044525002"));
+    account->OKBtn->click();
+    flushEvents();
+
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000002");
+    EXPECT_EQ(card->BankName->text(), "Новый банк");
+    EXPECT_EQ(card->CorAccount->text(), "30101810000000000002");
+    EXPECT_EQ(card->BIK->text(), "044525777");
+    {
+        test::ModalAnswerer none;
+        card->SaveBtn->click();
+        flushEvents();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    const std::optional<kv::Firm> stored = FirmStore(ctx).Load(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->BankAccount, "40702810000000000002");
+    EXPECT_EQ(stored->BankName, "Новый банк");
+    EXPECT_EQ(stored->CorAccount, "30101810000000000002");
+    EXPECT_EQ(stored->BIK, "044525777");
 }

@@ -244,6 +244,10 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     SetColor(clWhite);
     ActualizeView(0);
     DependentWindows = {QStringLiteral("FirmBankManagerForm"), QStringLiteral("FirmKladrForm")};
+    connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (c.table == u"Фирмы" && c.kind == Change::Kind::Changed && c.id == ID && ID != 0 && m_mode == 1)
+            ui::RunGuarded([this] { followStoredBank(); });
+    });
     showHints();
     ui::ScrollBodyAbove(this);
     ui::SetDesignedSize(this, {900, 505});
@@ -313,9 +317,30 @@ void TPersonalDataForm::LoadData()
     BankName->setText(f->BankName);
     CorAccount->setText(f->CorAccount);
     BIK->setText(f->BIK);
+    m_storedBank = {f->BankAccount, f->BankName, f->CorAccount, f->BIK};
     SetColor(f->Color);
     m_curFirmName = f->Name;
     ActualizeView(f->Code);
+}
+
+void TPersonalDataForm::followStoredBank()
+{
+    // A save of the card would otherwise write back the account it showed
+    // and lose the one stored in the bank accounts window.
+    if (m_storedBank.size() != 4)
+        return;
+    const std::optional<kv::Firm> f = FirmStore(ctx()).Load(ID);
+    if (!f)
+        return;
+    const QStringList now = {f->BankAccount, f->BankName, f->CorAccount, f->BIK};
+    QLineEdit* const fields[] = {BankAccount, BankName, CorAccount, BIK};
+    for (int i = 0; i < 4; ++i) {
+        if (now[i] == m_storedBank[i])
+            continue;
+        if (fields[i]->text() == m_storedBank[i])
+            ui::SetStoredText(fields[i], now[i]);
+        m_storedBank[i] = now[i];
+    }
 }
 
 void TPersonalDataForm::ActualizeView(int code)

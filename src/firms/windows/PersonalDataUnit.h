@@ -104,10 +104,16 @@ protected:
 private:
     kv::Firm collect() const;
     void showHints();
+    // The main bank account as stored now, into the fields the user has
+    // not changed since they were filled.
+    void followStoredBank();
 
     int m_mode = 0;
     QString m_curFirmName;
     TColor m_color = clWhite;
+    // The main bank account as last read from the firm's row: the bank
+    // accounts window opened from the card changes it there.
+    QStringList m_storedBank;
 };
 
 }  // namespace kv
