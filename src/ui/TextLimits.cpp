@@ -120,6 +120,19 @@ void SetStoredText(QLineEdit* edit, const QString& text)
     edit->setText(text);
 }
 
+void FollowStoredTexts(QStringList& stored, const QStringList& now, const QList<QLineEdit*>& fields)
+{
+    if (stored.size() != fields.size() || now.size() != fields.size())
+        return;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (now[i] == stored[i])
+            continue;
+        if (fields[i]->text() == stored[i])
+            SetStoredText(fields[i], now[i]);
+        stored[i] = now[i];
+    }
+}
+
 QString LimitColumn(const QLineEdit* edit)
 {
     return edit->property(kColumnProperty).toString();

@@ -15,7 +15,9 @@
 // text must keep (digits of a number, a date typed as text).
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QLineEdit;
@@ -41,6 +43,10 @@ void LimitToFormat(QLineEdit* edit, int length, const QString& table = {}, const
 // Shows a stored text whole, however long: the editor's limit stands for
 // what is typed, and grows to the stored text rather than cut it.
 void SetStoredText(QLineEdit* edit, const QString& text);
+// Fields shown from stored values, which another window has stored anew:
+// each field still showing the old value (not typed in since) takes the
+// new one, and `stored` becomes `now`.
+void FollowStoredTexts(QStringList& stored, const QStringList& now, const QList<QLineEdit*>& fields);
 
 // What an editor declared: the column ("Таблица.Столбец") of LimitToColumn
 // or LimitToPartOf, whether it is a part, whether it declared a format.

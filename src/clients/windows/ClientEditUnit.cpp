@@ -628,15 +628,8 @@ void TClientEditForm::followStoredBank()
     const std::optional<ClientRecord> r = ClientStore(ctx()).Load(m_id);
     if (!r)
         return;
-    const QStringList now = {r->BankAccount, r->BankName, r->CorAccount, r->BIK};
-    QLineEdit* const fields[] = {BankAccount, BankName, CorAccount, BIK};
-    for (int i = 0; i < 4; ++i) {
-        if (now[i] == m_storedBank[i])
-            continue;
-        if (fields[i]->text() == m_storedBank[i])
-            ui::SetStoredText(fields[i], now[i]);
-        m_storedBank[i] = now[i];
-    }
+    ui::FollowStoredTexts(m_storedBank, {r->BankAccount, r->BankName, r->CorAccount, r->BIK},
+                          {BankAccount, BankName, CorAccount, BIK});
 }
 
 void TClientEditForm::GetClientManager(int managerId)

@@ -332,15 +332,8 @@ void TPersonalDataForm::followStoredBank()
     const std::optional<kv::Firm> f = FirmStore(ctx()).Load(ID);
     if (!f)
         return;
-    const QStringList now = {f->BankAccount, f->BankName, f->CorAccount, f->BIK};
-    QLineEdit* const fields[] = {BankAccount, BankName, CorAccount, BIK};
-    for (int i = 0; i < 4; ++i) {
-        if (now[i] == m_storedBank[i])
-            continue;
-        if (fields[i]->text() == m_storedBank[i])
-            ui::SetStoredText(fields[i], now[i]);
-        m_storedBank[i] = now[i];
-    }
+    ui::FollowStoredTexts(m_storedBank, {f->BankAccount, f->BankName, f->CorAccount, f->BIK},
+                          {BankAccount, BankName, CorAccount, BIK});
 }
 
 void TPersonalDataForm::ActualizeView(int code)

@@ -498,15 +498,8 @@ void TWorkerEditForm::followStoredBank()
     const std::optional<Performer> p = m_store.Load(ID);
     if (!p)
         return;
-    const QStringList now = {p->BankAccount, p->BankName, p->CorAccount, p->BIK};
-    QLineEdit* const fields[] = {BankAccount, BankName, CorAccount, BIK};
-    for (int i = 0; i < 4; ++i) {
-        if (now[i] == m_storedBank[i])
-            continue;
-        if (fields[i]->text() == m_storedBank[i])
-            ui::SetStoredText(fields[i], now[i]);
-        m_storedBank[i] = now[i];
-    }
+    ui::FollowStoredTexts(m_storedBank, {p->BankAccount, p->BankName, p->CorAccount, p->BIK},
+                          {BankAccount, BankName, CorAccount, BIK});
 }
 
 void TWorkerEditForm::handOver(const QString& name)
