@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -204,8 +206,20 @@ QList<Reminder> ReminderFile::ReadAll() const
     QList<Reminder> out;
     if (!exists())
         return out;
-    for (const IniSection& s : iniOf(m_path).readAll())
-        out.append(fromSection(s));
+    for (const IniSection& s : iniOf(m_path).readAll()) {
+        Reminder r = fromSection(s);
+        // A section that repeats an earlier one's text (a hand-merged file)
+        // reads as that one: every write by the text goes to the first.
+        const auto first = std::find_if(out.cbegin(), out.cend(), [&r](const Reminder& o) {
+            return o.Text.compare(r.Text, Qt::CaseInsensitive) == 0;
+        });
+        if (first != out.cend()) {
+            const QString text = r.Text;
+            r = *first;
+            r.Text = text;
+        }
+        out.append(r);
+    }
     return out;
 }
 

@@ -70,7 +70,9 @@ public:
     const QString& path() const { return m_path; }
     bool exists() const;
 
-    // Every section in file order. A missing file is no reminder.
+    // Every section in file order; a section repeating an earlier one's text
+    // (without regard to case) has that one's values. A missing file is no
+    // reminder.
     QList<Reminder> ReadAll() const;
     // The reminder of that text (without regard to case).
     std::optional<Reminder> Find(const QString& text) const;

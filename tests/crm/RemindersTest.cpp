@@ -349,6 +349,40 @@ TEST_F(ReminderFileTest, OlderFilesKeepBracketsInsideTheirTexts)
     EXPECT_EQ(left[0].Title, QStringLiteral("Звонок утром"));
 }
 
+TEST_F(ReminderFileTest, ASectionWrittenTwiceIsAlertedOnce)
+{
+    // A hand-merged file holds one reminder's section twice, once in other
+    // letter case. Every write by its text goes to the first section, so
+    // both read as the first: its alert marks both and comes once.
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toWindows1251(QStringLiteral("[Позвонить Иванову]\r\nTitle=Звонок\r\nRemType=2\r\nDayOfWeek=0\r\n"
+                                         "Time_H=9\r\nTime_M=0\r\n\r\n"
+                                         "[позвонить иванову]\r\nTitle=Звонок 2\r\nRemType=2\r\nDayOfWeek=0\r\n"
+                                         "Time_H=9\r\nTime_M=15\r\n")));
+    f.close();
+    ReminderFile file(path());
+    const QList<Reminder> all = file.ReadAll();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[1].Title, QStringLiteral("Звонок"));
+    EXPECT_EQ(all[1].Time_M, QStringLiteral("0"));
+
+    // Monday 4 March 2024, one tick a second from 9:30.
+    FixedClock clock(at(2024, 3, 4, 9, 30));
+    const ReminderRules rules(clock, {});
+    int alerts = 0;
+    for (int tick = 0; tick < 5; ++tick) {
+        clock.set(at(2024, 3, 4, 9, 30, tick));
+        const QList<Reminder> now = file.ReadAll();
+        const int i = rules.FirstDue(now, nullptr);
+        if (i < 0)
+            continue;
+        ++alerts;
+        file.SetLast(now[i].Text, clock.today());  // what its alert does
+    }
+    EXPECT_EQ(alerts, 1);
+}
+
 TEST_F(ReminderFileTest, ChangingTheScheduleForgetsLastAndThePostponement)
 {
     ReminderFile file(path());
