@@ -141,13 +141,23 @@ QString OrderFileWorkingCopy(db::Database& db, OrderFileStore& store, const QStr
         return fail(QStringLiteral("не удается заменить ") + target);
     db::Query q(db);
     // The row by where the file lies: a file renamed in the window keeps its
-    // old name in the row until the order is saved.
-    q.add(QStringLiteral("select Файл from Файлы where Заказ_ID=:ID and (ИмяФайла=:Ключ"));
+    // old name in the row until the order is saved. The database compares
+    // names without case, so "Скан.pdf" finds "скан.pdf" too: the row is
+    // the one whose name is exactly the file's.
+    q.add(QStringLiteral("select Файл, Описание, ИмяФайла from Файлы where Заказ_ID=:ID and (ИмяФайла=:Ключ"));
     q.add(QStringLiteral("or ((ИмяФайла is null or ИмяФайла='') and Описание=:Имя)) order by ID"));
     q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Ключ"), stored).bind(QStringLiteral("Имя"), stored).open();
-    const QByteArray content = q.eof() ? QByteArray() : q.value(QStringLiteral("Файл")).toByteArray();
+    bool found = false;
+    QByteArray content;
+    for (; !q.eof() && !found; q.next()) {
+        const QString key = q.str(QStringLiteral("ИмяФайла"));
+        if ((key.isEmpty() ? q.str(QStringLiteral("Описание")) : key) == stored) {
+            found = true;
+            content = q.value(QStringLiteral("Файл")).toByteArray();
+        }
+    }
     if (!content.isEmpty() || store.inDatabase()) {
-        if (q.eof())
+        if (!found)
             return fail(QStringLiteral("файл не найден"));
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())

@@ -226,6 +226,34 @@ TEST_P(OrderPagesData, ARenamedFileInTheRowsAndANewOneOfItsOldName)
     }
 }
 
+// Kept in the rows: names compare without case in the database, so a new
+// file whose name differs from a renamed file's old one only in case is still
+// read as itself, not as the renamed file.
+TEST_P(OrderPagesData, ANewFileNamedAsARenamedOneInAnotherCaseReadsItsOwnContent)
+{
+    DatabaseOrderFileStore inRows;
+    const auto save = [&](OrderRecord& r) { ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, inRows, false}).saved()); };
+    OrderRecord r = sample(1);
+    r.Files = {{QStringLiteral("Scan.pdf"), writeFile(QStringLiteral("Scan.pdf"), "old")}};
+    save(r);
+    r.Files[0].name = QStringLiteral("old scan.pdf");
+    save(r);
+    r.Files.append({QStringLiteral("scan.pdf"), writeFile(QStringLiteral("scan2.pdf"), "new"), {}});
+    save(r);
+    QTemporaryDir work;
+    QString error;
+    OrderRecord again;
+    ASSERT_TRUE(LoadOrderRecord(ctx, r.ID, again, options));
+    ASSERT_EQ(again.Files.size(), 2);
+    for (const QList<OrderFileRow>& files : {r.Files, again.Files})
+        for (const OrderFileRow& f : files) {
+            QFile c(OrderFileWorkingCopy(ctx.db(), inRows, work.path(), r.ID, f, &error));
+            ASSERT_TRUE(c.open(QIODevice::ReadOnly)) << error.toStdString();
+            EXPECT_EQ(c.readAll(), f.name == QStringLiteral("scan.pdf") ? QByteArray("new") : QByteArray("old"))
+                << f.name.toStdString();
+        }
+}
+
 TEST(OrderDocActions, AKindsActionSetsTheMarksItNames)
 {
     struct Case {
