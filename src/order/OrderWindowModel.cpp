@@ -420,12 +420,8 @@ void OrderWindowModel::syncInput()
         l.count = s.count;
         l.clientCost = s.client;
         l.workerCost = s.worker;
-        l.clientPrice = s.clientPrice;
-        l.workerPrice = s.workerPrice;
-        if (s.count != 0 && l.clientPrice == Money())
-            l.clientPrice = Money::fromDouble(s.client.toDouble() / s.count);
-        if (s.count != 0 && l.workerPrice == Money())
-            l.workerPrice = Money::fromDouble(s.worker.toDouble() / s.count);
+        l.clientPrice = shownPrice(s.clientPrice, s.client, s.count);
+        l.workerPrice = shownPrice(s.workerPrice, s.worker, s.count);
         pricing.services.append(l);
     }
     pricing.staff.clear();

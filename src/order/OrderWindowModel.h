@@ -213,6 +213,9 @@ public:
     void Closed();
 
 private:
+    // The price a service row shows: its own, else the one its cost gives
+    // (a stored row keeps only its cost).
+    static Money shownPrice(Money price, Money cost, double count);
     void setupRecordFlags();
     // The services grid's rows from the stored ones, their prices from the
     // rates where the order has none of its own yet.

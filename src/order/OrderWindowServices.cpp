@@ -69,6 +69,11 @@ void OrderWindowModel::ServiceTicked(int row, bool on)
     takeSums();
 }
 
+Money OrderWindowModel::shownPrice(Money price, Money cost, double count)
+{
+    return count != 0 && price == Money() ? Money::fromDouble(cost.toDouble() / count) : price;
+}
+
 void OrderWindowModel::ServiceCountTyped(int row, double count)
 {
     if (row < 0 || row >= record.Services.size())
@@ -76,12 +81,8 @@ void OrderWindowModel::ServiceCountTyped(int row, double count)
     // The prices the row shows stay: a stored row's follow from its cost,
     // which the new quantity (0 among them) no longer tells.
     OrderServiceRow& r = record.Services[row];
-    if (r.count != 0) {
-        if (r.clientPrice == Money())
-            r.clientPrice = Money::fromDouble(r.client.toDouble() / r.count);
-        if (r.workerPrice == Money())
-            r.workerPrice = Money::fromDouble(r.worker.toDouble() / r.count);
-    }
+    r.clientPrice = shownPrice(r.clientPrice, r.client, r.count);
+    r.workerPrice = shownPrice(r.workerPrice, r.worker, r.count);
     r.count = count;
     OwnFixTarif();
     syncInput();
