@@ -521,6 +521,33 @@ TEST_F(ReminderCentre, ExportImportClearFindReplaceAndSort)
     EXPECT_EQ(form->Grid->item(0, 0)->background().color(), QColor(255, 255, 223));
 }
 
+TEST_F(ReminderCentre, ExportAsksBeforeReplacingTheFileItsExtensionNames)
+{
+    write(once(QStringLiteral("Альфа"), 8, 5, QStringLiteral("05.03.2024")));
+    form->LoadReminders();
+    // The save dialog asked about "копия"; the export writes "копия.rmd",
+    // which holds another set.
+    const QString out = QDir(data.path()).filePath(QStringLiteral("копия"));
+    QFile kept(out + QStringLiteral(".rmd"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("[Другое]\n");
+    kept.close();
+    form->AskFileName = [&out](const QString&, const QString&, bool) { return out; };
+    messages->answers = {false};
+    form->SaveBtn->trigger();
+    ASSERT_FALSE(messages->shown.isEmpty());
+    EXPECT_EQ(messages->shown.last().kind, "question");
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("копия.rmd")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[Другое]\n"));
+    kept.close();
+    messages->answers = {true};
+    form->SaveBtn->trigger();
+    const auto copied = ReminderFile(out + QStringLiteral(".rmd")).ReadAll();
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_EQ(copied.first().Text, "Альфа");
+}
+
 TEST_F(ReminderCentre, ShowingWithTag1KeepsWhatNewRemPrepared)
 {
     form->Tag = 1;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -277,8 +278,15 @@ void TRemForm::SaveBtnClick()
     QString path = AskFileName(text("SaveBtn"), QStringLiteral("RMD (*.rmd)"), true);
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".rmd"), Qt::CaseInsensitive))
+    if (!path.endsWith(QStringLiteral(".rmd"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".rmd");
+        // The save dialog asked about the name as typed; the file the
+        // extension makes of it is asked about here.
+        if (QFileInfo::exists(path)
+            && !m_ctx.messages().AskQuestion(
+                text("ReplaceCaption"), text("ReplaceFile").arg(QFileInfo(path).fileName()).toHtmlEscaped()))
+            return;
+    }
     try {
         file.CopyTo(path);
     } catch (const IniError& e) {
