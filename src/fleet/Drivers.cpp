@@ -182,6 +182,11 @@ Refusal DriverStore::Save(Driver& d)
 
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // A card whose driver another workstation deleted meanwhile stays open
+    // with what was typed; no list would show the row it updated.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kDrivers, d.ID, driver_texts::Gone))
+            return gone;
     if (catalogue::NameTaken(db, nameRule(), d.Name, d.ID))
         return catalogue::Duplicate(isNew, driver_texts::NameExists);
     Query q(db);
@@ -339,6 +344,8 @@ Refusal DriverStore::SaveTerms(int id, DriverTerms t)
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
     db::Transaction tr(db);
+    if (const Refusal gone = catalogue::GoneOrInactive(db, kDrivers, id, driver_texts::Gone))
+        return gone;
     Query stored(db, QStringLiteral("select Водитель, Block, BlockReason, Verified, VerifiedComment from Водители where ID=:ID"));
     stored.bind(QStringLiteral("ID"), id).open();
     if (stored.isEmpty())

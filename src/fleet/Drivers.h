@@ -155,6 +155,7 @@ inline const QString NameExists = QStringLiteral("Водитель с данны
 inline const QString NoBirthDate = QStringLiteral("Не заполнена <b>дата рождения</b>.");
 inline const QString NoMedDate = QStringLiteral("Не указан <b>срок действия медкнижки</b>.");
 inline const QString NoDopogDate = QStringLiteral("Не указан <b>срок действия ДОПОГ</b>.");
+inline const QString Gone = QStringLiteral("Водитель <b>удален</b> другим пользователем.");
 inline const QString PercentRange = QStringLiteral("Процент от суммы заказа указывается <b>от 0 до 100</b>.");
 }  // namespace driver_texts
 

@@ -92,6 +92,11 @@ Refusal TrailerStore::Save(Trailer& t, bool vehicleCreatedHere)
 
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // A card whose trailer another workstation deleted meanwhile stays open
+    // with what was typed.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kTrailers, t.ID, QStringLiteral("Прицеп <b>удален</b> другим пользователем.")))
+            return gone;
     Query same(db, QStringLiteral("select ID from Прицепы where ПрицепНомер=:Номер and Активно=:Да and ID<>:ID"));
     same.bind(QStringLiteral("Номер"), t.Number).bind(QStringLiteral("Да"), db.dialect().GetBool(true));
     same.bind(QStringLiteral("ID"), t.ID).open();

@@ -114,6 +114,11 @@ Refusal VehicleStore::Save(Vehicle& v, bool createdHere)
     v.Ownership = qBound(0, v.Ownership, int(OwnershipNames().size()));
 
     db::Transaction tr(db);
+    // A card whose vehicle another workstation deleted meanwhile stays open
+    // with what was typed.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kVehicles, v.ID, vehicle_texts::Gone))
+            return gone;
     Query same(db, QStringLiteral("select ID from Авто where Номер=:Номер and Активно=:Да and ID<>:ID"));
     same.bind(QStringLiteral("Номер"), v.Number).bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("ID"), v.ID);
     same.open();

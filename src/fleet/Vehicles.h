@@ -129,6 +129,7 @@ private:
 
 namespace vehicle_texts {
 inline const QString Exists = QStringLiteral("Данный транспорт <b>уже существует</b> в системе.");
+inline const QString Gone = QStringLiteral("Транспорт <b>удален</b> другим пользователем.");
 }
 
 }  // namespace kv

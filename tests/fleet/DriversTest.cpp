@@ -446,3 +446,29 @@ TEST_P(DriverStoreTest, PhonesStoredLongerThanTheCardsFieldsAreKeptByASave)
     EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("Телефон"), id).toString(),
               longPhone + u'\n' + QString(driver_limits::AddPhone, u'7'));
 }
+
+TEST_P(DriverStoreTest, ACardOfADriverDeletedElsewhereIsNotTakenAsStored)
+{
+    DriverStore store(ctx);
+    Driver d = valid(QStringLiteral("Орлов"));
+    ASSERT_FALSE(store.Save(d));
+    DriverTerms t = store.Terms(d.ID);
+    const QStringList logged = logActions();
+    // Another workstation deletes the driver while his card and his terms
+    // are open here.
+    Query(db(), QStringLiteral("update Водители set Активно=:Н where ID=:ID")).bind("Н", no()).bind("ID", d.ID).exec();
+
+    d.DriverDoc = QStringLiteral("77 АА 123456");
+    Refusal r = store.Save(d);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Водитель <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("DriverDoc"), d.ID).toString(), QString());
+
+    t.Percent = 15;
+    r = store.SaveTerms(d.ID, t);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Водитель <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Водители"), QStringLiteral("Процент"), d.ID).toInt(), 0);
+    EXPECT_EQ(logActions(), logged);
+    EXPECT_FALSE(active(QStringLiteral("Водители"), d.ID));
+}

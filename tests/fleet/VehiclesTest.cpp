@@ -425,3 +425,37 @@ TEST_P(TrailerStoreTest, ATrailerDeletedElsewhereIsNotTakenAsAttached)
     EXPECT_EQ(autoOf(trailer), -1);
     EXPECT_TRUE(logActions().isEmpty());
 }
+
+TEST_P(VehicleStoreTest, ACardOfAVehicleDeletedElsewhereIsNotTakenAsStored)
+{
+    VehicleStore store(ctx);
+    Vehicle v = valid();
+    ASSERT_FALSE(store.Save(v));
+    const QStringList logged = logActions();
+    // Another workstation deletes the vehicle while its card is open here.
+    Query(db(), QStringLiteral("update Авто set Активно=:Нет where ID=:ID")).bind("Нет", no()).bind("ID", v.ID).exec();
+    v.STS = QStringLiteral("77 УА 123456");
+    const Refusal r = store.Save(v);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Транспорт <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Авто"), QStringLiteral("STS"), v.ID).toString(), QString());
+    EXPECT_EQ(logActions(), logged);
+}
+
+TEST_P(TrailerStoreTest, ACardOfATrailerDeletedElsewhereIsNotTakenAsStored)
+{
+    TrailerStore store(ctx);
+    Trailer t;
+    t.Make = QStringLiteral("Шмитц");
+    t.Number = QStringLiteral("Т1");
+    ASSERT_FALSE(store.Save(t));
+    const QStringList logged = logActions();
+    // Another workstation deletes the trailer while its card is open here.
+    Query(db(), QStringLiteral("update Прицепы set Активно=:Нет where ID=:ID")).bind("Нет", no()).bind("ID", t.ID).exec();
+    t.DOPOG = QStringLiteral("ДОПОГ-1");
+    const Refusal r = store.Save(t);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Прицеп <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Прицепы"), QStringLiteral("DOPOG"), t.ID).toString(), QString());
+    EXPECT_EQ(logActions(), logged);
+}
