@@ -154,15 +154,20 @@ Refusal BlankTypeStore::Delete(int id)
     if (position == 0)
         return {};
     if (m_mode == 2) {
-        // Contracts name their type by position: those of this type or a
-        // later one would change their type.
-        for (const QString table : {QStringLiteral("Договоры"), QStringLiteral("ИспДоговоры")}) {
-            Query used(m_ctx.db(), QStringLiteral("select count(*) as N from %1 where Тип>=:P").arg(table));
+        // Contracts, orders and payment documents name the type by position:
+        // those of this type or a later one would change their type.
+        static const char* const columns[][2] = {
+            {"Договоры", "Тип"},          {"ИспДоговоры", "Тип"},       {"Заказы", "CltContract"},
+            {"Заказы", "WrkContract"},    {"Платежи", "ContractType"},  {"ИспПлатежи", "ContractType"},
+        };
+        for (const auto& c : columns) {
+            Query used(m_ctx.db(), QStringLiteral("select count(*) as N from %1 where %2>=:P")
+                                       .arg(QString::fromUtf8(c[0]), QString::fromUtf8(c[1])));
             used.bind(QStringLiteral("P"), position).open();
             if (used.integer(QStringLiteral("N")) > 0)
                 return catalogue::DeleteRefused(
                     QStringLiteral("<b>Невозможно удалить</b> тип договора: он или следующие за ним типы "
-                                   "<b>указаны в договорах</b>."));
+                                   "<b>указаны в договорах, заказах или платежных документах</b>."));
         }
     }
     Query(m_ctx.db(), QStringLiteral("delete from SMS where ID=:ID and ServiceAddress=:Kind"))

@@ -4,10 +4,10 @@
 // "Основной" is no row: it comes first (ID -1), uses the standard blanks,
 // and the full title of the main contract is the setting ContractFullName.
 //
-// Contracts name their type by position (1 the main type, n the (n-1)-th
-// contract row in ID order), so a contract type is deleted only while no
-// stored contract names it or a type after it: a stored contract never
-// changes its type.
+// Contracts, orders and payment documents name their contract type by
+// position (1 the main type, n the (n-1)-th contract row in ID order), so a
+// contract type is deleted only while none of them names it or a type after
+// it: a stored row never changes its type.
 #pragma once
 
 #include "shell/Catalogue.h"

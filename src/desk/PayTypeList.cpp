@@ -139,7 +139,7 @@ bool PayTypeStore::NumberInUse(int position)
     const int first = GetPayTypeForBase(position);
     static const char* const columns[][2] = {
         {"Оплата", "Нал"}, {"Оплата", "WrkNal"}, {"Клиенты", "PayType"}, {"Исполнители", "PayType"},
-        {"Привлечены", "SubPayType"},
+        {"Привлечены", "SubPayType"}, {"ТрансРасход", "Расчет"},
     };
     for (const auto& c : columns) {
         Query q(m_ctx.db(), QStringLiteral("select count(*) as N from %1 where %2>=:First")
@@ -167,7 +167,7 @@ Refusal PayTypeStore::Delete(const QString& chosen)
     if (NumberInUse(position))
         return catalogue::DeleteRefused(
             QStringLiteral("<b>Невозможно удалить</b> способ расчета: он или следующие за ним способы "
-                           "<b>указаны в заказах или карточках</b> контрагентов."));
+                           "<b>указаны в заказах, карточках</b> контрагентов <b>или транспортных расходах</b>."));
     const QString name = list.takeAt(position);
     write(list);
     m_ctx.SaveToLog(QStringLiteral("Удаление способа расчета ") + name);

@@ -5,8 +5,9 @@
 // own number. The first four methods may be renamed but never deleted.
 //
 // A stored number never changes its meaning: a method can be deleted only
-// while no order, client, performer or subcontractor holds its number or
-// that of a method after it (which the deletion would move down).
+// while no order, client, performer, subcontractor or transport expense
+// holds its number or that of a method after it (which the deletion would
+// move down).
 //
 // Every change reads the stored list again in its transaction, so that what
 // another workstation stored meanwhile is kept, stores the whole list, brings

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlCondition.h"
 #include "shell/AppContext.h"
+#include "shell/HtmlText.h"
 
 #include "platform/net/Waiting.h"
 #include "platform/office/Converter.h"
@@ -284,6 +285,7 @@ MailRun MassMailRun::Send(const MassMailing& m, const MailSettings& settings)
         in.Firm_ID = m.Firm_ID;
         QList<office::Conversion> conversions;
         QList<int> converted;
+        bool blankErrorLogged = false;
         for (int i = 0; i < m.Addresses.size(); ++i) {
             bodies << filling.Body(in, m.Body, m.SendMode, m.IDs.value(i));
             blanks << QStringList();
@@ -297,8 +299,18 @@ MailRun MassMailRun::Send(const MassMailing& m, const MailSettings& settings)
                 FillMailBlank(m.BlankFile, filling.BlankValues(), docx);
                 conversions << office::Conversion{docx, folder + QStringLiteral("Долг.pdf")};
                 converted << i;
-            } catch (const office::OfficeError&) {
-                // told as a missing attachment of that message
+            } catch (const office::OfficeError& e) {
+                // That message goes without its blank, which the end message
+                // tells (a missing file); why goes to the audit log once.
+                if (!blankErrorLogged) {
+                    blankErrorLogged = true;
+                    try {
+                        m_ctx.SaveToLog(QStringLiteral("Ошибка заполнения бланка ") + QFileInfo(m.BlankFile).fileName()
+                                        + QStringLiteral(": ") + HtmlToPlainText(e.message()));
+                    } catch (const std::exception&) {
+                        // the end message tells the missing file all the same
+                    }
+                }
             }
             blanks.last() << docx;
         }
@@ -325,7 +337,15 @@ QString MassMailSummary(const MailRun& run)
 {
     const int failed = run.Failures();
     const int unjournalled = run.Count(MailOutcome::SentNotJournalled);
-    if (failed == 0 && unjournalled == 0)
+    // The files some messages went without (a recipient's blank that could
+    // not be filled), each name once.
+    QStringList missing;
+    for (const QString& path : run.MissingFiles) {
+        const QString name = QFileInfo(path).fileName();
+        if (!name.isEmpty() && !missing.contains(name))
+            missing << name;
+    }
+    if (failed == 0 && unjournalled == 0 && missing.isEmpty())
         return QStringLiteral("<b>Письма успешно отправлены</b> указанным получателям.");
     QString html;
     if (failed > 0)
@@ -334,6 +354,11 @@ QString MassMailSummary(const MailRun& run)
         if (!html.isEmpty())
             html += QStringLiteral("<br>");
         html += QStringLiteral("<b>Отправлено, но не записано в журнал</b>: %1").arg(unjournalled);
+    }
+    if (!missing.isEmpty()) {
+        if (!html.isEmpty())
+            html += QStringLiteral("<br>");
+        html += QStringLiteral("<b>Не приложены файлы</b>: ") + missing.join(QStringLiteral(", ")).toHtmlEscaped();
     }
     return html + QStringLiteral("<br><br>Протокол рассылки сохранен в журнале действий.");
 }

@@ -264,6 +264,37 @@ TEST_P(MassMail, EachRecipientsBlankIsItsOwnFile)
     EXPECT_TRUE(office::WordDocument::open(dir.file("Бланки/Долг.docx")).text().startsWith("Кому: $КЛИЕНТ$"));
 }
 
+// A blank the program cannot fill (the old binary .doc) goes to nobody: the
+// letters go without it, and the end message says so instead of telling of
+// success; the reason is in the audit log.
+TEST_P(MassMail, ABlankThatCannotBeFilledIsToldNotReportedAsSuccess)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Наша"}, {"FirmFullName", "ООО «Наша»"}, {"Active", yes()}});
+    const int a = client("Альфа", "alpha@example.test");
+    const int b = client("Бета", "beta@example.test");
+    QDir().mkpath(dir.file("Бланки"));
+    dir.write(QStringLiteral("Бланки/Долг.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 old word file"));
+    MassMailing m;
+    m.Subject = "Долг";
+    m.Body = "$КЛИЕНТ$";
+    m.Firm_ID = firm;
+    m.SendMode = 1;
+    m.Addresses = {"alpha@example.test", "beta@example.test"};
+    m.IDs = {a, b};
+    m.BlankFile = dir.file("Бланки/Долг.doc");
+    const MailRun run = MassMailRun(ctx).Send(m, settings());
+    EXPECT_EQ(run.Count(MailOutcome::Sent), 2);
+    EXPECT_EQ(sink->messages().size(), 2);
+    const QString summary = MassMailSummary(run);
+    EXPECT_FALSE(summary.contains("успешно")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("<b>Не приложены файлы</b>")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Долг")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("журнале действий")) << summary.toStdString();
+    Query log(db(), "select count(*) as N from Протокол where Действие like :A");
+    log.bind("A", QStringLiteral("%Долг.doc%")).open();
+    EXPECT_EQ(log.integer("N"), 1);
+}
+
 // Converted on the file database only: the conversion is the same on both.
 TEST_P(MassMail, BlanksGoAsPdfThroughLibreOffice)
 {

@@ -1,0 +1,41 @@
+// The payment methods on both databases: a method is deleted only while no
+// stored row holds its number or that of a method after it, the transport
+// expenses as well as the orders and the cards.
+#include "desk/PayTypeList.h"
+#include "support/ContextDbTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace {
+
+class PayTypeListDb : public kv::test::ContextDbTest {
+protected:
+    void SetUp() override
+    {
+        ContextDbTest::SetUp();
+        ctx.rights().ACCESS_EDITOR_ADV_DEL = true;
+        PayTypeStore store(ctx);
+        for (const QString name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")})
+            ASSERT_FALSE(store.Create(name).refused());
+    }
+};
+KV_INSTANTIATE_DB_TEST(PayTypeListDb);
+
+}  // namespace
+
+TEST_P(PayTypeListDb, ATransportExpensesMethodIsNotMovedByADeletion)
+{
+    // A fuel bill paid by "Бартер" (number 5): deleting "Безнал" (4) would
+    // make it read "Зачет".
+    Query(db(), QStringLiteral("insert into ТрансРасход (Наименование, Расчет) values ('Бензин', 5)")).exec();
+    PayTypeStore store(ctx);
+    EXPECT_TRUE(store.Delete(QStringLiteral("Безнал")).refused());
+    EXPECT_EQ(store.List().value(4), QStringLiteral("Безнал"));
+    EXPECT_EQ(store.List().value(5), QStringLiteral("Бартер"));
+    // A method after the one in use goes.
+    EXPECT_FALSE(store.Delete(QStringLiteral("Зачет")).refused());
+    EXPECT_EQ(store.List(), QStringList({"с НДС", "без НДС", "карта", "наличными", "Безнал", "Бартер"}));
+}
