@@ -536,7 +536,7 @@ Workbook BuildWorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r
         if (r.driverId != 0)
             q.add(QStringLiteral("and Водитель_ID=:Водитель")).bind(QStringLiteral("Водитель"), r.driverId);
         q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Заказы.Клиент_ID>0"));
-        AddScope(ctx, q, r.firmId);
+        AddScope(ctx, q, r.firmId, true);  // the firm that bills the order, as the part payments
     };
     return BuildExpencesReport(ctx, layout);
 }
@@ -548,7 +548,7 @@ QString WorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r)
                         QStringLiteral("Отчет по расходам исполнителя ") + ReadWorkerNames(ctx, r.workerId).name);
 }
 
-int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidOnly)
+int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidOnly, bool billingFirm)
 {
     if (r.workerId == 0 || r.firmId == 0 || !r.begin.isValid() || !r.end.isValid())
         return 0;
@@ -560,7 +560,7 @@ int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidO
     if (unpaidOnly)
         q.add(QStringLiteral("and (ОплатаИсполнителю=:Нет or ОплатаИсполнителю is null)")).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
     q.add(QStringLiteral("and Заказ_ID=Заказы.ID and Клиент_ID>0"));
-    AddScope(ctx, q, r.firmId, unpaidOnly);  // unpaid: as the part-payment report, the billing firm
+    AddScope(ctx, q, r.firmId, billingFirm);
     q.bind(QStringLiteral("Исполнитель"), r.workerId).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("N"));
 }

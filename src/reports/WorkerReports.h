@@ -46,8 +46,9 @@ office::Workbook BuildWorkerExpencesReport(AppContext& ctx, const WorkerReportRe
 QString WorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r);
 
 // How many orders of the performer (and driver) start in the period for
-// the firm (-1 all); only the ones not yet paid to it when unpaidOnly, and
-// then, as the part-payment report, of the firm that bills the order.
-int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidOnly);
+// the firm (-1 all); only the ones not yet paid to it when unpaidOnly. The
+// firm is the one that pays the performer, or with billingFirm the one that
+// bills the order (as the part-payment and expense reports take it).
+int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidOnly, bool billingFirm);
 
 }  // namespace kv::report

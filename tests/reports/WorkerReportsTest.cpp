@@ -170,7 +170,7 @@ TEST_P(WorkerReportsTest, FirmAndDriverScope)
     };
     for (const Case& c : cases) {
         const report::WorkerReportRequest r = request(c.firm, c.driver);
-        EXPECT_EQ(report::WorkerOrderCount(ctx, r, false), c.orders.size()) << c.firm << " " << c.driver;
+        EXPECT_EQ(report::WorkerOrderCount(ctx, r, false, false), c.orders.size()) << c.firm << " " << c.driver;
         office::Workbook wb = report::BuildWorkerCashReport(ctx, r);
         office::Sheet& s = wb.sheet(1);
         QList<int> listed;
@@ -190,7 +190,7 @@ TEST_P(WorkerReportsTest, FirmAndDriverScope)
         EXPECT_EQ(signed_, c.signature) << c.firm;
     }
     // Orders already paid to it are not counted for part payments.
-    EXPECT_EQ(report::WorkerOrderCount(ctx, request(1, 0), true), 4);
+    EXPECT_EQ(report::WorkerOrderCount(ctx, request(1, 0), true, true), 4);
 }
 
 // The dialog's count for the part payments is the orders the report lists:
@@ -211,7 +211,7 @@ TEST_P(WorkerReportsTest, PiecePaymentCountIsTheReportsOrders)
     };
     for (const Case& c : cases) {
         const report::WorkerReportRequest r = request(c.firm, c.driver);
-        EXPECT_EQ(report::WorkerOrderCount(ctx, r, true), c.orders.size()) << c.firm << " " << c.driver;
+        EXPECT_EQ(report::WorkerOrderCount(ctx, r, true, true), c.orders.size()) << c.firm << " " << c.driver;
         office::Workbook wb = report::BuildWorkerPiecePaymentReport(ctx, r);
         QList<int> listed;
         for (int row = 3; !wb.sheet(1).text({row, 2}).isEmpty(); ++row)
@@ -256,11 +256,13 @@ TEST_P(WorkerReportsTest, ExpencesReport)
     EXPECT_EQ(num(s, {3, 4}), 500.0);
     EXPECT_EQ(num(s, {4, 1}), double(cash));
     EXPECT_EQ(num(s, {4, 4}), 0.0);
-    EXPECT_EQ(num(s, {5, 1}), double(parts));
-    EXPECT_EQ(num(s, {5, 3}), 100.0);
-    EXPECT_EQ(s.text({7, 1}), "Итого:");
-    EXPECT_EQ(num(s, {7, 3}), 400.0);
-    EXPECT_EQ(num(s, {7, 4}), 600.0);
+    // Billed by firm 1, its performer paid by firm 2.
+    EXPECT_EQ(num(s, {5, 1}), double(otherFirm));
+    EXPECT_EQ(num(s, {6, 1}), double(parts));
+    EXPECT_EQ(num(s, {6, 3}), 100.0);
+    EXPECT_EQ(s.text({8, 1}), "Итого:");
+    EXPECT_EQ(num(s, {8, 3}), 400.0);
+    EXPECT_EQ(num(s, {8, 4}), 600.0);
 
     // Every driver and every firm: the other driver's and firm's orders too.
     office::Workbook all = report::BuildWorkerExpencesReport(ctx, request(-1, 0));
@@ -271,6 +273,31 @@ TEST_P(WorkerReportsTest, ExpencesReport)
         ++rows;
     EXPECT_EQ(rows, 5);
     EXPECT_EQ(num(a, {rows + 4, 3}), 955.0);
+}
+
+// The expenses are of the orders the chosen firm bills, whichever firm pays
+// the performer: otherFirm is billed by firm 1 and paid by firm 2, the
+// order added here billed by firm 2 and paid by firm 1.
+TEST_P(WorkerReportsTest, ExpencesReportIsOfTheBillingFirm)
+{
+    scene();
+    OrderPlan s;
+    s.client = client;
+    s.firm = 2;
+    s.begin = QDateTime(QDate(2023, 3, 15), QTime(12, 0));
+    const int billedBy2 = order(s, worker, 1, 50000, 7);
+    const auto listed = [this](int firm) {
+        office::Workbook wb = report::BuildWorkerExpencesReport(ctx, request(firm, 7));
+        QList<int> ids;
+        for (int row = 3; num(wb.sheet(1), {row, 1}) > 0; ++row)
+            ids << int(num(wb.sheet(1), {row, 1}));
+        return ids;
+    };
+    EXPECT_EQ(listed(1), (QList<int>{paid, cash, otherFirm, parts}));
+    EXPECT_EQ(listed(2), (QList<int>{billedBy2}));
+    // The dialog's count for the expenses is of the same orders.
+    EXPECT_EQ(report::WorkerOrderCount(ctx, request(1, 7), false, true), 4);
+    EXPECT_EQ(report::WorkerOrderCount(ctx, request(2, 7), false, true), 1);
 }
 
 // The orders not yet paid to the performer (of the order's own firm, here

@@ -577,7 +577,7 @@ void TSelectWorkerForm::UpdateInfo()
     r.driverId = CurrentDriver();
     r.begin = BeginDate->date();
     r.end = EndDate->date();
-    const int n = report::WorkerOrderCount(ctx(), r, DocType == 3);
+    const int n = report::WorkerOrderCount(ctx(), r, DocType == 3, DocType == 3 || DocType == 4);
     OrderCountLabel->setText(n > 0 ? CountWithWord(n, QStringLiteral("заказ"), QStringLiteral("заказа"), QStringLiteral("заказов")) : QString());
 }
 
