@@ -225,6 +225,37 @@ TEST_P(TermsTest, TermsOfACounterpartyDeletedElsewhereAreNotSavedForNoRow)
     EXPECT_TRUE(logActions().filter(QStringLiteral("Редактирование тарифов и условий")).isEmpty());
 }
 
+TEST_P(TermsTest, TermsOfACounterpartyMarkedDeletedElsewhereAreNotSaved)
+{
+    const int loading = service(QStringLiteral("Погрузка"));
+    for (const TermsOwner owner : {TermsOwner::Worker, TermsOwner::Client}) {
+        const bool client = owner == TermsOwner::Client;
+        const QString table = client ? QStringLiteral("Клиенты") : QStringLiteral("Исполнители");
+        const int id = client ? this->client(QStringLiteral("ООО Удаленный")) : worker(QStringLiteral("ИП Удаленный"));
+        TermsStore s(ctx, owner, id);
+        TermsPrices p = s.LoadPrices();
+        line(p.Services, loading)->on = true;
+        line(p.Services, loading)->values = {0, 70000};
+        CounterpartyTerms t = *s.Load();
+        t.PayCond = QStringLiteral("10 дней");
+        // Another workstation deletes the counterparty (marks it inactive)
+        // while its terms are open here.
+        Query(db(), QStringLiteral("update %1 set Активно=:A where ID=:ID").arg(table))
+            .bind(QStringLiteral("A"), db().dialect().GetBool(false))
+            .bind(QStringLiteral("ID"), id)
+            .exec();
+        const Refusal r = s.Save(t, p);
+        EXPECT_EQ(r.title, "Ошибка сохранения");
+        EXPECT_EQ(r.html, client ? "Клиент <b>удален</b> другим пользователем." : "Исполнитель <b>удален</b> другим пользователем.");
+        EXPECT_EQ(cell(table, QStringLiteral("PayCond"), id).toString(), QString());
+        EXPECT_EQ(rows(client ? QStringLiteral("select count(*) from УслугиПрайс where Клт_ID=:O")
+                              : QStringLiteral("select count(*) from УслугиПрайс where Исп_ID=:O"),
+                       id),
+                  0);
+    }
+    EXPECT_TRUE(logActions().filter(QStringLiteral("Редактирование тарифов и условий")).isEmpty());
+}
+
 // The request documents look for a counterparty's own blanks in the folder
 // of its name, and the common request blanks are in the new format.
 TEST_P(TermsTest, RequestBlanksGoIntoAFolderNamedByTheCounterpartysName)
