@@ -422,3 +422,37 @@ TEST_P(TermsTest, PerformerTagsAreSharedAndTheirMarksMergedOnSave)
     EXPECT_TRUE(tags.Of(b).isEmpty());
     EXPECT_EQ(tags.All().size(), 1);
 }
+
+TEST_P(TermsTest, AStaffMemberDeletedElsewhereIsNotTakenAsStored)
+{
+    const int a = worker(QStringLiteral("Грузчики В"));
+    const int loading = service(QStringLiteral("Погрузка"));
+    StaffStore s(ctx);
+    StaffMember m;
+    m.WorkerID = a;
+    m.Name = QStringLiteral("Сидоров Сидор");
+    m.Phone = QStringLiteral("555");
+    ASSERT_FALSE(s.Save(m));
+    StaffRates r = s.LoadRates(m.ID);
+    const QStringList logged = logActions();
+    // Another workstation deletes the staff member from the performer card's
+    // list while his card and his rates are open here.
+    Query(db(), QStringLiteral("update Персонал set Активно=:A where ID=:ID"))
+        .bind(QStringLiteral("A"), db().dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), m.ID)
+        .exec();
+
+    m.INN = QStringLiteral("770000000000");
+    Refusal refused = s.Save(m);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, "Персонал <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell("Персонал", "ИНН", m.ID).toString(), QString());
+
+    line(r.Services, loading)->on = true;
+    line(r.Services, loading)->values = {60000, 0};
+    refused = s.SaveRates(m.ID, m.Name, r.Fixed, r.Services);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, "Персонал <b>удален</b> другим пользователем.");
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Пер_ID=:O"), m.ID), 0);
+    EXPECT_EQ(logActions(), logged);
+}
