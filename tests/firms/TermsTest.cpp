@@ -91,6 +91,22 @@ TEST_P(TermsTest, WordingsAreUniqueWithoutRegardToCaseAndKeepWhatAnotherWorkstat
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление условий оплаты предоплата не менее 50%")));
 }
 
+TEST_P(TermsTest, AWordingPastedOverSeveralLinesStaysOneWording)
+{
+    LoadFinances(db(), QStringLiteral("руб"), ctx.caches());
+    PayCondStore s(ctx, PayCondKind::Worker);
+    // The wordings are stored one a line: a text pasted with its line breaks
+    // is one wording all the same.
+    ASSERT_FALSE(s.Create(QStringLiteral("оплата\r\nв течение 5 дней\nпо оригиналам")));
+    EXPECT_EQ(s.List(), QStringList({"оплата в течение 5 дней по оригиналам", "по оригиналам ТТН", "по факту оказания услуги"}));
+    EXPECT_EQ(PayCondWording(QStringLiteral(" оплата\r\nв течение 5 дней\nпо оригиналам ")),
+              "оплата в течение 5 дней по оригиналам");
+    ASSERT_FALSE(s.Rename(QStringLiteral("по оригиналам ТТН"), QStringLiteral("по оригиналам\rТТН и актов")));
+    EXPECT_EQ(s.List(), QStringList({"оплата в течение 5 дней по оригиналам", "по оригиналам ТТН и актов", "по факту оказания услуги"}));
+    EXPECT_EQ(s.Create(QStringLiteral("\r\n\n")).title, "Ошибка заполнения");
+    EXPECT_EQ(logActions().last(), "Редактирование условий оплаты по оригиналам ТТН и актов");
+}
+
 TEST_P(TermsTest, ClientTermsAndPricesRoundTrip)
 {
     const int truck = vehicleType(QStringLiteral("Газель"));
