@@ -29,6 +29,24 @@ Refusal emptyText()
 
 }  // namespace
 
+QString PayCondWording(const QString& typed)
+{
+    QString text;
+    text.reserve(typed.size());
+    bool lineBreak = false;
+    for (const QChar c : typed) {
+        if (c == u'\r' || c == u'\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak && !text.isEmpty() && !text.back().isSpace() && !c.isSpace())
+            text += u' ';
+        lineBreak = false;
+        text += c;
+    }
+    return db::LeftText(text.trimmed(), kPayCondLength);
+}
+
 QStringList SortedWordings(QStringList list)
 {
     QStringList out;
@@ -84,7 +102,7 @@ QStringList PayCondStore::List()
 
 Refusal PayCondStore::Create(const QString& typed)
 {
-    const QString text = db::LeftText(typed.trimmed(), kPayCondLength);
+    const QString text = PayCondWording(typed);
     if (text.isEmpty())
         return emptyText();
     m_ctx.CheckConnection();
@@ -101,7 +119,7 @@ Refusal PayCondStore::Create(const QString& typed)
 
 Refusal PayCondStore::Rename(const QString& old, const QString& typed)
 {
-    const QString text = db::LeftText(typed.trimmed(), kPayCondLength);
+    const QString text = PayCondWording(typed);
     if (text == old)
         return {};
     if (text.isEmpty())

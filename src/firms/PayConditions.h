@@ -43,6 +43,10 @@ private:
     PayCondKind m_kind;
 };
 
+// The wording a typed text is stored as: trimmed, each line break (the
+// lists keep one wording a line) a blank, at most kPayCondLength characters.
+QString PayCondWording(const QString& typed);
+
 // Sorted without regard to case, blank lines left out.
 QStringList SortedWordings(QStringList list);
 

@@ -11,6 +11,7 @@ namespace {
 using db::Query;
 
 const QString kStaffTaken = QStringLiteral("Персонал с данным именем <b>уже существует</b> в системе.");
+const QString kStaffGone = QStringLiteral("Персонал <b>удален</b> другим пользователем.");
 
 QVariant staffDate(const QDate& d)
 {
@@ -79,6 +80,11 @@ Refusal StaffStore::Save(StaffMember& m)
         return catalogue::AccessDenied();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // A card whose staff member another workstation deleted meanwhile stays
+    // open with what was typed; no list would show the row it updated.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, QStringLiteral("Персонал"), m.ID, kStaffGone))
+            return gone;
     const catalogue::UniqueName rule{QStringLiteral("Персонал"), QStringLiteral("ФИО"), QStringLiteral("Активно"), {}, {}};
     if (catalogue::NameTaken(db, rule, m.Name, m.ID))
         return catalogue::Duplicate(isNew, kStaffTaken);
@@ -143,6 +149,8 @@ Refusal StaffStore::SaveRates(int staffId, const QString& name, const QList<Pric
         return catalogue::AccessDenied();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    if (const Refusal gone = catalogue::GoneOrInactive(db, QStringLiteral("Персонал"), staffId, kStaffGone))
+        return gone;
     SavePriceLines(db, StaffFixedRates(), staffId, fixed);
     SavePriceLines(db, StaffServicePrices(), staffId, services);
     m_ctx.SaveToLog(QStringLiteral("Редактирование тарифов персонала ") + name);

@@ -113,8 +113,9 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
     m_ctx.CheckConnection();
     if (!Editable())
         return catalogue::AccessDenied();
-    // The counterparty deleted elsewhere: the terms and prices typed are
-    // not written for no row.
+    // The counterparty deleted elsewhere (removed, or marked inactive as the
+    // lists delete it): the terms and prices typed are not written for a row
+    // no list shows.
     const QString gone = m_owner == TermsOwner::Client ? QStringLiteral("Клиент <b>удален</b> другим пользователем.")
                                                        : QStringLiteral("Исполнитель <b>удален</b> другим пользователем.");
     const std::optional<CounterpartyTerms> old = Load();
@@ -136,7 +137,7 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
         db::Database& db = m_ctx.db();
         const bool client = m_owner == TermsOwner::Client;
         db::Transaction tr(db);
-        if (const Refusal r = catalogue::Gone(db, table(), m_id, gone))
+        if (const Refusal r = catalogue::GoneOrInactive(db, table(), m_id, gone))
             return r;
         SavePriceLines(db, client ? ClientVehiclePrices() : WorkerVehiclePrices(), m_id, prices.Vehicles);
         SavePriceLines(db, client ? ClientFixedRates() : WorkerFixedRates(), m_id, prices.Fixed);

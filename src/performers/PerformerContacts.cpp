@@ -13,6 +13,7 @@ using db::Query;
 
 const QString kContacts = QStringLiteral("ИспКонтакты");
 const QString kContactTaken = QStringLiteral("Контактное лицо с данным именем <b>уже существует</b> у исполнителя.");
+const QString kContactGone = QStringLiteral("Контактное лицо <b>удалено</b> другим пользователем.");
 
 QString phonesShown(const QString& phones)
 {
@@ -148,6 +149,11 @@ Refusal ContactPersonStore::Save(ContactPerson& c, const QString& workerName)
     c.Name.replace(u'\\', u'/');
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // A card whose contact another workstation deleted meanwhile stays open
+    // with what was typed; no list would show the row it updated.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kContacts, c.ID, kContactGone))
+            return gone;
     const catalogue::UniqueName rule{kContacts, QStringLiteral("ФИО"), QStringLiteral("Активно"), QStringLiteral("Исп_ID"),
                                      c.WorkerId};
     if (catalogue::NameTaken(db, rule, c.Name, c.ID))

@@ -19,6 +19,7 @@ const QString kNameTaken = QStringLiteral(
     "Если это другой исполнитель, допишите уточняющие слова в кратком названии,<br>"
     "чтобы наименование исполнителя было уникальным в справочнике.");
 const QString kInnKppTaken = QStringLiteral("Исполнитель с данными ИНН и КПП <b>уже существует</b> в системе.");
+const QString kPerformerGone = QStringLiteral("Исполнитель <b>удален</b> другим пользователем.");
 
 void readPerformer(const Query& q, Performer& p)
 {
@@ -260,6 +261,11 @@ PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
         return *r;
 
     db::Transaction tr(db);
+    // A card whose performer another workstation deleted meanwhile stays
+    // open with what was typed; no list would show the row it updated.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kPerformers, p.ID, kPerformerGone))
+            return {false, gone};
     // Checked again inside the transaction: another workstation may have
     // stored the name while the question was open.
     const catalogue::UniqueName rule{kPerformers, QStringLiteral("Исполнитель"), QStringLiteral("Активно"), {}, {}};
@@ -396,7 +402,7 @@ Refusal PerformerStore::SetDefault(int id)
     Query active(db, QStringLiteral("select ID from Исполнители where ID=:ID and Активно=:Да") + db.dialect().forUpdate());
     active.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
     if (active.isEmpty())
-        return catalogue::NotStored(QStringLiteral("Исполнитель <b>удален</b> другим пользователем."));
+        return catalogue::NotStored(kPerformerGone);
     Query(db, QStringLiteral("update Исполнители set Умолчание=:Нет"))
         .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
         .exec();

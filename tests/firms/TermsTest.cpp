@@ -91,6 +91,22 @@ TEST_P(TermsTest, WordingsAreUniqueWithoutRegardToCaseAndKeepWhatAnotherWorkstat
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление условий оплаты предоплата не менее 50%")));
 }
 
+TEST_P(TermsTest, AWordingPastedOverSeveralLinesStaysOneWording)
+{
+    LoadFinances(db(), QStringLiteral("руб"), ctx.caches());
+    PayCondStore s(ctx, PayCondKind::Worker);
+    // The wordings are stored one a line: a text pasted with its line breaks
+    // is one wording all the same.
+    ASSERT_FALSE(s.Create(QStringLiteral("оплата\r\nв течение 5 дней\nпо оригиналам")));
+    EXPECT_EQ(s.List(), QStringList({"оплата в течение 5 дней по оригиналам", "по оригиналам ТТН", "по факту оказания услуги"}));
+    EXPECT_EQ(PayCondWording(QStringLiteral(" оплата\r\nв течение 5 дней\nпо оригиналам ")),
+              "оплата в течение 5 дней по оригиналам");
+    ASSERT_FALSE(s.Rename(QStringLiteral("по оригиналам ТТН"), QStringLiteral("по оригиналам\rТТН и актов")));
+    EXPECT_EQ(s.List(), QStringList({"оплата в течение 5 дней по оригиналам", "по оригиналам ТТН и актов", "по факту оказания услуги"}));
+    EXPECT_EQ(s.Create(QStringLiteral("\r\n\n")).title, "Ошибка заполнения");
+    EXPECT_EQ(logActions().last(), "Редактирование условий оплаты по оригиналам ТТН и актов");
+}
+
 TEST_P(TermsTest, ClientTermsAndPricesRoundTrip)
 {
     const int truck = vehicleType(QStringLiteral("Газель"));
@@ -217,6 +233,37 @@ TEST_P(TermsTest, TermsOfACounterpartyDeletedElsewhereAreNotSavedForNoRow)
         const Refusal r = s.Save(t, p);
         EXPECT_EQ(r.title, "Ошибка сохранения");
         EXPECT_EQ(r.html, client ? "Клиент <b>удален</b> другим пользователем." : "Исполнитель <b>удален</b> другим пользователем.");
+        EXPECT_EQ(rows(client ? QStringLiteral("select count(*) from УслугиПрайс where Клт_ID=:O")
+                              : QStringLiteral("select count(*) from УслугиПрайс where Исп_ID=:O"),
+                       id),
+                  0);
+    }
+    EXPECT_TRUE(logActions().filter(QStringLiteral("Редактирование тарифов и условий")).isEmpty());
+}
+
+TEST_P(TermsTest, TermsOfACounterpartyMarkedDeletedElsewhereAreNotSaved)
+{
+    const int loading = service(QStringLiteral("Погрузка"));
+    for (const TermsOwner owner : {TermsOwner::Worker, TermsOwner::Client}) {
+        const bool client = owner == TermsOwner::Client;
+        const QString table = client ? QStringLiteral("Клиенты") : QStringLiteral("Исполнители");
+        const int id = client ? this->client(QStringLiteral("ООО Удаленный")) : worker(QStringLiteral("ИП Удаленный"));
+        TermsStore s(ctx, owner, id);
+        TermsPrices p = s.LoadPrices();
+        line(p.Services, loading)->on = true;
+        line(p.Services, loading)->values = {0, 70000};
+        CounterpartyTerms t = *s.Load();
+        t.PayCond = QStringLiteral("10 дней");
+        // Another workstation deletes the counterparty (marks it inactive)
+        // while its terms are open here.
+        Query(db(), QStringLiteral("update %1 set Активно=:A where ID=:ID").arg(table))
+            .bind(QStringLiteral("A"), db().dialect().GetBool(false))
+            .bind(QStringLiteral("ID"), id)
+            .exec();
+        const Refusal r = s.Save(t, p);
+        EXPECT_EQ(r.title, "Ошибка сохранения");
+        EXPECT_EQ(r.html, client ? "Клиент <b>удален</b> другим пользователем." : "Исполнитель <b>удален</b> другим пользователем.");
+        EXPECT_EQ(cell(table, QStringLiteral("PayCond"), id).toString(), QString());
         EXPECT_EQ(rows(client ? QStringLiteral("select count(*) from УслугиПрайс where Клт_ID=:O")
                               : QStringLiteral("select count(*) from УслугиПрайс where Исп_ID=:O"),
                        id),
@@ -390,4 +437,38 @@ TEST_P(TermsTest, PerformerTagsAreSharedAndTheirMarksMergedOnSave)
     EXPECT_TRUE(tags.Of(a).isEmpty());
     EXPECT_TRUE(tags.Of(b).isEmpty());
     EXPECT_EQ(tags.All().size(), 1);
+}
+
+TEST_P(TermsTest, AStaffMemberDeletedElsewhereIsNotTakenAsStored)
+{
+    const int a = worker(QStringLiteral("Грузчики В"));
+    const int loading = service(QStringLiteral("Погрузка"));
+    StaffStore s(ctx);
+    StaffMember m;
+    m.WorkerID = a;
+    m.Name = QStringLiteral("Сидоров Сидор");
+    m.Phone = QStringLiteral("555");
+    ASSERT_FALSE(s.Save(m));
+    StaffRates r = s.LoadRates(m.ID);
+    const QStringList logged = logActions();
+    // Another workstation deletes the staff member from the performer card's
+    // list while his card and his rates are open here.
+    Query(db(), QStringLiteral("update Персонал set Активно=:A where ID=:ID"))
+        .bind(QStringLiteral("A"), db().dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), m.ID)
+        .exec();
+
+    m.INN = QStringLiteral("770000000000");
+    Refusal refused = s.Save(m);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, "Персонал <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell("Персонал", "ИНН", m.ID).toString(), QString());
+
+    line(r.Services, loading)->on = true;
+    line(r.Services, loading)->values = {60000, 0};
+    refused = s.SaveRates(m.ID, m.Name, r.Fixed, r.Services);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, "Персонал <b>удален</b> другим пользователем.");
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Пер_ID=:O"), m.ID), 0);
+    EXPECT_EQ(logActions(), logged);
 }

@@ -116,6 +116,27 @@ TEST_P(ContactPersonTest, AVerifiedPerformerKeepsItsContactsForUsersWithTheRight
     EXPECT_FALSE(store.Editable(c));
 }
 
+TEST_P(ContactPersonTest, AContactDeletedElsewhereIsNotTakenAsStored)
+{
+    ContactPersonStore store(ctx);
+    ContactPerson c = contact(a, QStringLiteral("Семён"));
+    ASSERT_FALSE(store.Save(c, QStringLiteral("Альфа")));
+    const QStringList logged = logActions();
+    // Another workstation deletes the contact from the performer card's list
+    // while its card is open here.
+    ASSERT_FALSE(DeleteCardListRow(ctx, CardListMode::Contacts, c.ID));
+    const QStringList deleted = logActions();
+    ASSERT_EQ(deleted.size(), logged.size() + 1);
+
+    c.Mail = QStringLiteral("semen@example.ru");
+    const Refusal r = store.Save(c, QStringLiteral("Альфа"));
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Контактное лицо <b>удалено</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("ИспКонтакты"), QStringLiteral("ContactMail"), c.ID).toString(), QString());
+    EXPECT_FALSE(active(QStringLiteral("ИспКонтакты"), c.ID));
+    EXPECT_EQ(logActions(), deleted);
+}
+
 TEST_P(ContactPersonTest, TheCardListsShowActiveRowsAndDeleteMarksThemOnly)
 {
     const int car = addVehicle(a, QStringLiteral("ГАЗ <3302>"), QStringLiteral("А123ВС"));

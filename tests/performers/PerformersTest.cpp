@@ -360,6 +360,31 @@ TEST_P(PerformerStoreTest, TheDefaultPerformerIsOneOrNone)
     EXPECT_TRUE(store.SetDefault(a));
 }
 
+TEST_P(PerformerStoreTest, ACardOfAPerformerDeletedElsewhereIsNotTakenAsStored)
+{
+    PerformerStore store(ctx);
+    ctx.rights().ACCESS_EDITOR_WRK_DEL = true;
+    Performer p = valid();
+    ASSERT_TRUE(store.Save(p).stored);
+    const QStringList logged = logActions();
+    // Another workstation deletes the performer from the list while its
+    // card is open here.
+    ASSERT_FALSE(PerformerStore(ctx).Delete(p.ID));
+    const QStringList deleted = logActions();
+    ASSERT_EQ(deleted.size(), logged.size() + 1);
+
+    p.Notes = QStringLiteral("новый договор");
+    bool storedWith = false;
+    const PerformerSaveResult r = store.Save(p, false, [&](int) { storedWith = true; });
+    EXPECT_FALSE(r.stored);
+    EXPECT_EQ(r.refusal.title, "Ошибка сохранения");
+    EXPECT_EQ(r.refusal.html, "Исполнитель <b>удален</b> другим пользователем.");
+    EXPECT_FALSE(storedWith);
+    EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("Примечание"), p.ID).toString(), QString());
+    EXPECT_FALSE(active(QStringLiteral("Исполнители"), p.ID));
+    EXPECT_EQ(logActions(), deleted);
+}
+
 TEST_P(PerformerStoreTest, APerformerDeletedElsewhereIsNotMadeTheDefault)
 {
     PerformerStore store(ctx);

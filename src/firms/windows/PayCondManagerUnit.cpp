@@ -88,7 +88,7 @@ void TPayCondManagerForm::NewBtnClick()
         return;
     if (Refused(PayCondStore(ctx(), Kind()).Create(*text)))
         return;
-    const QString created = text->trimmed();
+    const QString created = PayCondWording(*text);
     LoadData();
     Body->List->selectId(int(m_list.indexOf(created)) + 1);
     if (OwnerRefresh)
@@ -106,7 +106,7 @@ void TPayCondManagerForm::EditBtnClick(int id)
         return;
     if (Refused(PayCondStore(ctx(), Kind()).Rename(old, *text)))
         return;
-    changed(text->trimmed());
+    changed(PayCondWording(*text));
 }
 
 void TPayCondManagerForm::DeleteBtnClick(int id)
