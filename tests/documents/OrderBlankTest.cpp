@@ -6,6 +6,7 @@
 #include "DocumentsFixture.h"
 
 #include "documents/ClientRequest.h"
+#include "documents/InWord.h"
 #include "documents/OrderBlankDocument.h"
 #include "documents/ProxyDocument.h"
 #include "firms/Terms.h"
@@ -13,6 +14,7 @@
 #include "platform/office/WordDocument.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,31 @@ TEST_P(OrderBlankTest, SumWordsAndVat)
     update(QStringLiteral("Оплата"), payment, {{QStringLiteral("Нал"), 0}});
     EXPECT_EQ(value(QStringLiteral("$РАСЧЕТ$")), "Наличный расчет");
     EXPECT_TRUE(value(QStringLiteral("$СУММА$")).endsWith(")"));
+}
+
+// A foreign sum is written in the words of its currency's language file,
+// a file of the program folder only: a name that leads out of it reads
+// nothing there.
+TEST_P(OrderBlankTest, AForeignSumTakesItsWordsFromTheProgramFolderOnly)
+{
+    update(QStringLiteral("Оплата"), payment, {{QStringLiteral("Валюта_ID"), 2}, {QStringLiteral("ВалютаКлт"), 100.0}});
+    EXPECT_TRUE(value(QStringLiteral("$ПРОПИСЬЮ$")).contains(QStringLiteral("доллар"))) << value(QStringLiteral("$ПРОПИСЬЮ$")).toStdString();
+
+    QStringList words = TInWord::DefaultList();
+    for (QString& line : words)
+        if (line.startsWith(QStringLiteral("Currency=")))
+            line = QStringLiteral("Currency=пиастр;пиастра;пиастров");
+    const QString outside = data.file(QStringLiteral("Пиастр.lng"));
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((words.join(u'\n') + u'\n').toUtf8());
+    f.close();
+    const QString leadingOut = QDir(ctx.env().ProgramDir).relativeFilePath(outside);
+    ASSERT_TRUE(leadingOut.startsWith(QStringLiteral("..")));
+    update(QStringLiteral("Валюты"), 2, {{QStringLiteral("Язык"), leadingOut}});
+    const QString written = value(QStringLiteral("$ПРОПИСЬЮ$"));
+    EXPECT_FALSE(written.contains(QStringLiteral("пиастр"))) << written.toStdString();
+    EXPECT_TRUE(written.startsWith(QStringLiteral("Сто "))) << written.toStdString();
 }
 
 TEST_P(OrderBlankTest, RoutesPassportTrailerAndDimensions)
