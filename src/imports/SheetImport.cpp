@@ -207,8 +207,10 @@ bool ImportVehicle(Run& run, RowReader& r)
 {
     db::Database& db = run.ctx.db();
     const QVariant yes = db.dialect().GetBool(true);
-    const QString make = Fit(QStringLiteral("Авто"), QStringLiteral("Марка"), r.text(300), 30);
-    const QString number = Fit(QStringLiteral("Авто"), QStringLiteral("Номер"), r.text(301), 30);
+    // Make and number without the blanks around them, as the orders import
+    // looks a vehicle up.
+    const QString make = Fit(QStringLiteral("Авто"), QStringLiteral("Марка"), r.text(300).trimmed(), 30);
+    const QString number = Fit(QStringLiteral("Авто"), QStringLiteral("Номер"), r.text(301).trimmed(), 30);
     const std::optional<double> length = r.number(303), width = r.number(304), height = r.number(305), tonnage = r.number(306);
     const std::optional<qint64> pallets = r.integer(307);
     if (!r.fault().isEmpty())
@@ -216,7 +218,11 @@ bool ImportVehicle(Run& run, RowReader& r)
     // The type: by name, else made (a type cell given), else the first
     // active type. Made only for a vehicle that is written.
     const QString typeName = Fit(QStringLiteral("ТС"), QStringLiteral("Наименование"), r.text(302).trimmed());
-    if (FindId(db, QStringLiteral("select ID from Авто where Номер=:Number and Активно=:Yes"), {{"Number", number}, {"Yes", yes}}) != 0) {
+    // A vehicle stored earlier with the number as typed is there too.
+    const QString typed = Fit(QStringLiteral("Авто"), QStringLiteral("Номер"), r.text(301), 30);
+    if (FindId(db, QStringLiteral("select ID from Авто where (Номер=:Number or Номер=:Typed) and Активно=:Yes"),
+               {{"Number", number}, {"Typed", typed}, {"Yes", yes}})
+        != 0) {
         ++run.result.present;
         return false;
     }
@@ -264,11 +270,17 @@ QString PassportText(const RowReader& r)
 bool ImportDriver(Run& run, RowReader& r)
 {
     db::Database& db = run.ctx.db();
-    const QString name = Fit(QStringLiteral("Водители"), QStringLiteral("Водитель"), r.text(400), 60);
+    // The name without the blanks around it, as the orders import looks a
+    // driver up.
+    const QString name = Fit(QStringLiteral("Водители"), QStringLiteral("Водитель"), r.text(400).trimmed(), 60);
     const std::optional<QDate> born = r.date(409);
     if (!r.fault().isEmpty())
         return false;
-    if (FindId(db, QStringLiteral("select ID from Водители where Водитель=:Name and Активно=:Yes"), {{"Name", name}, {"Yes", db.dialect().GetBool(true)}}) != 0) {
+    // A driver stored earlier with the name as typed is there too.
+    const QString typed = Fit(QStringLiteral("Водители"), QStringLiteral("Водитель"), r.text(400), 60);
+    if (FindId(db, QStringLiteral("select ID from Водители where (Водитель=:Name or Водитель=:Typed) and Активно=:Yes"),
+               {{"Name", name}, {"Typed", typed}, {"Yes", db.dialect().GetBool(true)}})
+        != 0) {
         ++run.result.present;
         return false;
     }

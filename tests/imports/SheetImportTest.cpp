@@ -146,6 +146,37 @@ TEST_P(SheetImportTest, DriversWithPassportAndPhones)
     EXPECT_EQ(count("select count(*) from Водители where Водитель=:N", {{"N", "Козлов Кирилл"}}), 0);
 }
 
+// A vehicle number and a driver's name typed with blanks around them are
+// stored without: an order naming the same vehicle and driver later finds
+// them and makes no second one, and the file run again makes nothing.
+TEST_P(SheetImportTest, VehicleAndDriverTakenWithoutSurroundingBlanks)
+{
+    const int cars = count("select count(*) from Авто"), drivers = count("select count(*) from Водители");
+    const SheetLayout vehicles = SheetLayout::Template(VehiclesMode, {300, 301});
+    ASSERT_EQ(run(vehicles, {{" ГАЗ ", " К321МН77 "}}).imported, 1);
+    EXPECT_EQ(count("select count(*) from Авто where Номер=:N and Марка=:M", {{"N", "К321МН77"}, {"M", "ГАЗ"}}), 1);
+    const SheetLayout people = SheetLayout::Template(DriversMode, {400, 401});
+    ASSERT_EQ(run(people, {{" Орлов Олег ", "+79000000003"}}).imported, 1);
+    EXPECT_EQ(count("select count(*) from Водители where Водитель=:N", {{"N", "Орлов Олег"}}), 1);
+    EXPECT_EQ(run(vehicles, {{" ГАЗ ", " К321МН77 "}}).present, 1);
+    EXPECT_EQ(run(people, {{" Орлов Олег ", "+79000000003"}}).present, 1);
+    // Records stored earlier with the blanks are still there for the file.
+    insert("Авто", {{"Исполнитель_ID", -1}, {"Марка", "МАЗ"}, {"Номер", " Т100ТТ77 "}});
+    insert("Водители", {{"Авто_ID", -1}, {"Водитель", " Старов Степан "}});
+    EXPECT_EQ(run(vehicles, {{" МАЗ ", " Т100ТТ77 "}}).present, 1);
+    EXPECT_EQ(run(people, {{" Старов Степан ", "+79000000004"}}).present, 1);
+    EXPECT_EQ(count("select count(*) from Авто"), cars + 2);
+    EXPECT_EQ(count("select count(*) from Водители"), drivers + 2);
+    const SheetLayout orders = SheetLayout::Template(OrdersMode, {1, 2, 10, 12});
+    const ImportResult r = run(orders, {{"ООО Рейс", "Рейсов", "К321МН77", "Орлов Олег"}});
+    ASSERT_EQ(r.imported, 1);
+    EXPECT_EQ(count("select count(*) from Авто"), cars + 2);
+    EXPECT_EQ(count("select count(*) from Водители"), drivers + 2);
+    const QVariantMap a{{"ID", r.ids[0]}};
+    EXPECT_EQ(one("select Номер from Авто where ID=:ID", {{"ID", count("select Автомобиль_ID from Заказы where ID=:ID", a)}}).toString(), "К321МН77");
+    EXPECT_EQ(one("select Водитель from Водители where ID=:ID", {{"ID", count("select Водитель_ID from Заказы where ID=:ID", a)}}).toString(), "Орлов Олег");
+}
+
 // A birth date written with its four-digit year before 1930 is stored in
 // that year, not a century later.
 TEST_P(SheetImportTest, DriverBornBefore1930KeepsTheYear)
