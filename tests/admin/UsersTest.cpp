@@ -167,6 +167,32 @@ TEST_P(Users, LoginsAndNamesAreUniqueAmongActiveUsers)
               QStringList{QStringLiteral("Удаление пользователя Сидоров — Администратор")});
 }
 
+TEST_P(Users, ACardOfAUserDeactivatedElsewhereIsNotTakenAsStored)
+{
+    UserStore store(ctx);
+    const int id = newUser(QStringLiteral("Петров"), QStringLiteral("petrov"), 1);
+    std::optional<UserCard> c = store.Load(id);
+    ASSERT_TRUE(c);
+    const QStringList logged = logActions();
+    // Another workstation deactivates the user while the card is open here.
+    db::Query(db(), QStringLiteral("update Пользователи set Active=:Нет where ID=:ID"))
+        .bind(QStringLiteral("Нет"), db().dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), id)
+        .exec();
+    c->UserContact = QStringLiteral("+7 900 000-00-00");
+    const UserSaveResult r = store.Save(*c, {}, {}, false);
+    EXPECT_EQ(r.refusal.title, "Ошибка сохранения");
+    EXPECT_EQ(r.refusal.html, "Пользователь <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Пользователи"), QStringLiteral("UserContact"), id).toString(), QString());
+    EXPECT_EQ(logActions(), logged);
+    // A row gone altogether is refused the same way, and no row is made.
+    UserCard gone = card(QStringLiteral("Никто"), QStringLiteral("nobody"), 1);
+    gone.ID = 100000;
+    const int before = users();
+    EXPECT_EQ(store.Save(gone, {}, {}, false).refusal.html, "Пользователь <b>удален</b> другим пользователем.");
+    EXPECT_EQ(users(), before);
+}
+
 TEST_P(Users, SomeoneIsAlwaysLeftToKeepTheAccounts)
 {
     UserStore store(ctx);
