@@ -353,6 +353,25 @@ TEST_P(Users, SalarySettings)
     EXPECT_EQ(ParseSalaryPercent(QStringLiteral("12")), 12.0);
 }
 
+TEST_P(Users, SalaryOfAUserDeactivatedElsewhereIsNotTakenAsStored)
+{
+    SalaryStore s(ctx);
+    const int id = newUser(QStringLiteral("Менеджер"), QStringLiteral("mgr"), 1);
+    SalarySettings v = s.Load(id);
+    // Another workstation deactivates the user while the window is open here.
+    db::Query(db(), QStringLiteral("update Пользователи set Active=:Нет where ID=:ID"))
+        .bind(QStringLiteral("Нет"), db().dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), id)
+        .exec();
+    notices.clear();
+    v.SalarySum = Money::fromKopecks(5000000);
+    const Refusal r = s.Save(id, v);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Пользователь <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Пользователи"), QStringLiteral("SalarySum"), id).toDouble(), 0.0);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
 KV_INSTANTIATE_DB_TEST(Users);
 
 TEST(OrderColours, TheTextFormAndTheRandomLightColour)
