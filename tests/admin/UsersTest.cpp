@@ -307,6 +307,21 @@ TEST_P(Users, Departments)
     EXPECT_EQ(d.Delete(a).title, "Ограничение доступа");
 }
 
+TEST_P(Users, ADepartmentDeletedElsewhereIsNotRenamed)
+{
+    DepartmentStore d(ctx);
+    int id = 0;
+    ASSERT_FALSE(d.Create(QStringLiteral("Логистика"), &id));
+    // Another workstation deletes the department while the list is open here.
+    ASSERT_FALSE(d.Delete(id));
+    const QStringList logged = logActions();
+    const Refusal r = d.Rename(id, QStringLiteral("Склад"));
+    EXPECT_EQ(r.title, "Ошибка переименования");
+    EXPECT_EQ(r.html, "Отдел <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Отделы"), QStringLiteral("Отдел"), id).toString(), "Логистика");
+    EXPECT_EQ(logActions(), logged);
+}
+
 TEST(ScopeLists, WhatTheCheckListsHandBack)
 {
     const QList<TickedRow> onlySelf = {{3, false}, {5, false}, {9, false}};
