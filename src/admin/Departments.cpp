@@ -64,6 +64,13 @@ Refusal DepartmentStore::Rename(int id, const QString& typed)
     db::Database& db = m_ctx.db();
     return catalogue::StoreText([&]() -> Refusal {
         db::Transaction tr(db);
+        // A department another workstation deleted meanwhile is not renamed
+        // behind the list's back.
+        if (Refusal gone = catalogue::GoneOrInactive(db, kDepartments, id,
+                                                     QStringLiteral("Отдел <b>удален</b> другим пользователем."))) {
+            gone.title = title;
+            return gone;
+        }
         db::Query old(db, QStringLiteral("select Отдел from Отделы where ID=:ID"));
         old.bind(QStringLiteral("ID"), id).open();
         if (old.isEmpty() || old.str(QStringLiteral("Отдел")) == name)

@@ -88,7 +88,9 @@ Refusal RightsProfileStore::Rename(int id, const QString& typed)
     return catalogue::StoreText([&]() -> Refusal {
         db::Transaction tr(db);
         const QString old = nameOf(id);
-        if (old.isEmpty() || old == name)
+        if (old.isEmpty())
+            return {title, QStringLiteral("Статус <b>удален</b> другим пользователем.")};
+        if (old == name)
             return {};
         if (nameTaken(db, name, id))
             return {title, kProfileTaken};

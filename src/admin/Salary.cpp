@@ -93,6 +93,10 @@ Refusal SalaryStore::Save(int userId, SalarySettings s)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // Settings of a user another workstation deactivated meanwhile would
+    // land where no list shows them: the window stays open instead.
+    if (const Refusal gone = UserStore::GoneOrInactive(db, userId, QStringLiteral("Ошибка сохранения")))
+        return gone;
     bool headKnown = false;
     for (const NamedId& h : Heads(userId))
         headKnown = headKnown || h.ID == s.Director_ID;

@@ -35,6 +35,15 @@ QString UserStore::RowText(const UserRow& row)
     return row.FullName + QStringLiteral(" — ") + row.StatusName;
 }
 
+Refusal UserStore::GoneOrInactive(db::Database& db, int id, const QString& title)
+{
+    Query q(db, QStringLiteral("select ID from Пользователи where ID=:ID and Active=:Active") + db.dialect().forUpdate());
+    q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Active"), db.dialect().GetBool(true)).open();
+    if (!q.isEmpty())
+        return {};
+    return {title, QStringLiteral("Пользователь <b>удален</b> другим пользователем.")};
+}
+
 QList<UserRow> UserStore::List()
 {
     m_ctx.CheckConnection();
@@ -137,6 +146,11 @@ UserSaveResult UserStore::Save(UserCard& c, const QString& password, const QStri
     UserSaveResult result;
     result.refusal = catalogue::StoreText([&]() -> Refusal {
         db::Transaction tr(db);
+        // A card whose user another workstation deactivated meanwhile stays
+        // open with what was typed.
+        if (!isNew)
+            if (const Refusal gone = GoneOrInactive(db, c.ID, errorTitle))
+                return gone;
         Query profile(db, QStringLiteral("select ID from Статусы where ID=:ID"));
         profile.bind(QStringLiteral("ID"), c.Status_ID).open();
         if (profile.isEmpty()) {

@@ -105,6 +105,19 @@ TEST_P(Profiles, NamesAndDeletion)
     EXPECT_EQ(store.Create(QStringLiteral("Новый")).title, "Ограничение доступа");
 }
 
+TEST_P(Profiles, AProfileDeletedElsewhereIsNotTakenAsRenamed)
+{
+    int id = 0;
+    ASSERT_FALSE(store.Create(QStringLiteral("Диспетчер"), &id));
+    // Another workstation deletes the profile while the list is open here.
+    ASSERT_FALSE(store.Delete(id));
+    const QStringList logged = logActions();
+    const Refusal r = store.Rename(id, QStringLiteral("Старший диспетчер"));
+    EXPECT_EQ(r.title, "Ошибка переименования");
+    EXPECT_EQ(r.html, "Статус <b>удален</b> другим пользователем.");
+    EXPECT_EQ(logActions(), logged);
+}
+
 TEST_P(Profiles, AProfileIsStoredWithEveryKeyOnce)
 {
     int id = 0;

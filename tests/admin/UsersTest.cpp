@@ -167,6 +167,32 @@ TEST_P(Users, LoginsAndNamesAreUniqueAmongActiveUsers)
               QStringList{QStringLiteral("Удаление пользователя Сидоров — Администратор")});
 }
 
+TEST_P(Users, ACardOfAUserDeactivatedElsewhereIsNotTakenAsStored)
+{
+    UserStore store(ctx);
+    const int id = newUser(QStringLiteral("Петров"), QStringLiteral("petrov"), 1);
+    std::optional<UserCard> c = store.Load(id);
+    ASSERT_TRUE(c);
+    const QStringList logged = logActions();
+    // Another workstation deactivates the user while the card is open here.
+    db::Query(db(), QStringLiteral("update Пользователи set Active=:Нет where ID=:ID"))
+        .bind(QStringLiteral("Нет"), db().dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), id)
+        .exec();
+    c->UserContact = QStringLiteral("+7 900 000-00-00");
+    const UserSaveResult r = store.Save(*c, {}, {}, false);
+    EXPECT_EQ(r.refusal.title, "Ошибка сохранения");
+    EXPECT_EQ(r.refusal.html, "Пользователь <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Пользователи"), QStringLiteral("UserContact"), id).toString(), QString());
+    EXPECT_EQ(logActions(), logged);
+    // A row gone altogether is refused the same way, and no row is made.
+    UserCard gone = card(QStringLiteral("Никто"), QStringLiteral("nobody"), 1);
+    gone.ID = 100000;
+    const int before = users();
+    EXPECT_EQ(store.Save(gone, {}, {}, false).refusal.html, "Пользователь <b>удален</b> другим пользователем.");
+    EXPECT_EQ(users(), before);
+}
+
 TEST_P(Users, SomeoneIsAlwaysLeftToKeepTheAccounts)
 {
     UserStore store(ctx);
@@ -281,6 +307,21 @@ TEST_P(Users, Departments)
     EXPECT_EQ(d.Delete(a).title, "Ограничение доступа");
 }
 
+TEST_P(Users, ADepartmentDeletedElsewhereIsNotRenamed)
+{
+    DepartmentStore d(ctx);
+    int id = 0;
+    ASSERT_FALSE(d.Create(QStringLiteral("Логистика"), &id));
+    // Another workstation deletes the department while the list is open here.
+    ASSERT_FALSE(d.Delete(id));
+    const QStringList logged = logActions();
+    const Refusal r = d.Rename(id, QStringLiteral("Склад"));
+    EXPECT_EQ(r.title, "Ошибка переименования");
+    EXPECT_EQ(r.html, "Отдел <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Отделы"), QStringLiteral("Отдел"), id).toString(), "Логистика");
+    EXPECT_EQ(logActions(), logged);
+}
+
 TEST(ScopeLists, WhatTheCheckListsHandBack)
 {
     const QList<TickedRow> onlySelf = {{3, false}, {5, false}, {9, false}};
@@ -325,6 +366,25 @@ TEST_P(Users, SalarySettings)
     EXPECT_FALSE(ParseSalaryPercent(QStringLiteral(",")));
     EXPECT_FALSE(ParseSalaryPercent(QStringLiteral("1,2,3")));
     EXPECT_EQ(ParseSalaryPercent(QStringLiteral("12")), 12.0);
+}
+
+TEST_P(Users, SalaryOfAUserDeactivatedElsewhereIsNotTakenAsStored)
+{
+    SalaryStore s(ctx);
+    const int id = newUser(QStringLiteral("Менеджер"), QStringLiteral("mgr"), 1);
+    SalarySettings v = s.Load(id);
+    // Another workstation deactivates the user while the window is open here.
+    db::Query(db(), QStringLiteral("update Пользователи set Active=:Нет where ID=:ID"))
+        .bind(QStringLiteral("Нет"), db().dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), id)
+        .exec();
+    notices.clear();
+    v.SalarySum = Money::fromKopecks(5000000);
+    const Refusal r = s.Save(id, v);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Пользователь <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Пользователи"), QStringLiteral("SalarySum"), id).toDouble(), 0.0);
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 KV_INSTANTIATE_DB_TEST(Users);
