@@ -174,11 +174,14 @@ const QList<RegionRule>& regionRules()
 
 QString GetShortName(const QString& FullName)
 {
+    // Blanks around the name and runs of them between its words are one
+    // blank: neither an empty surname nor a blank as an initial.
+    const QString name = FullName.simplified();
     QString prefix;
-    QString rest = FullName;
-    if (FullName.left(3) == u"ИП ") {
-        prefix = FullName.left(3);
-        rest = FullName.mid(3);
+    QString rest = name;
+    if (name.left(3) == u"ИП ") {
+        prefix = name.left(3);
+        rest = name.mid(3);
     }
     if (rest.contains(u'.'))
         return rest;

@@ -135,3 +135,19 @@ TEST(NamesAddresses, PhoneNumbers)
     EXPECT_EQ(PhoneFormatOf("7"), PhoneFormat::Auto);
     EXPECT_EQ(JoinLines("г. Москва,\r\nул. Ленина"), "г. Москва,ул. Ленина");
 }
+
+TEST(NamesAddresses, ShortNameOfANameWithExtraBlanks)
+{
+    // A name typed with a blank before it, two between its words or one after
+    // it keeps its surname and its initials.
+    const std::pair<const char*, const char*> names[] = {
+        {" Иванов Иван Иванович", "Иванов И.И."},
+        {"Иванов  Иван  Иванович", "Иванов И.И."},
+        {"Иванов Иван Иванович ", "Иванов И.И."},
+        {"  Иванов   Иван", "Иванов И."},
+        {"ИП Иванов  Иван Иванович", "ИП Иванов И.И."},
+        {" Иванов", "Иванов"},
+    };
+    for (const auto& [in, out] : names)
+        EXPECT_EQ(GetShortName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
