@@ -187,6 +187,37 @@ TEST_P(DocumentKindStoreTest, CreateEditDeleteWithActionsAndTracking)
     EXPECT_TRUE(logActions().contains("Удаление вида документа Акт 'оригинал'"));
 }
 
+// A kind deleted on another workstation while its card was open: the card's
+// save is refused, not written into the deleted row and reported as done.
+TEST_P(DocumentKindStoreTest, SaveOfAKindDeletedMeanwhileIsRefused)
+{
+    ctx.rights().ACCESS_EDITOR_DOC_DEL = true;
+    DocumentKindStore store(ctx);
+    DocumentKind k;
+    k.Name = QStringLiteral("Акт");
+    ASSERT_FALSE(store.Save(k));
+    DocumentKind card = store.Load(k.ID);
+    ASSERT_FALSE(store.Delete(k.ID));
+
+    card.Name = QStringLiteral("Акт сверки");
+    card.Actions.clientTerm = true;
+    const Refusal r = store.Save(card);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Вид документа <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("ВидыДокументов"), QStringLiteral("ВидДока"), k.ID).toString(), "Акт");
+    EXPECT_EQ(cell(QStringLiteral("ВидыДокументов"), QStringLiteral("DocAction"), k.ID).toInt(), 10000);
+    EXPECT_FALSE(logActions().contains("Редактирование вида документа Акт сверки"));
+    EXPECT_TRUE(store.List().isEmpty());
+
+    // A kind still there saves as before.
+    DocumentKind other;
+    other.Name = QStringLiteral("ТТН");
+    ASSERT_FALSE(store.Save(other));
+    other.Name = QStringLiteral("ТТН (оригинал)");
+    EXPECT_FALSE(store.Save(other));
+    EXPECT_EQ(store.Load(other.ID).Name, "ТТН (оригинал)");
+}
+
 class OrderLookupsTest : public test::ContextDbTest {};
 KV_INSTANTIATE_DB_TEST(OrderLookupsTest);
 
