@@ -319,3 +319,27 @@ TEST_P(OrderLookupsTest, InfoValuesKeepRowsWithoutTheHidingFlag)
     EXPECT_EQ(store.OrderValues(o1).first().second, "ООО 'Ромашка'");
     EXPECT_TRUE(logActions().contains("Удаление значения из поиска ООО 'Ромашка'"));
 }
+
+// An order in the trash (its client reference negated) is a deleted order:
+// its values are not offered, and it is never the order that "Заполнить все"
+// or a chosen contact takes its values from.
+TEST_P(OrderLookupsTest, InfoValuesLeaveOutOrdersInTheTrash)
+{
+    const int face = infoPositionId(db(), QStringLiteral("$ПОГРУЗКА_ЛИЦО$"));
+    const int kept = addOrder(db(), 5, "Москва", "", 1, 1);
+    const int trashed = addOrder(db(), -5, "Москва", "", 1, 1);
+    const int trashedDone = addOrder(db(), -6, "Москва", "", 1, 1, true);
+    addInfo(db(), kept, face, QStringLiteral("Петров"));
+    addInfo(db(), trashed, face, QStringLiteral("Петров"));
+    addInfo(db(), trashedDone, face, QStringLiteral("Удалённый"));
+
+    InfoValueStore store(ctx);
+    for (const bool archive : {false, true}) {
+        for (const bool onlyClient : {false, true}) {
+            const InfoValueFilter f{face, 5, onlyClient, archive};
+            EXPECT_EQ(store.Values(f), QStringList({"Петров"})) << archive << onlyClient;
+            EXPECT_EQ(store.SourceOrder(f, QStringLiteral("Петров")), kept) << archive << onlyClient;
+            EXPECT_EQ(store.SourceOrder(f, QStringLiteral("Удалённый")), 0) << archive << onlyClient;
+        }
+    }
+}
