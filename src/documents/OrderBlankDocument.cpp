@@ -2,7 +2,6 @@
 
 #include "documents/RequestTexts.h"
 
-#include "documents/InWord.h"
 #include "documents/PDUnit.h"
 #include "documents/SubWorkerRequest.h"
 #include "platform/db/Query.h"
@@ -92,26 +91,17 @@ QString obNumberOf(AppContext& ctx, const ObHead& h, int orderId)
 }
 
 // The amount in words of the order's currency (roubles unless a foreign
-// sum is set); the words of 0 for an amount that has none.
+// sum is set); the words of 0 for an amount that has none. A foreign sum
+// without its currency's language file throws DocumentError.
 QString obWords(AppContext& ctx, Money sum, int currencyId, bool foreign)
 {
     QString file = QStringLiteral("Ruble.lng");
     if (foreign) {
         Query c(ctx.db(), QStringLiteral("select Язык from Валюты where ID=:ID"));
         c.bind(QStringLiteral("ID"), currencyId).open();
-        if (!c.eof() && !c.str(QStringLiteral("Язык")).isEmpty())
-            file = c.str(QStringLiteral("Язык"));
+        file = c.eof() ? QString() : c.str(QStringLiteral("Язык"));
     }
-    TInWord words;
-    try {
-        words.LoadFromFile(ctx.env().ProgramDir + file);
-    } catch (const InWordError&) {
-        // The built-in words are roubles.
-    }
-    words.setTarget([](const QString&) {});
-    if (sum.kopecks() >= 0 && sum.kopecks() <= TInWord::kMaxKopecks)
-        return words.GetInWord(sum);
-    return words.GetInWord(Money());
+    return AmountInWords(ctx, sum, file);
 }
 
 }  // namespace

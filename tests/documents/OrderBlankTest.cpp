@@ -134,6 +134,27 @@ TEST_P(OrderBlankTest, SumWordsAndVat)
     EXPECT_TRUE(value(QStringLiteral("$СУММА$")).endsWith(")"));
 }
 
+// A sum in a foreign currency is worded in it; without the currency's
+// language file it is refused, never worded in roubles.
+TEST_P(OrderBlankTest, AForeignSumIsNotWordedInRoubles)
+{
+    update(QStringLiteral("Оплата"), payment, {{QStringLiteral("ВалютаКлт"), 100.5}, {QStringLiteral("Валюта_ID"), 2}});
+    EXPECT_EQ(value(QStringLiteral("$СУММА$")), "100,5 (Сто долларов США, 50 центов)");
+    update(QStringLiteral("Валюты"), 2, {{QStringLiteral("Язык"), QStringLiteral("Нет.lng")}});
+    try {
+        value(QStringLiteral("$СУММА$"));
+        ADD_FAILURE() << "dollars worded without their file";
+    } catch (const DocumentError& e) {
+        EXPECT_TRUE(e.html().contains("Нет.lng")) << e.html().toStdString();
+    }
+    update(QStringLiteral("Валюты"), 2, {{QStringLiteral("Язык"), QStringLiteral("../Dollar.lng")}});
+    EXPECT_THROW(value(QStringLiteral("$СУММА$")), DocumentError);
+    // The roubles of an order without a foreign sum are worded as before.
+    update(QStringLiteral("Оплата"), payment, {{QStringLiteral("ВалютаКлт"), 0.0}});
+    EXPECT_TRUE(value(QStringLiteral("$СУММА$")).startsWith("1180 (Одна тысяча сто восемьдесят рублей"))
+        << value(QStringLiteral("$СУММА$")).toStdString();
+}
+
 TEST_P(OrderBlankTest, RoutesPassportTrailerAndDimensions)
 {
     EXPECT_EQ(value(QStringLiteral("$ПОГРУЗКА$")), "г. Москва, Тверская 1\nг. Тверь, Советская 3");
