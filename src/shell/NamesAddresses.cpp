@@ -217,8 +217,20 @@ QString GetCutBack(const QString& CurName)
         {QStringLiteral("Индивидуальный предприниматель "), QStringLiteral("ИП ")},
     };
     for (const auto& [from, to] : rules) {
-        if (CurName.startsWith(from))
-            return QString(CurName).replace(from, to);
+        if (!CurName.startsWith(from))
+            continue;
+        // Every occurrence that stands as a word: the same letters ending a
+        // word of the name ("АО \"РАО ...\"", "ИП ТИП ...") are the name's own.
+        QString r;
+        qsizetype done = 0;
+        for (qsizetype p = CurName.indexOf(from); p >= 0; p = CurName.indexOf(from, p + from.size())) {
+            if (p > 0 && CurName[p - 1].isLetter())
+                continue;
+            r += QStringView(CurName).sliced(done, p - done);
+            r += to;
+            done = p + from.size();
+        }
+        return r + QStringView(CurName).sliced(done);
     }
     return CurName;
 }

@@ -151,3 +151,21 @@ TEST(NamesAddresses, ShortNameOfANameWithExtraBlanks)
     for (const auto& [in, out] : names)
         EXPECT_EQ(GetShortName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
+
+TEST(NamesAddresses, LegalFormInsideAWordOfTheNameStays)
+{
+    // The legal form is swapped where it stands as a word; the same letters
+    // ending a word of the name ("РАО", "СПАО", "ТИП") are the name's own.
+    const std::pair<const char*, const char*> names[] = {
+        {"АО \"РАО Энергетические системы Востока\"",
+         "Акционерное общество \"РАО Энергетические системы Востока\""},
+        {"Акционерное общество \"РАО Энергетические системы Востока\"",
+         "АО \"РАО Энергетические системы Востока\""},
+        {"АО \"СПАО Групп\"", "Акционерное общество \"СПАО Групп\""},
+        {"ИП ТИП Иванов", "Индивидуальный предприниматель ТИП Иванов"},
+        {"ООО \"Альфа\" ООО \"Бета\"",
+         "Общество с ограниченной ответственностью \"Альфа\" Общество с ограниченной ответственностью \"Бета\""},
+    };
+    for (const auto& [in, out] : names)
+        EXPECT_EQ(GetCutBack(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
