@@ -78,6 +78,12 @@ Refusal DocumentKindStore::Save(DocumentKind& k)
     db::Database& db = m_ctx.db();
     const bool isNew = k.ID == 0;
     db::Transaction tr(db);
+    // A kind deleted meanwhile on another workstation takes no edit: it
+    // would go into a row no list shows, and the card would close as saved.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kDocumentKinds, k.ID,
+                                                           QStringLiteral("Вид документа <b>удален</b> другим пользователем.")))
+            return gone;
     if (catalogue::NameTaken(db, {kDocumentKinds, QStringLiteral("ВидДока"), QStringLiteral("Активно"), {}, {}}, k.Name,
                              k.ID))
         return catalogue::Duplicate(isNew, kDocumentKindExists);

@@ -64,6 +64,8 @@ void addValueFilter(db::Query& q, AppContext& ctx, const InfoValueFilter& f)
     q.add(QStringLiteral("and (StopList is null or StopList=:НеСкрыто)"))
         .bind(QStringLiteral("НеСкрыто"), ctx.dialect().GetBool(false));
     q.add(QStringLiteral("and Заказ_ID in (select Заказы.ID from Заказы where Заказы.ID<>0"));
+    // An order in the trash (its client reference negated) offers nothing.
+    q.add(QStringLiteral("and Заказы.Клиент_ID>=0"));
     addOrderConditions(q, ctx, f.clientId, f.onlyClient, f.includeArchive);
     q.add(QStringLiteral(")"));
 }

@@ -91,16 +91,15 @@ QString obNumberOf(AppContext& ctx, const ObHead& h, int orderId)
 }
 
 // The amount in words of the order's currency (roubles unless a foreign
-// sum is set); the words of 0 for an amount that has none. The language
-// file is one of the program folder, whatever its name in Валюты says.
+// sum is set); the words of 0 for an amount that has none. A foreign sum
+// without its currency's language file throws DocumentError.
 QString obWords(AppContext& ctx, Money sum, int currencyId, bool foreign)
 {
     QString file = QStringLiteral("Ruble.lng");
     if (foreign) {
         Query c(ctx.db(), QStringLiteral("select Язык from Валюты where ID=:ID"));
         c.bind(QStringLiteral("ID"), currencyId).open();
-        if (!c.eof() && !c.str(QStringLiteral("Язык")).isEmpty())
-            file = c.str(QStringLiteral("Язык"));
+        file = c.eof() ? QString() : c.str(QStringLiteral("Язык"));
     }
     return AmountInWords(ctx, sum, file);
 }

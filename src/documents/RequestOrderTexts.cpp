@@ -145,10 +145,10 @@ void PutRequestSum(AppContext& ctx, RequestValues& v, Query& q, const RequestSum
         // The kind as the pay-type list shows it, which is not the order of
         // the stored kinds.
         vatNote = QStringLiteral(", ") + PayTypeName(caches.PAY_TYPE, s.payKind);
+        // Its words are the currency's, or the sum is refused: never roubles.
         Query l(db, QStringLiteral("select Язык from Валюты where ID=:ID"));
         l.bind(QStringLiteral("ID"), currencyId).open();
-        if (!l.isEmpty() && !l.str(QStringLiteral("Язык")).isEmpty())
-            language = l.str(QStringLiteral("Язык"));
+        language = l.isEmpty() ? QString() : l.str(QStringLiteral("Язык"));
     }
     const QString words = AmountInWordsOrFail(ctx, s.sum, language);
     const QString currency = caches.Currency;

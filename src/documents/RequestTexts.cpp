@@ -109,14 +109,22 @@ QString PlainAmount(Money value)
 QString AmountInWords(AppContext& ctx, Money sum, const QString& languageFile)
 {
     TInWord words;
-    // Only a plain file name of the program folder is read.
-    const QString file = languageFile.contains(u'/') || languageFile.contains(u'\\') || languageFile.startsWith(u'.')
-                             ? QStringLiteral("Ruble.lng")
-                             : languageFile;
+    const QString file = languageFile.trimmed();
+    // The built-in words are roubles: good for the roubles' file only. The
+    // sum of another currency is never worded in roubles.
+    const bool roubles = file.compare(QStringLiteral("Ruble.lng"), Qt::CaseInsensitive) == 0;
+    if (file.isEmpty())
+        throw DocumentError(QStringLiteral("Сумма прописью"), QStringLiteral("Для валюты не указан файл суммы прописью."));
     try {
+        // Only a plain file name of the program folder is read.
+        if (file.contains(u'/') || file.contains(u'\\') || file.startsWith(u'.'))
+            throw InWordError(QStringLiteral("Файл %1 не найден!").arg(file));
         words.LoadFromFile(ctx.env().ProgramDir + file);
-    } catch (const InWordError&) {
-        // The built-in words are roubles.
+    } catch (const InWordError& e) {
+        if (!roubles)
+            throw DocumentError(QStringLiteral("Сумма прописью"),
+                                QStringLiteral("Не удалось прочитать файл суммы прописью <b>%1</b>:<br>%2")
+                                    .arg(file.toHtmlEscaped(), e.message().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
     }
     words.setTarget([](const QString&) {});
     if (sum.kopecks() >= 0 && sum.kopecks() <= TInWord::kMaxKopecks)

@@ -45,7 +45,9 @@ RequestMoney RequestMoneyTexts(AppContext& ctx, Money sum, int payKind, const QD
 // comma, no zero kopecks ("12000", "1830,51", "2000,5").
 QString PlainAmount(Money value);
 // The amount in words in the language of the file under the program folder
-// ("Ruble.lng" the roubles); 0 for an amount that has no words.
+// ("Ruble.lng" the roubles); 0 for an amount that has no words. A file of
+// another currency that is not named or cannot be read throws
+// DocumentError: its sum is never worded in roubles.
 QString AmountInWords(AppContext& ctx, Money sum, const QString& languageFile = QStringLiteral("Ruble.lng"));
 // The same, but an amount that has no words (below 0 or too large) throws
 // DocumentError naming it: the words of zero never stand beside another

@@ -174,11 +174,14 @@ const QList<RegionRule>& regionRules()
 
 QString GetShortName(const QString& FullName)
 {
+    // Blanks around the name and runs of them between its words are one
+    // blank: neither an empty surname nor a blank as an initial.
+    const QString name = FullName.simplified();
     QString prefix;
-    QString rest = FullName;
-    if (FullName.left(3) == u"ИП ") {
-        prefix = FullName.left(3);
-        rest = FullName.mid(3);
+    QString rest = name;
+    if (name.left(3) == u"ИП ") {
+        prefix = name.left(3);
+        rest = name.mid(3);
     }
     if (rest.contains(u'.'))
         return rest;
@@ -214,8 +217,20 @@ QString GetCutBack(const QString& CurName)
         {QStringLiteral("Индивидуальный предприниматель "), QStringLiteral("ИП ")},
     };
     for (const auto& [from, to] : rules) {
-        if (CurName.startsWith(from))
-            return QString(CurName).replace(from, to);
+        if (!CurName.startsWith(from))
+            continue;
+        // Every occurrence that stands as a word: the same letters ending a
+        // word of the name ("АО \"РАО ...\"", "ИП ТИП ...") are the name's own.
+        QString r;
+        qsizetype done = 0;
+        for (qsizetype p = CurName.indexOf(from); p >= 0; p = CurName.indexOf(from, p + from.size())) {
+            if (p > 0 && CurName[p - 1].isLetter())
+                continue;
+            r += QStringView(CurName).sliced(done, p - done);
+            r += to;
+            done = p + from.size();
+        }
+        return r + QStringView(CurName).sliced(done);
     }
     return CurName;
 }

@@ -67,6 +67,18 @@ qsizetype findLabel(const QString& line, const Label& l)
     }
 }
 
+// A line as the labels are looked for in it: the non-breaking blanks of a
+// text copied from a document or a web page ("ИНН 7701...", digits grouped
+// "4070 2810 ...") are blanks, trimmed and removed as the blank is.
+QString plainBlanks(QString line)
+{
+    for (QChar& c : line) {
+        if (c == QChar(0x00A0) || c == QChar(0x2007) || c == QChar(0x202F))
+            c = u' ';
+    }
+    return line;
+}
+
 struct Hit {
     qsizetype line;
     Label label;
@@ -79,7 +91,7 @@ std::optional<Hit> search(const QStringList& lines, const QList<Label>& labels,
                           const std::function<bool(const QString& line, const Label&)>& accept = {})
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = TrimControls(lines[i]);
+        const QString line = TrimControls(plainBlanks(lines[i]));
         for (const Label& l : labels) {
             const qsizetype p = findLabel(line, l);
             if (p < 0)

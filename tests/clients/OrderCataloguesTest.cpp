@@ -187,6 +187,37 @@ TEST_P(DocumentKindStoreTest, CreateEditDeleteWithActionsAndTracking)
     EXPECT_TRUE(logActions().contains("Удаление вида документа Акт 'оригинал'"));
 }
 
+// A kind deleted on another workstation while its card was open: the card's
+// save is refused, not written into the deleted row and reported as done.
+TEST_P(DocumentKindStoreTest, SaveOfAKindDeletedMeanwhileIsRefused)
+{
+    ctx.rights().ACCESS_EDITOR_DOC_DEL = true;
+    DocumentKindStore store(ctx);
+    DocumentKind k;
+    k.Name = QStringLiteral("Акт");
+    ASSERT_FALSE(store.Save(k));
+    DocumentKind card = store.Load(k.ID);
+    ASSERT_FALSE(store.Delete(k.ID));
+
+    card.Name = QStringLiteral("Акт сверки");
+    card.Actions.clientTerm = true;
+    const Refusal r = store.Save(card);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Вид документа <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("ВидыДокументов"), QStringLiteral("ВидДока"), k.ID).toString(), "Акт");
+    EXPECT_EQ(cell(QStringLiteral("ВидыДокументов"), QStringLiteral("DocAction"), k.ID).toInt(), 10000);
+    EXPECT_FALSE(logActions().contains("Редактирование вида документа Акт сверки"));
+    EXPECT_TRUE(store.List().isEmpty());
+
+    // A kind still there saves as before.
+    DocumentKind other;
+    other.Name = QStringLiteral("ТТН");
+    ASSERT_FALSE(store.Save(other));
+    other.Name = QStringLiteral("ТТН (оригинал)");
+    EXPECT_FALSE(store.Save(other));
+    EXPECT_EQ(store.Load(other.ID).Name, "ТТН (оригинал)");
+}
+
 class OrderLookupsTest : public test::ContextDbTest {};
 KV_INSTANTIATE_DB_TEST(OrderLookupsTest);
 
@@ -287,4 +318,28 @@ TEST_P(OrderLookupsTest, InfoValuesKeepRowsWithoutTheHidingFlag)
     EXPECT_EQ(store.Values(f), QStringList({"АО Архив", "ИП Иванов"}));
     EXPECT_EQ(store.OrderValues(o1).first().second, "ООО 'Ромашка'");
     EXPECT_TRUE(logActions().contains("Удаление значения из поиска ООО 'Ромашка'"));
+}
+
+// An order in the trash (its client reference negated) is a deleted order:
+// its values are not offered, and it is never the order that "Заполнить все"
+// or a chosen contact takes its values from.
+TEST_P(OrderLookupsTest, InfoValuesLeaveOutOrdersInTheTrash)
+{
+    const int face = infoPositionId(db(), QStringLiteral("$ПОГРУЗКА_ЛИЦО$"));
+    const int kept = addOrder(db(), 5, "Москва", "", 1, 1);
+    const int trashed = addOrder(db(), -5, "Москва", "", 1, 1);
+    const int trashedDone = addOrder(db(), -6, "Москва", "", 1, 1, true);
+    addInfo(db(), kept, face, QStringLiteral("Петров"));
+    addInfo(db(), trashed, face, QStringLiteral("Петров"));
+    addInfo(db(), trashedDone, face, QStringLiteral("Удалённый"));
+
+    InfoValueStore store(ctx);
+    for (const bool archive : {false, true}) {
+        for (const bool onlyClient : {false, true}) {
+            const InfoValueFilter f{face, 5, onlyClient, archive};
+            EXPECT_EQ(store.Values(f), QStringList({"Петров"})) << archive << onlyClient;
+            EXPECT_EQ(store.SourceOrder(f, QStringLiteral("Петров")), kept) << archive << onlyClient;
+            EXPECT_EQ(store.SourceOrder(f, QStringLiteral("Удалённый")), 0) << archive << onlyClient;
+        }
+    }
 }

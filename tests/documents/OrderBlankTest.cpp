@@ -137,8 +137,8 @@ TEST_P(OrderBlankTest, SumWordsAndVat)
 }
 
 // A foreign sum is written in the words of its currency's language file,
-// a file of the program folder only: a name that leads out of it reads
-// nothing there.
+// a file of the program folder only: a name that leads out of it is
+// refused, its file never read.
 TEST_P(OrderBlankTest, AForeignSumTakesItsWordsFromTheProgramFolderOnly)
 {
     update(QStringLiteral("Оплата"), payment, {{QStringLiteral("Валюта_ID"), 2}, {QStringLiteral("ВалютаКлт"), 100.0}});
@@ -156,9 +156,33 @@ TEST_P(OrderBlankTest, AForeignSumTakesItsWordsFromTheProgramFolderOnly)
     const QString leadingOut = QDir(ctx.env().ProgramDir).relativeFilePath(outside);
     ASSERT_TRUE(leadingOut.startsWith(QStringLiteral("..")));
     update(QStringLiteral("Валюты"), 2, {{QStringLiteral("Язык"), leadingOut}});
-    const QString written = value(QStringLiteral("$ПРОПИСЬЮ$"));
-    EXPECT_FALSE(written.contains(QStringLiteral("пиастр"))) << written.toStdString();
-    EXPECT_TRUE(written.startsWith(QStringLiteral("Сто "))) << written.toStdString();
+    try {
+        const QString written = value(QStringLiteral("$ПРОПИСЬЮ$"));
+        ADD_FAILURE() << written.toStdString();
+    } catch (const DocumentError& e) {
+        EXPECT_FALSE(e.html().contains(QStringLiteral("пиастр"))) << e.html().toStdString();
+    }
+}
+
+// A sum in a foreign currency is worded in it; without the currency's
+// language file it is refused, never worded in roubles.
+TEST_P(OrderBlankTest, AForeignSumIsNotWordedInRoubles)
+{
+    update(QStringLiteral("Оплата"), payment, {{QStringLiteral("ВалютаКлт"), 100.5}, {QStringLiteral("Валюта_ID"), 2}});
+    EXPECT_EQ(value(QStringLiteral("$СУММА$")), "100,5 (Сто долларов США, 50 центов)");
+    update(QStringLiteral("Валюты"), 2, {{QStringLiteral("Язык"), QStringLiteral("Нет.lng")}});
+    try {
+        value(QStringLiteral("$СУММА$"));
+        ADD_FAILURE() << "dollars worded without their file";
+    } catch (const DocumentError& e) {
+        EXPECT_TRUE(e.html().contains("Нет.lng")) << e.html().toStdString();
+    }
+    update(QStringLiteral("Валюты"), 2, {{QStringLiteral("Язык"), QStringLiteral("../Dollar.lng")}});
+    EXPECT_THROW(value(QStringLiteral("$СУММА$")), DocumentError);
+    // The roubles of an order without a foreign sum are worded as before.
+    update(QStringLiteral("Оплата"), payment, {{QStringLiteral("ВалютаКлт"), 0.0}});
+    EXPECT_TRUE(value(QStringLiteral("$СУММА$")).startsWith("1180 (Одна тысяча сто восемьдесят рублей"))
+        << value(QStringLiteral("$СУММА$")).toStdString();
 }
 
 TEST_P(OrderBlankTest, RoutesPassportTrailerAndDimensions)

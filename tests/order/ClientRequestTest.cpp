@@ -443,6 +443,26 @@ TEST_P(ClientRequests, InfoPositionOfACode)
     EXPECT_EQ(q.str(QStringLiteral("ПозИнфо")), QStringLiteral("ООО Альфа"));
 }
 
+// The client's sum in a foreign currency is worded in it; without the
+// currency's language file the request is refused, never worded in roubles.
+TEST_P(ClientRequests, AForeignSumIsNotWordedInRoubles)
+{
+    const int id = orders[0];
+    exec(QStringLiteral("update Оплата set ВалютаКлт=100.5, Валюта_ID=2 where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}});
+    const ClientRequestHead h = ReadClientRequestHead(ctx, id);
+    EXPECT_EQ(crValue(ClientRequestPlaceholders(ctx, h, id, false), QStringLiteral("$ПРОПИСЬЮ$")),
+              QStringLiteral("Сто долларов США, 50 центов"));
+    for (const char* file : {"Нет.lng", "", "../Dollar.lng"}) {
+        exec(QStringLiteral("update Валюты set Язык=:L where ID=2"), {{QStringLiteral("L"), QString::fromUtf8(file)}});
+        try {
+            const QString words = crValue(ClientRequestPlaceholders(ctx, h, id, false), QStringLiteral("$ПРОПИСЬЮ$"));
+            ADD_FAILURE() << file << ": worded as " << words.toStdString();
+        } catch (const DocumentError& e) {
+            EXPECT_TRUE(e.html().contains("файл суммы прописью")) << file << ": " << e.html().toStdString();
+        }
+    }
+}
+
 // The request between own firms: an inter-firm sum without words is told,
 // never written as the words of zero.
 TEST_P(ClientRequests, RequestBetweenFirmsRefusesASumWithoutWords)

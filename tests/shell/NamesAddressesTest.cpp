@@ -135,3 +135,37 @@ TEST(NamesAddresses, PhoneNumbers)
     EXPECT_EQ(PhoneFormatOf("7"), PhoneFormat::Auto);
     EXPECT_EQ(JoinLines("г. Москва,\r\nул. Ленина"), "г. Москва,ул. Ленина");
 }
+
+TEST(NamesAddresses, ShortNameOfANameWithExtraBlanks)
+{
+    // A name typed with a blank before it, two between its words or one after
+    // it keeps its surname and its initials.
+    const std::pair<const char*, const char*> names[] = {
+        {" Иванов Иван Иванович", "Иванов И.И."},
+        {"Иванов  Иван  Иванович", "Иванов И.И."},
+        {"Иванов Иван Иванович ", "Иванов И.И."},
+        {"  Иванов   Иван", "Иванов И."},
+        {"ИП Иванов  Иван Иванович", "ИП Иванов И.И."},
+        {" Иванов", "Иванов"},
+    };
+    for (const auto& [in, out] : names)
+        EXPECT_EQ(GetShortName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(NamesAddresses, LegalFormInsideAWordOfTheNameStays)
+{
+    // The legal form is swapped where it stands as a word; the same letters
+    // ending a word of the name ("РАО", "СПАО", "ТИП") are the name's own.
+    const std::pair<const char*, const char*> names[] = {
+        {"АО \"РАО Энергетические системы Востока\"",
+         "Акционерное общество \"РАО Энергетические системы Востока\""},
+        {"Акционерное общество \"РАО Энергетические системы Востока\"",
+         "АО \"РАО Энергетические системы Востока\""},
+        {"АО \"СПАО Групп\"", "Акционерное общество \"СПАО Групп\""},
+        {"ИП ТИП Иванов", "Индивидуальный предприниматель ТИП Иванов"},
+        {"ООО \"Альфа\" ООО \"Бета\"",
+         "Общество с ограниченной ответственностью \"Альфа\" Общество с ограниченной ответственностью \"Бета\""},
+    };
+    for (const auto& [in, out] : names)
+        EXPECT_EQ(GetCutBack(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}

@@ -216,3 +216,23 @@ TEST(RequisitesParser, ClipboardOfOneLineHoldsNoRequisites)
     }
     EXPECT_EQ(x.INNKPP, "7701234567/770101001");
 }
+
+TEST(RequisitesParser, NonBreakingBlanksAreBlanks)
+{
+    // Text copied from a document or a web page often holds non-breaking
+    // blanks: they part the label from the number, and inside a number they
+    // are left out like any blank, so that no digit is lost.
+    const QString nb(QChar(0x00A0));
+    const QString text = "ИНН" + nb + "7701234567" + nb + "КПП" + nb + "770101001\n" + "Р/с" + nb + "40702810" + nb
+                         + "100000000001\n" + "К/с:" + nb + "30101810" + QChar(0x202F) + "400000000225\n" + "БИК"
+                         + nb + "044" + QChar(0x2007) + "525225\n" + nb + "Банк:" + nb + "ПАО Сбербанк" + nb;
+    QStringList lines = SplitLines(text);
+    Requisites rec;
+    ExtractRequisites(lines, rec);
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(rec.BankAccount, "40702810100000000001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    EXPECT_EQ(rec.BIK, "044525225");
+    EXPECT_EQ(rec.Bank, "ПАО Сбербанк");
+}
