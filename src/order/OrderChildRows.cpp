@@ -25,6 +25,13 @@ void deleteRow(db::Database& db, const QString& table, int id)
     q.bind(QStringLiteral("ID"), id).exec();
 }
 
+bool rowExists(db::Database& db, const QString& table, int id)
+{
+    Query q(db, QStringLiteral("select ID from %1 where ID=:ID").arg(table));
+    q.bind(QStringLiteral("ID"), id).open();
+    return !q.eof();
+}
+
 int insertedId(const Query& q)
 {
     return int(q.lastInsertId());
@@ -224,6 +231,13 @@ void StoreDocuments(db::Database& db, int orderId, QList<OrderDocumentRow>& rows
 {
     for (OrderDocumentRow& r : rows) {
         const QVariant day = r.delivered && r.deliveredAt.isValid() ? QVariant(r.deliveredAt) : QVariant();
+        // An empty row is swept when a workstation closes, also one this
+        // window read: the kind's row, if any, takes the mark, else a new one.
+        if (r.rowId > 0 && !rowExists(db, QStringLiteral("Доставлены"), r.rowId)) {
+            Query have(db, QStringLiteral("select ID from Доставлены where Заказ_ID=:Заказ_ID and ВидДок_ID=:ВидДок_ID order by ID"));
+            have.bind(QStringLiteral("Заказ_ID"), orderId).bind(QStringLiteral("ВидДок_ID"), r.kindId).open();
+            r.rowId = have.eof() ? 0 : have.integer(QStringLiteral("ID"));
+        }
         if (r.rowId > 0) {
             Query q(db);
             q.add(QStringLiteral("update Доставлены set НомерДокумента=:НомерДокумента, Комментарий=:Комментарий,"));

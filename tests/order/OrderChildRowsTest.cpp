@@ -266,6 +266,36 @@ TEST_P(OrderRows, DocumentRowsAndInsuranceAreWrittenInPlace)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Доставлены where Заказ_ID=:ID and ДатаДоставки is not null"), id), 0);
 }
 
+// A workstation that closes sweeps the empty document rows of every order,
+// also of one open elsewhere: a mark typed there into such a row is stored
+// all the same.
+TEST_P(OrderRows, AMarkTypedIntoADocumentRowSweptMeanwhileIsStored)
+{
+    OrderRecord r = sample(1);
+    ASSERT_EQ(r.Documents.size(), 2);
+    r.Documents[1].number.clear();
+    r.Documents[1].comment.clear();
+    r.Documents[1].delivered = false;
+    stored(r);
+    ASSERT_GT(r.Documents[1].rowId, 0);
+    exec(QStringLiteral("delete from Доставлены where Доставлен=:N and НомерДокумента='' and Комментарий=''"), {{QStringLiteral("N"), no()}});
+    const QList<QPair<QString, QVariant>> keys = {{QStringLiteral("ID"), r.ID}, {QStringLiteral("K"), r.Documents[1].kindId}};
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from Доставлены where Заказ_ID=:ID and ВидДок_ID=:K"), keys), 0);
+
+    r.Documents[1].number = QStringLiteral("RA123456789RU");
+    r.Documents[1].delivered = true;
+    r.Documents[1].deliveredAt = QDateTime(may(22), QTime(0, 0));
+    stored(r);
+    db::Query q(ctx.db(), QStringLiteral("select ID, НомерДокумента, Доставлен, ДатаДоставки from Доставлены "
+                                         "where Заказ_ID=:ID and ВидДок_ID=:K"));
+    q.bind(QStringLiteral("ID"), r.ID).bind(QStringLiteral("K"), r.Documents[1].kindId).open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.str(QStringLiteral("НомерДокумента")), QStringLiteral("RA123456789RU"));
+    EXPECT_TRUE(q.boolean(QStringLiteral("Доставлен")));
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаДоставки")).date(), may(22));
+    EXPECT_EQ(q.integer(QStringLiteral("ID")), r.Documents[1].rowId);
+}
+
 TEST_P(OrderRows, FilesAreStoredUnderPlainNamesOrReportedWithoutARow)
 {
     OrderRecord r = sample(1);

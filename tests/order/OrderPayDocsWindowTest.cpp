@@ -295,6 +295,42 @@ TEST_P(OrderPayDocsWindows, ExpenseDocumentsFromTheExpensesPage)
     docsSettle();
 }
 
+// A closed order opens for viewing only: there is nothing to store first,
+// and its firm's and expense's documents open all the same.
+TEST_P(OrderPayDocsWindows, DocumentsOfAClosedOrderOpenFromItsWindow)
+{
+    const int id = subOrder(1, polus, 1, 123456);
+    const int kind = idOf("Расходы", "Расход", "Расход 1");
+    db::Query e(ctx.db(), QStringLiteral("insert into Расходные (Заказ_ID, Расход_ID, Расходные, Исп_Расходные, ВклСчет) "
+                                         "values (:O, :K, :S, 0, :N)"));
+    e.bind(QStringLiteral("O"), id).bind(QStringLiteral("K"), kind).bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(150050)));
+    e.bind(QStringLiteral("N"), ctx.db().dialect().GetBool(false)).exec();
+    db::Query c(ctx.db(), QStringLiteral("update Заказы set CloseOrder=:Y where ID=:ID"));
+    c.bind(QStringLiteral("Y"), ctx.db().dialect().GetBool(true)).bind(QStringLiteral("ID"), id).exec();
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().viewOnly());
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    click(w->SubFirmPDFastBtn);
+    TClientPayDocsForm* d = payDocs();
+    ASSERT_NE(d, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(d->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(123456))));
+    d->CancelBtn->click();
+    docsSettle();
+    w->Pager->setCurrentWidget(w->ExpensesPage);
+    docsSettle();
+    w->ExpensesPageUnit->Grid->setCurrentCell(0, OrderExpensesPage::ColName);
+    click(w->ExpensesPageUnit->ExpenPDBtn);
+    d = payDocs();
+    ASSERT_NE(d, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(d->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(150050))));
+    d->CancelBtn->click();
+    docsSettle();
+    w->CloseWindow();
+    docsSettle();
+}
+
 // "ПД от Исп" of a stage: the performer wizard for the stage's row; after
 // the issue the row carries the invoice and the order window's stages are
 // read again.

@@ -206,7 +206,9 @@ void OrderStaffPage::LoadStaff()
             StaffGrid->item(n, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         StaffGrid->setItem(n, ColRowId, staffCell(row.rowId > 0 ? QString::number(row.rowId) : QString()));
     }
-    if (TimePanelRow >= StaffGrid->rowCount() || !canEdit)
+    // The panel edits its member's cell: a member taken off the grid, or
+    // moved to another row, takes it with him.
+    if (TimePanelTag != 0 && (!timePanelOnItsMember() || !canEdit))
         CancelTimePanelBtnClick();
     RemoveStaffBtn->setVisible(canEdit && !m.record.Staff.isEmpty());
     AddStaffBtn->setVisible(canEdit && m.record.ServicesShown);
@@ -276,6 +278,7 @@ void OrderStaffPage::StaffGridClickCell(int row, int column)
     CurTime->setTime(QTime(at.time().hour(), at.time().minute()));
     TimePanelTag = column == ColBegin ? 1 : 2;
     TimePanelRow = row;
+    m_timeMember = m_members[row];
     // Right under the cell.
     const QRect cell = StaffGrid->visualRect(StaffGrid->model()->index(row, column));
     TimePanel->adjustSize();
@@ -350,13 +353,20 @@ void OrderStaffPage::OKTimePanelBtnClick()
 {
     const int row = TimePanelRow;
     const int column = TimePanelTag == 1 ? ColBegin : TimePanelTag == 2 ? ColEnd : -1;
+    const bool own = timePanelOnItsMember();
     TimePanel->hide();
     TimePanelTag = 0;
     TimePanelRow = -1;
-    if (column < 0 || row < 0 || row >= StaffGrid->rowCount() || !StaffGrid->item(row, column))
+    if (column < 0 || !own || !StaffGrid->item(row, column))
         return;
     // The cell takes the time; the record, the prices and the costs follow.
     StaffGrid->item(row, column)->setText(QDateTime(CurDate->date(), CurTime->time()).toString(kStaffTimeFormat));
+}
+
+bool OrderStaffPage::timePanelOnItsMember() const
+{
+    return TimePanelRow >= 0 && TimePanelRow < m_members.size() && TimePanelRow < StaffGrid->rowCount() &&
+           m_members[TimePanelRow].id == m_timeMember.id && m_members[TimePanelRow].name == m_timeMember.name;
 }
 
 void OrderStaffPage::CancelTimePanelBtnClick()

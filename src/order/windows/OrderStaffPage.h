@@ -74,6 +74,8 @@ private:
     TOrderForm& m_w;
     QWidget* m_page = nullptr;
     QList<StaffMember> m_members;  // one per grid row
+    StaffMember m_timeMember;      // whose cell the time panel edits
+    bool timePanelOnItsMember() const;
     int m_filling = 0;
 };
 

@@ -92,6 +92,10 @@ public:
     // Stores ("Создать"/"Сохранить" closes, "Записать" stays). True when the
     // database holds the record (or nothing needed storing).
     bool OKBtnClick(bool keepOpen = false);
+    // Before a command that issues papers of the order: a new or changed
+    // order is stored ("Записать"); a window that only views a stored order
+    // has nothing to store. True when the database holds the order.
+    bool StoredForPapers();
     // The debt labels of the payment panel.
     void CheckForMust();
     // Refreshes the payment marks from the database after another window

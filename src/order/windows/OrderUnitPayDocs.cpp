@@ -1,7 +1,8 @@
 // The payment documents the order window starts: "Счет от фирмы" of the
 // sub-firm panel, "Счет по расходу" of the expenses page and "ПД от Исп" of
-// the stages page. Each stores a new or changed order first ("Записать"),
-// then hands the stored order to the document windows.
+// the stages page. Each stores a new or changed order first ("Записать";
+// a window that only views a stored order has nothing to store), then hands
+// the stored order to the document windows.
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
@@ -19,10 +20,17 @@
 
 namespace kv {
 
+bool TOrderForm::StoredForPapers()
+{
+    if (m_model && m_model->viewOnly())
+        return m_model->record.stored() && !m_model->preorder();
+    return OKBtnClick(true);
+}
+
 void TOrderForm::SubFirmPDFastBtnClick()
 {
     const auto open = FindOrderDocumentOpeners(host()).firmDocuments;
-    if (!open || !OKBtnClick(true))
+    if (!open || !StoredForPapers())
         return;
     const int order = Order_ID().toInt();
     if (order > 0)
@@ -31,7 +39,7 @@ void TOrderForm::SubFirmPDFastBtnClick()
 
 void TOrderForm::SubFirmPrintOrderFastBtnClick()
 {
-    if (!Model().ctx().rights().ACCESS_ORDER_PRINT_WRK || !OKBtnClick(true))
+    if (!Model().ctx().rights().ACCESS_ORDER_PRINT_WRK || !StoredForPapers())
         return;
     const int order = Order_ID().toInt();
     if (order > 0)
@@ -119,7 +127,7 @@ void OrderExpensesPage::ExpenPDBtnClick()
     if (!open || row < 0 || row >= m_kinds.size())
         return;
     const int kind = m_kinds[row].kindId;
-    if (!m_w.OKBtnClick(true))
+    if (!m_w.StoredForPapers())
         return;
     const int order = m_w.Order_ID().toInt();
     // The stored line of the kind, as the save left it in the record.
