@@ -123,6 +123,14 @@ SqlCondition paymentDocument(bool worker, const QString& clientRef, int kind, co
     return c.add(QStringLiteral(")"));
 }
 
+// The invoice's postfix is the typed one; an invoice without a postfix holds
+// empty text or nothing (null), and both match an empty postfix.
+SqlCondition postfixIs(const QString& typedPostfix)
+{
+    return text(QStringLiteral("coalesce(Постфикс,'')="))
+        .addValue(QStringLiteral("Постфикс"), typed(typedPostfix));
+}
+
 bool wholeNumber(const QString& s, qlonglong* value = nullptr)
 {
     bool ok = false;
@@ -453,7 +461,7 @@ SqlCondition OrdersFilterBuilder::condition(const OrdersFilter& f, FilterField f
             // A number other than 0 narrows to it; the postfix always holds.
             if (hasNumber && number != 0)
                 more.add(SqlCondition::equals(QStringLiteral("НомерДок"), QStringLiteral("НомерСчета"), number)).add(QStringLiteral(" and "));
-            more.add(SqlCondition::equals(QStringLiteral("Постфикс"), QStringLiteral("Постфикс"), typed(c.text3)));
+            more.add(postfixIs(c.text3));
             return paymentDocument(true, QStringLiteral("Счет_ID"), 1, more);
         }
         SqlCondition issued = text(QStringLiteral("Заказы.Счет_ID<>0"));
@@ -461,7 +469,7 @@ SqlCondition OrdersFilterBuilder::condition(const OrdersFilter& f, FilterField f
             return issued;
         more.add(SqlCondition::equals(QStringLiteral("НомерДок"), QStringLiteral("НомерСчета"), number))
             .add(QStringLiteral(" and "))
-            .add(SqlCondition::equals(QStringLiteral("Постфикс"), QStringLiteral("Постфикс"), typed(c.text3)));
+            .add(postfixIs(c.text3));
         return issued.add(QStringLiteral(" and ")).add(paymentDocument(false, QStringLiteral("Счет_ID"), 1, more));
     }
     case FF::InvoiceCreate:

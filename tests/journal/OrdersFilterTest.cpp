@@ -171,6 +171,26 @@ TEST_P(OrdersFilterDb, EachConditionLeavesItsOrders)
     }
 }
 
+// An invoice without a postfix may hold it as empty text or as nothing
+// (null): either way it has no postfix, and its number finds it.
+TEST_P(OrdersFilterDb, InvoiceWithoutPostfixFoundByNumber)
+{
+    db().exec(QStringLiteral("update Платежи set Постфикс=null where ID=1"));
+    db().exec(QStringLiteral("update ИспПлатежи set Постфикс=null"));
+    OrdersFilterBuilder b(db(), filterAt("15.03.2024 12:00:00"), false);
+    OrdersFilter client;
+    client[FF::PD] = {.on = true, .entry = 0, .text2 = QStringLiteral("15")};
+    EXPECT_EQ(ordersWhere(db(), b.group(client)), (QList<qint64>{1, 3}));
+    OrdersFilter worker = client;
+    worker.PDWorkerSide = true;
+    EXPECT_EQ(ordersWhere(db(), b.group(worker)), (QList<qint64>{2}));
+    worker[FF::PD].text2.clear();
+    EXPECT_EQ(ordersWhere(db(), b.group(worker)), (QList<qint64>{2}));
+    // A postfix typed still has to be the invoice's.
+    worker[FF::PD].text3 = QStringLiteral("/М");
+    EXPECT_EQ(ordersWhere(db(), b.group(worker)), QList<qint64>());
+}
+
 // Groups are joined by "or"; each keeps its own values.
 TEST_P(OrdersFilterDb, GroupsJoinedByOr)
 {
