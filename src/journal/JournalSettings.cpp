@@ -55,6 +55,13 @@ void JournalSettings::Apply(const PersonalOptions& user, const SystemOptions& o)
     SameMode = o.SameMode < 0 ? 1 : o.SameMode;
     titles.FirstTarif = o.FirstTarif.isEmpty() ? ColumnTitleTexts{}.FirstTarif : o.FirstTarif;
     titles.SecondTarif = o.SecondTarif.isEmpty() ? ColumnTitleTexts{}.SecondTarif : o.SecondTarif;
+    // The event-date columns as the pages hold them now: a kind chosen during
+    // the run shows at once, "(нет)" empties the column. A stored kind that
+    // is no longer offered keeps its ID and loses its title, as at the load.
+    ShowDoc1 = o.ShowDoc[0].id;
+    ShowDoc2 = o.ShowDoc[1].id;
+    titles.ShowDocTitle1 = o.ShowDoc[0].chosen() ? o.ShowDoc[0].title : QString();
+    titles.ShowDocTitle2 = o.ShowDoc[1].chosen() ? o.ShowDoc[1].title : QString();
 }
 
 void JournalSettings::Load(SettingsStore& settings, db::Database& db, bool standardLayout)

@@ -3,7 +3,9 @@
 #include "journal/JournalColumns.h"
 #include "journal/JournalSettings.h"
 #include "platform/db/Query.h"
+#include "shell/PersonalOptions.h"
 #include "shell/SettingsStore.h"
+#include "shell/SystemOptions.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -242,4 +244,28 @@ TEST_P(JournalSettingsDb, OptionsAndTheirDefaults)
     EXPECT_EQ(s.ShowDoc2, gone.lastInsertId());
     EXPECT_EQ(s.titles.ShowDocTitle2, "");
     EXPECT_EQ(GetColumnTitle(75, s.titles), "Дата события 2");
+}
+
+TEST(JournalSettings, DateColumnsFollowTheSettingsPages)
+{
+    // The journal was loaded without date columns; the user then chooses a
+    // document kind for the first one and gives it a title of his own.
+    JournalSettings s;
+    PersonalOptions user;
+    SystemOptions o;
+    o.ShowDoc[0].id = 7;
+    o.ShowDoc[0].kind = "ТТН";
+    o.ShowDoc[0].title = "ТТН получена";
+    s.Apply(user, o);
+    EXPECT_EQ(s.ShowDoc1, 7);
+    EXPECT_EQ(s.titles.ShowDocTitle1, "ТТН получена");
+    EXPECT_EQ(s.ShowDoc2, 0);
+    EXPECT_EQ(s.titles.ShowDocTitle2, "");
+    EXPECT_EQ(GetColumnTitle(74, s.titles), "ТТН получена");
+
+    // "(нет)" chosen again: the column has no kind and its standard title.
+    o.ShowDoc[0] = {};
+    s.Apply(user, o);
+    EXPECT_EQ(s.ShowDoc1, 0);
+    EXPECT_EQ(GetColumnTitle(74, s.titles), "Дата события 1");
 }

@@ -387,6 +387,34 @@ TEST_P(JournalWindow, TheColumnPageArrangesTheJournal)
     EXPECT_FALSE(j->Grid->isColumnHidden(6));
 }
 
+// "По умолчанию" of the header menu brings the standard look too: the
+// journal is reloaded with the boxes the command has just reset.
+TEST_P(JournalWindow, TheStandardCommandResetsTheLookAtOnce)
+{
+    TOrdersListForm* j = signInAndOpen();
+    ASSERT_NE(j, nullptr);
+    // The user's own look, in force in the journal.
+    PersonalOptions& own = ctx.options().personal;
+    own.HideZeros = true;
+    own.ThousandSeparate = false;
+    own.GridFontSize = 3;
+    own.OrderPriority = 4;
+    own.HorizontalLines = true;
+    j->ApplyOptions();
+    ASSERT_TRUE(j->Journal().settings().HideZeros);
+
+    Q_EMIT j->AutoSizeColPopupMenu->aboutToShow();
+    QAction* standard = j->AutoSizeColPopupMenu->findChild<QAction*>("OrderListDefaultBtn");
+    ASSERT_NE(standard, nullptr);
+    standard->trigger();
+    const JournalSettings& s = j->Journal().settings();
+    EXPECT_FALSE(s.HideZeros);
+    EXPECT_TRUE(s.ThousandSeparate);
+    EXPECT_EQ(s.GridFontSize, 2);
+    EXPECT_EQ(s.OrderPriority, 1);
+    EXPECT_FALSE(s.HorizontalLines);
+}
+
 // A user who may not arrange the columns finds "Настроить столбцы" left out
 // of the header menu; "По умолчанию" stays.
 TEST_P(JournalWindow, TheColumnItemsFollowTheRights)

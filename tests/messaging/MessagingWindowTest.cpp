@@ -726,3 +726,20 @@ TEST_P(MessagingWindowsOnDb, ACancelledRequestMailLeavesNoSentMarkForTheNextMail
     EXPECT_EQ(sentState(other), 0);
     EXPECT_EQ(sentState(requested), 0);
 }
+
+TEST_F(MessagingWindows, TheCopyToMeBoxKeepsTheUsersChoice)
+{
+    // The sign-in read "Копия мне" as ticked: the composer shows it so.
+    ctx.options().system.CopyToMe = true;
+    TOrderToWordForm& c = Composer(*desk);
+    c.show();
+    EXPECT_TRUE(c.CopyToMe->isChecked());
+    // Unticked by the user: the exit stores it unticked.
+    c.CopyToMe->click();
+    EXPECT_FALSE(ctx.options().system.CopyToMe);
+    const auto additional = ctx.options().system.ToSettings(SystemPage::Additional);
+    EXPECT_TRUE(additional.contains(QPair<QString, QString>("CopyToMe", "0")));
+    c.CopyToMe->click();
+    EXPECT_TRUE(ctx.options().system.CopyToMe);
+    c.hide();
+}

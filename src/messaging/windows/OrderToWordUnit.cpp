@@ -88,6 +88,9 @@ void TOrderToWordForm::build()
     root->addWidget(CurMessage, 1);
     CopyToMe = new QCheckBox(QStringLiteral("Копия мне"), this);
     CopyToMe->setObjectName(QStringLiteral("CopyToMe"));
+    // The user's choice, read at sign-in and written back at exit.
+    CopyToMe->setChecked(m_ctx.options().system.CopyToMe);
+    connect(CopyToMe, &QCheckBox::toggled, this, [this](bool on) { m_ctx.options().system.CopyToMe = on; });
     root->addWidget(CopyToMe);
 
     auto* buttons = new QHBoxLayout;
@@ -160,6 +163,7 @@ void TOrderToWordForm::keyPressEvent(QKeyEvent* e)
 void TOrderToWordForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    CopyToMe->setChecked(m_ctx.options().system.CopyToMe);
     if (!UserFileList.isEmpty()) {
         QStringList kept = UserFileList;
         UserFileList.clear();

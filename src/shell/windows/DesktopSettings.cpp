@@ -153,6 +153,10 @@ void TDesktopForm::OrderListDefaultBtnClick()
         journal->LoadColumnList(list);
         journal->StoreColumnList(list);
     }
+    // The reset boxes (font, bands, sorting, order, separators, lines) are
+    // the journal's look from this reload on.
+    if (OrdersJournalSurface* journal = OrdersJournal())
+        ui::RunGuarded([journal] { journal->ApplyOptions(); });
     reloadJournal(false);
 }
 
