@@ -67,6 +67,10 @@ QString BusyHint(const QDateTime& start, const QDateTime& end, const QString& nu
 void StoreInfoRows(db::Database& db, int orderId, QList<OrderInfoRow>& rows)
 {
     for (OrderInfoRow& r : rows) {
+        // An empty value's row is swept when a workstation closes, also one
+        // this window read: a value typed into it finds its row anew.
+        if (r.rowId > 0 && !r.value.isEmpty() && !rowExists(db, QStringLiteral("Инфо"), r.rowId))
+            r.rowId = 0;
         if (r.rowId <= 0 && !r.value.isEmpty()) {
             // The position has one row per order: one stored meanwhile (by
             // a save of a record read before it) is the one to write.

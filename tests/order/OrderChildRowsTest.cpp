@@ -296,6 +296,28 @@ TEST_P(OrderRows, AMarkTypedIntoADocumentRowSweptMeanwhileIsStored)
     EXPECT_EQ(q.integer(QStringLiteral("ID")), r.Documents[1].rowId);
 }
 
+// The empty information values are swept the same way: a value typed there
+// into such a row is stored all the same, in the position's one row.
+TEST_P(OrderRows, AValueTypedIntoAnInfoRowSweptMeanwhileIsStored)
+{
+    OrderRecord r = sample(1);
+    stored(r);
+    r.Info[0].value.clear();
+    stored(r);
+    ASSERT_GT(r.Info[0].rowId, 0);
+    exec(QStringLiteral("delete from Инфо where ПозИнфо=''"), {});
+    const QList<QPair<QString, QVariant>> keys = {{QStringLiteral("ID"), r.ID}, {QStringLiteral("P"), r.Info[0].positionId}};
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from Инфо where Заказ_ID=:ID and Позиция_ID=:P"), keys), 0);
+
+    r.Info[0].value = QStringLiteral("Пропуск на ТТК");
+    stored(r);
+    db::Query q(ctx.db(), QStringLiteral("select ID, ПозИнфо from Инфо where Заказ_ID=:ID and Позиция_ID=:P"));
+    q.bind(QStringLiteral("ID"), r.ID).bind(QStringLiteral("P"), r.Info[0].positionId).open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.str(QStringLiteral("ПозИнфо")), QStringLiteral("Пропуск на ТТК"));
+    EXPECT_EQ(q.integer(QStringLiteral("ID")), r.Info[0].rowId);
+}
+
 TEST_P(OrderRows, FilesAreStoredUnderPlainNamesOrReportedWithoutARow)
 {
     OrderRecord r = sample(1);
