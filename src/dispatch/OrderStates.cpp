@@ -14,6 +14,7 @@ namespace {
 using db::Query;
 
 const QString kStates = QStringLiteral("Состояния");
+const QString kStateGone = QStringLiteral("Статус <b>удален</b> другим пользователем.");
 
 void changed(AppContext& ctx, int id)
 {
@@ -72,6 +73,12 @@ Refusal OrderStateStore::Store(OrderState& s)
         return catalogue::NotStored(QStringLiteral("Наименование статуса <b>длиннее %1 символов</b>.")
                                         .arg(kOrderStateNameLength));
     db::Database& db = m_ctx.db();
+    db::Transaction tr(db);
+    // A status another workstation deleted while its card was open here is
+    // not renamed behind the user's back: the card stays open and says so.
+    if (s.id != 0)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kStates, s.id, kStateGone))
+            return gone;
     if (catalogue::NameTaken(db, {kStates, QStringLiteral("Состояние"), QStringLiteral("Активно"), {}, {}}, s.name, s.id))
         return catalogue::Duplicate(s.id == 0, QStringLiteral("Статус с данным наименованием <b>уже существует</b> в системе."));
     const QString color = OrderStateColorText(s.color);
@@ -94,6 +101,7 @@ Refusal OrderStateStore::Store(OrderState& s)
             m_ctx.SaveToLog(QStringLiteral("Редактирование статуса ") + s.name);
         }
         changed(m_ctx, s.id);
+        tr.commit();
         return {};
     });
 }
@@ -106,7 +114,7 @@ Refusal OrderStateStore::SetDefault(int id)
     Query active(db, QStringLiteral("select ID from Состояния where ID=:ID and Активно=:Да") + db.dialect().forUpdate());
     active.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
     if (active.isEmpty())
-        return catalogue::NotStored(QStringLiteral("Статус <b>удален</b> другим пользователем."));
+        return catalogue::NotStored(kStateGone);
     Query(db, QStringLiteral("update Состояния set Умолчание=:Нет"))
         .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
         .exec();

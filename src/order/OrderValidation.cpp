@@ -13,6 +13,7 @@ namespace kv {
 
 using db::Query;
 using orderdb::FindByName;
+using orderdb::NameOf;
 using orderdb::FindID;
 
 namespace {
@@ -574,9 +575,16 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
         else if (source == u"Диспетчер")
             refs.dispatcher = FindByName(db, QStringLiteral("Диспетчеры"), QStringLiteral("ФИО"), r.SpecCombo, {}, false);
     }
-    if (order && r.OrderStateShown && !r.OrderState.trimmed().isEmpty())
+    if (order && r.OrderStateShown && !r.OrderState.trimmed().isEmpty()) {
         refs.state = FindByName(db, QStringLiteral("Состояния"), QStringLiteral("Состояние"), r.OrderState,
                                 QStringLiteral("Активно"), false);
+        // A status deleted from the list since the order was given it stays
+        // with the order (deleted statuses keep their rows for that) while
+        // the field still shows its name.
+        if (refs.state == 0 && r.stored() && r.memory.status > 0 &&
+            NameOf(db, QStringLiteral("Состояния"), QStringLiteral("Состояние"), r.memory.status) == r.OrderState)
+            refs.state = r.memory.status;
+    }
     // 12. The references an order cannot do without.
     {
         const QString field = refs.firm == 0          ? QStringLiteral("Фирма")

@@ -98,6 +98,23 @@ TEST_P(OrderStatesDb, AStatusDeletedElsewhereIsNotMadeTheDefault)
     EXPECT_EQ(names().filter(QStringLiteral("*")), QStringList{QStringLiteral("А-статус*")});
 }
 
+TEST_P(OrderStatesDb, AStatusDeletedElsewhereIsNotEditedAsIfStored)
+{
+    OrderStateStore store(ctx);
+    OrderState s{0, QStringLiteral("В пути"), clWhite};
+    ASSERT_FALSE(store.Store(s).refused());
+    // Another workstation deletes it while its card is open here.
+    OrderStateStore(ctx).Remove(s.id);
+    s.name = QStringLiteral("В дороге");
+    s.color = RgbToTColor(255, 0, 0);
+    const Refusal r = store.Store(s);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Статус <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Состояния"), QStringLiteral("Состояние"), s.id).toString(), QStringLiteral("В пути"));
+    EXPECT_EQ(color(s.id), QString());
+    EXPECT_FALSE(logActions().contains(QStringLiteral("Редактирование статуса В дороге")));
+}
+
 TEST(OrderStateColors, TheTextFitsTheColumn)
 {
     EXPECT_EQ(OrderStateColorText(clWhite), QString());

@@ -386,6 +386,31 @@ TEST_P(OrderStore, NotificationsFollowTheBoxesTickedSinceTheLastSave)
     EXPECT_EQ(scalar(QStringLiteral("select Состояние_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}), 0);
 }
 
+TEST_P(OrderStore, AStatusDeletedSinceTheOrderGotItStaysWithTheOrder)
+{
+    options = {};
+    OrderRecord r = sample(1);
+    r.OrderStateShown = true;
+    r.OrderState = QStringLiteral("Назначен");
+    stored(r);
+    const int state = idOf(QStringLiteral("Состояния"), QStringLiteral("Состояние"), QStringLiteral("Назначен"));
+    ASSERT_GT(state, 0);
+    // The status is deleted from the list; the order still shows it.
+    exec(QStringLiteral("update Состояния set Активно=:N where ID=:ID"),
+         {{QStringLiteral("N"), ctx.db().dialect().GetBool(false)}, {QStringLiteral("ID"), state}});
+    r.Comment = QStringLiteral("другое примечание");
+    const OrderSaveResult res = save(r);
+    ASSERT_TRUE(res.saved());
+    EXPECT_EQ(scalar(QStringLiteral("select Состояние_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}), state);
+    EXPECT_TRUE(res.mailEvents.filter(QStringLiteral("STATUS_")).isEmpty()) << res.mailEvents.join(u',').toStdString();
+    for (const QString& a : auditActions())
+        EXPECT_FALSE(a.startsWith(QStringLiteral("Удаление статуса заказа"))) << a.toStdString();
+    // Cleared by the user: the status goes.
+    r.OrderState.clear();
+    ASSERT_TRUE(save(r).saved());
+    EXPECT_EQ(scalar(QStringLiteral("select Состояние_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}), 0);
+}
+
 TEST_P(OrderStore, WriteKeepsTheOrderMarkedAsOpen)
 {
     OrderRecord r = sample(1);
