@@ -338,9 +338,10 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                 l.text = ServiceString;
                 l.quantity = shown;
                 l.unit = unit;
-                l.price = net(price);
                 const Money gross = RoundToMoney(quantity * price.toDouble());
-                l.sum = net(gross);
+                // A document without VAT has none to take out of the tariff.
+                l.price = WithoutNDS ? price : net(price);
+                l.sum = WithoutNDS ? gross : net(gross);
                 // The tariff's price holds the VAT inside, whatever the rule.
                 l.gross = gross;
                 l.vat = WithoutNDS ? Money() : VatInside(gross, NDS);
