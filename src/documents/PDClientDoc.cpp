@@ -379,7 +379,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             l.quantity = x.quantity;
             l.quantityTwoDecimals = x.quantity != std::trunc(x.quantity);
             l.unit = x.unit;
-            l.price = net(RoundToMoney(x.amount.toDouble() / x.quantity));
+            const Money price = RoundToMoney(x.amount.toDouble() / x.quantity);
+            l.price = WithoutNDS ? price : net(price);
             l.unitCode = x.code;
             doc.lines << l;
             shows(x.amount, !WithoutNDS);

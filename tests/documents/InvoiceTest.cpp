@@ -527,6 +527,41 @@ TEST_P(InvoiceTest, TariffLinesOfADocumentWithoutVatKeepTheirPrice)
     }
 }
 
+// The same for a service: in a document without VAT its price per unit is
+// its sum over its quantity, with nothing taken out.
+TEST_P(InvoiceTest, AServiceOfADocumentWithoutVatKeepsItsPrice)
+{
+    fillFirm();
+    const int packing = insert(QStringLiteral("Услуги"), {{QStringLiteral("Услуга"), QStringLiteral("Упаковка")},
+                                                          {QStringLiteral("ПолнНаимУсл"), QStringLiteral("Упаковка мебели")},
+                                                          {QStringLiteral("ЕдИзмУсл"), QStringLiteral("м2")}});
+    const int cl = addClient();
+    OrderPlan s;
+    s.client = cl;
+    s.kopecks = 10001;
+    const int order = addOrder(s);
+    insert(QStringLiteral("УчетУслуг"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Услуга_ID"), packing},
+                                         {QStringLiteral("КолВо"), 2.5}, {QStringLiteral("СуммаКлт"), money(1000)}});
+    for (const int kind : {1, 3}) {
+        SCOPED_TRACE(kind);
+        TPDForm pd(ctx);
+        prepare(pd, cl);
+        pd.WithoutNDS = true;
+        pd.NDSRule = NdsApart;
+        pd.Options.TarificationService = true;
+        pd.Invisible = false;
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 20));
+        ASSERT_TRUE(r.issued);
+        const PaymentDocument& doc = r.document;
+        ASSERT_EQ(doc.lines.size(), 2);
+        EXPECT_EQ(doc.lines[1].price, kopecks(400));
+        EXPECT_EQ(doc.lines[1].sum, kopecks(1000));
+        office::Workbook book = office::Workbook::open(r.file);
+        const int row = (kind == 1 ? invoice::LineRow : act::LineRow) + 1;
+        EXPECT_EQ(book.sheet(1).value({row, kind == 1 ? invoice::ColPrice : act::ColPrice}), office::Value(4.0));
+    }
+}
+
 TEST_P(InvoiceTest, ForeignCurrencyWordsAndMixedCurrenciesRefused)
 {
     fillFirm();
