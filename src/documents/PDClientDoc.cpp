@@ -341,6 +341,7 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                 const Money gross = RoundToMoney(quantity * price.toDouble());
                 // A document without VAT has none to take out of the tariff.
                 l.price = WithoutNDS ? price : net(price);
+                l.unitNet = WithoutNDS ? price : price - VatInside(price, NDS);
                 l.sum = WithoutNDS ? gross : net(gross);
                 // The tariff's price holds the VAT inside, whatever the rule.
                 l.gross = gross;
