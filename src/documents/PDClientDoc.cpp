@@ -338,9 +338,11 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                 l.text = ServiceString;
                 l.quantity = shown;
                 l.unit = unit;
-                l.price = net(price);
                 const Money gross = RoundToMoney(quantity * price.toDouble());
-                l.sum = net(gross);
+                // A document without VAT has none to take out of the tariff.
+                l.price = WithoutNDS ? price : net(price);
+                l.unitNet = WithoutNDS ? price : price - VatInside(price, NDS);
+                l.sum = WithoutNDS ? gross : net(gross);
                 // The tariff's price holds the VAT inside, whatever the rule.
                 l.gross = gross;
                 l.vat = WithoutNDS ? Money() : VatInside(gross, NDS);
@@ -378,7 +380,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             l.quantity = x.quantity;
             l.quantityTwoDecimals = x.quantity != std::trunc(x.quantity);
             l.unit = x.unit;
-            l.price = net(RoundToMoney(x.amount.toDouble() / x.quantity));
+            const Money price = RoundToMoney(x.amount.toDouble() / x.quantity);
+            l.price = WithoutNDS ? price : net(price);
             l.unitCode = x.code;
             doc.lines << l;
             shows(x.amount, !WithoutNDS);

@@ -141,6 +141,9 @@ struct DocumentLine {
     Money gross, vat;
     bool vatFree = false;
     QString unitCode;
+    // A tariff's price of one unit without the VAT: the quantity shown is
+    // rounded, so the net amount over it would not be the tariff.
+    std::optional<Money> unitNet;
 };
 
 // One amount the money of a document is made of: an order's part, an

@@ -90,7 +90,8 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
                 q = l.quantityText.toDouble();
                 sheet.set(row, ColQuantity, l.quantityText);
             }
-            sheet.set(row, ColPrice, q > 0 ? RoundToMoney(net.toDouble() / q).toDouble() : net.toDouble());
+            const Money price = l.unitNet ? *l.unitNet : q > 0 ? RoundToMoney(net.toDouble() / q) : net;
+            sheet.set(row, ColPrice, price.toDouble());
         } else {
             for (const int c : {ColUnit, ColQuantity, ColPrice}) {
                 sheet.set(row, c, dash);

@@ -428,6 +428,51 @@ TEST_P(ActTest, VatInvoiceIssuedAndFilledCellByCell)
 // One order: its consignor and consignee when the requisites ask for
 // them; the rebuilt document names the payment made before it; a sole
 // trader signs in his own row.
+// An hour line of 70 minutes with forwarding (2,17 hours shown) at 1 000
+// an hour: the VAT invoice and the transfer document show the hour's price
+// without VAT, 833,33, not the line's net amount over the rounded hours.
+TEST_P(ActTest, VatInvoiceTariffLinesShowTheTariffsPriceWithoutVat)
+{
+    fillFirm();
+    const int gazelle = insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Газель")},
+                                                      {QStringLiteral("Аренда"), money(100000)},
+                                                      {QStringLiteral("Пробег"), money(2500)},
+                                                      {QStringLiteral("Тонна"), money(0)},
+                                                      {QStringLiteral("Куб"), money(0)},
+                                                      {QStringLiteral("Активно"), yes()}});
+    const int cl = addClient();
+    OrderPlan s;
+    s.client = cl;
+    s.vehicleType = gazelle;
+    s.minutes = 70;
+    s.freight = true;
+    s.km = 40;
+    s.kopecks = 450001;
+    addOrder(s);
+    for (const int kind : {2, 4}) {
+        for (const bool without : {false, true}) {
+            SCOPED_TRACE(kind * 10 + without);
+            TPDForm pd(ctx);
+            prepare(pd, cl);
+            pd.TarifMode = true;
+            pd.WithoutNDS = without;
+            pd.NewDoc = false;
+            pd.AddCond.OrderIDs = {count("select max(ID) as N from Заказы")};
+            pd.Invisible = false;
+            const IssuedDocument r = pd.CLT_DOC(kind, 1, QString(), QDate(2023, 3, 20));
+            ASSERT_TRUE(r.issued);
+            ASSERT_EQ(r.document.lines.size(), 2);
+            office::Workbook book = office::Workbook::open(r.file);
+            const office::Sheet& sheet = book.sheet(1);
+            using namespace vatinvoice;
+            EXPECT_EQ(sheet.value({LineRow, ColQuantity}), office::Value(2.17));
+            EXPECT_EQ(sheet.value({LineRow, ColPrice}), office::Value(without ? 1000.0 : 833.33));
+            EXPECT_EQ(sheet.value({LineRow, ColNet}), office::Value(without ? 2166.67 : 1805.56));
+            EXPECT_EQ(sheet.value({LineRow + 1, ColPrice}), office::Value(without ? 25.0 : 20.83));
+        }
+    }
+}
+
 TEST_P(ActTest, VatInvoiceOfOneOrder)
 {
     scene();

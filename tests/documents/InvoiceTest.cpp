@@ -1,5 +1,6 @@
 #include "DocumentsFixture.h"
 
+#include "documents/DocumentBlanks.h"
 #include "documents/InvoiceSheet.h"
 #include "documents/OrderPayDocs.h"
 #include "platform/office/Converter.h"
@@ -473,6 +474,92 @@ TEST_P(InvoiceTest, TariffLinesAndTheSummaryPeriod)
     EXPECT_EQ(sum.BeginDate, QDate(2023, 3, 1));
     EXPECT_EQ(sum.EndDate, QDate(2023, 3, 20));
     EXPECT_EQ(summary.Total, kopecks(1500000));
+}
+
+// A document without VAT under the rule "apart": the tariff lines show the
+// tariff's price and quantity × price whole, as the order's own line would;
+// there is no VAT to take out of them.
+TEST_P(InvoiceTest, TariffLinesOfADocumentWithoutVatKeepTheirPrice)
+{
+    fillFirm();
+    const int gazelle = insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Газель")},
+                                                      {QStringLiteral("Аренда"), money(100000)},
+                                                      {QStringLiteral("Пробег"), money(2500)},
+                                                      {QStringLiteral("Тонна"), money(0)},
+                                                      {QStringLiteral("Куб"), money(0)},
+                                                      {QStringLiteral("Активно"), yes()}});
+    const int cl = addClient();
+    OrderPlan s;
+    s.client = cl;
+    s.vehicleType = gazelle;
+    s.minutes = 150;
+    s.freight = true;
+    s.km = 40;
+    s.kopecks = 450001;
+    addOrder(s);
+    for (const int kind : {1, 3}) {
+        SCOPED_TRACE(kind);
+        TPDForm pd(ctx);
+        prepare(pd, cl);
+        pd.TarifMode = true;
+        pd.WithoutNDS = true;
+        pd.NDSRule = NdsApart;
+        pd.Invisible = false;
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 20));
+        ASSERT_TRUE(r.issued);
+        const PaymentDocument& doc = r.document;
+        ASSERT_EQ(doc.lines.size(), 2);
+        EXPECT_EQ(doc.lines[0].price, kopecks(100000));
+        EXPECT_EQ(doc.lines[0].sum, kopecks(350000));
+        EXPECT_EQ(doc.lines[1].price, kopecks(2500));
+        EXPECT_EQ(doc.lines[1].sum, kopecks(100000));
+        EXPECT_EQ(doc.Vat, Money());
+        EXPECT_EQ(doc.TotalRow, kopecks(450001));
+        office::Workbook book = office::Workbook::open(r.file);
+        const office::Sheet& sheet = book.sheet(1);
+        const int row = kind == 1 ? invoice::LineRow : act::LineRow;
+        const int price = kind == 1 ? invoice::ColPrice : act::ColPrice;
+        const int sum = kind == 1 ? invoice::ColSum : act::ColSum;
+        EXPECT_EQ(sheet.value({row, price}), office::Value(1000.0));
+        EXPECT_EQ(sheet.value({row, sum}), office::Value(3500.0));
+        EXPECT_EQ(sheet.value({row + 1, price}), office::Value(25.0));
+        EXPECT_EQ(sheet.value({row + 1, sum}), office::Value(1000.0));
+    }
+}
+
+// The same for a service: in a document without VAT its price per unit is
+// its sum over its quantity, with nothing taken out.
+TEST_P(InvoiceTest, AServiceOfADocumentWithoutVatKeepsItsPrice)
+{
+    fillFirm();
+    const int packing = insert(QStringLiteral("Услуги"), {{QStringLiteral("Услуга"), QStringLiteral("Упаковка")},
+                                                          {QStringLiteral("ПолнНаимУсл"), QStringLiteral("Упаковка мебели")},
+                                                          {QStringLiteral("ЕдИзмУсл"), QStringLiteral("м2")}});
+    const int cl = addClient();
+    OrderPlan s;
+    s.client = cl;
+    s.kopecks = 10001;
+    const int order = addOrder(s);
+    insert(QStringLiteral("УчетУслуг"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Услуга_ID"), packing},
+                                         {QStringLiteral("КолВо"), 2.5}, {QStringLiteral("СуммаКлт"), money(1000)}});
+    for (const int kind : {1, 3}) {
+        SCOPED_TRACE(kind);
+        TPDForm pd(ctx);
+        prepare(pd, cl);
+        pd.WithoutNDS = true;
+        pd.NDSRule = NdsApart;
+        pd.Options.TarificationService = true;
+        pd.Invisible = false;
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 20));
+        ASSERT_TRUE(r.issued);
+        const PaymentDocument& doc = r.document;
+        ASSERT_EQ(doc.lines.size(), 2);
+        EXPECT_EQ(doc.lines[1].price, kopecks(400));
+        EXPECT_EQ(doc.lines[1].sum, kopecks(1000));
+        office::Workbook book = office::Workbook::open(r.file);
+        const int row = (kind == 1 ? invoice::LineRow : act::LineRow) + 1;
+        EXPECT_EQ(book.sheet(1).value({row, kind == 1 ? invoice::ColPrice : act::ColPrice}), office::Value(4.0));
+    }
 }
 
 TEST_P(InvoiceTest, ForeignCurrencyWordsAndMixedCurrenciesRefused)
