@@ -95,7 +95,7 @@ Refusal SalaryStore::Save(int userId, SalarySettings s)
     db::Transaction tr(db);
     // Settings of a user another workstation deactivated meanwhile would
     // land where no list shows them: the window stays open instead.
-    if (const Refusal gone = UserStore::GoneOrInactive(db, userId, QStringLiteral("Ошибка сохранения")))
+    if (const Refusal gone = UserStore::GoneOrInactive(db, userId))
         return gone;
     bool headKnown = false;
     for (const NamedId& h : Heads(userId))

@@ -35,13 +35,10 @@ QString UserStore::RowText(const UserRow& row)
     return row.FullName + QStringLiteral(" — ") + row.StatusName;
 }
 
-Refusal UserStore::GoneOrInactive(db::Database& db, int id, const QString& title)
+Refusal UserStore::GoneOrInactive(db::Database& db, int id)
 {
-    Query q(db, QStringLiteral("select ID from Пользователи where ID=:ID and Active=:Active") + db.dialect().forUpdate());
-    q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Active"), db.dialect().GetBool(true)).open();
-    if (!q.isEmpty())
-        return {};
-    return {title, QStringLiteral("Пользователь <b>удален</b> другим пользователем.")};
+    return catalogue::GoneOrInactive(db, QStringLiteral("Пользователи"), id,
+                                     QStringLiteral("Пользователь <b>удален</b> другим пользователем."), QStringLiteral("Active"));
 }
 
 QList<UserRow> UserStore::List()
@@ -149,7 +146,7 @@ UserSaveResult UserStore::Save(UserCard& c, const QString& password, const QStri
         // A card whose user another workstation deactivated meanwhile stays
         // open with what was typed.
         if (!isNew)
-            if (const Refusal gone = GoneOrInactive(db, c.ID, errorTitle))
+            if (const Refusal gone = GoneOrInactive(db, c.ID))
                 return gone;
         Query profile(db, QStringLiteral("select ID from Статусы where ID=:ID"));
         profile.bind(QStringLiteral("ID"), c.Status_ID).open();

@@ -94,10 +94,10 @@ public:
     // Deactivates the user (after the question of the list).
     Refusal Deactivate(int id);
 
-    // Refused (with the title given) when the user is deactivated or gone:
-    // another workstation deleted it while its card or its salary settings
-    // were open here. Locks the row until the transaction ends.
-    static Refusal GoneOrInactive(db::Database& db, int id, const QString& title);
+    // "Ошибка сохранения" when the user is deactivated or gone: another
+    // workstation deleted it while its card or its salary settings were
+    // open here. Locks the row until the transaction ends.
+    static Refusal GoneOrInactive(db::Database& db, int id);
 
     // The text the list shows for a user and writes to the log on
     // deactivation: "<name> — <profile>".

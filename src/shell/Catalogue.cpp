@@ -39,9 +39,9 @@ Refusal Gone(db::Database& db, const QString& table, int id, const QString& html
     return q.isEmpty() ? NotStored(html) : Refusal{};
 }
 
-Refusal GoneOrInactive(db::Database& db, const QString& table, int id, const QString& html)
+Refusal GoneOrInactive(db::Database& db, const QString& table, int id, const QString& html, const QString& activeColumn)
 {
-    db::Query q(db, QStringLiteral("select ID from %1 where ID=:ID and Активно=:Активно").arg(table) +
+    db::Query q(db, QStringLiteral("select ID from %1 where ID=:ID and %2=:Активно").arg(table, activeColumn) +
                         db.dialect().forUpdate());
     q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Активно"), db.dialect().GetBool(true)).open();
     return q.isEmpty() ? NotStored(html) : Refusal{};

@@ -57,8 +57,9 @@ Refusal Gone(db::Database& db, const QString& table, int id, const QString& html
 // The same for a catalogue whose deleted rows stay as inactive rows
 // (Активно False): a row another workstation deleted meanwhile is refused
 // as well, so that the card does not close over an update of a row that no
-// list shows any more.
-Refusal GoneOrInactive(db::Database& db, const QString& table, int id, const QString& html);
+// list shows any more. activeColumn names the table's mark of an active row.
+Refusal GoneOrInactive(db::Database& db, const QString& table, int id, const QString& html,
+                       const QString& activeColumn = QStringLiteral("Активно"));
 // Runs a store; a text the database would not keep as typed (longer than its
 // column, or not well-formed) is a "Ошибка сохранения" refusal instead of an
 // error, so that the card stays open with what was typed.
