@@ -282,8 +282,12 @@ EdoDocument LoadEdoDocument(AppContext& ctx, int pdId)
         f.bind(QStringLiteral("ID"), d.Firm_ID).open();
         QString prefixes = f.eof() ? QString() : f.str(QStringLiteral("Prefix"));
         prefixes.remove(u'\r');
-        d.DocNumber = prefixes.split(u'\n').value(d.PD_type - 1).trimmed() + pd.str(QStringLiteral("НомерДок")) +
-                      pd.str(QStringLiteral("Постфикс"));
+        // A document without a number (one entered from the accounting
+        // exchange with a number that is no whole number) is its postfix,
+        // as printed.
+        const int number = pd.integer(QStringLiteral("НомерДок"));
+        d.DocNumber = prefixes.split(u'\n').value(d.PD_type - 1).trimmed() +
+                      (number != 0 ? QString::number(number) : QString()) + pd.str(QStringLiteral("Постфикс"));
     }
 
     // The firm and its account of the document.

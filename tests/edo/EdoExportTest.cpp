@@ -433,3 +433,18 @@ TEST_P(EdoTest, WithoutVatNoLineCarriesVat)
     EXPECT_EQ(first(invoice, "ИтогТабл").attrs.value("СуммаБезНал"), "6000");
     EXPECT_EQ(first(invoice, "НДС").attrs.value("Сумма"), "0");
 }
+
+// A document whose number is all in its postfix (as the accounting
+// exchange enters a number that is no whole number) bears that postfix
+// after the firm's prefix, as its printed form does, without a "0".
+TEST_P(EdoTest, NumberOfADocumentWithoutANumberIsItsPostfix)
+{
+    const int id = issue(4, 20);
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Prefix"), QStringLiteral("С-\r\nСФ-\r\nА-\r\nУ-")}});
+    EXPECT_EQ(LoadEdoDocument(ctx, id).DocNumber, "У-1");
+    update(QStringLiteral("Платежи"), id, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const EdoDocument d = LoadEdoDocument(ctx, id);
+    EXPECT_EQ(d.DocNumber, "У-АБ-0012");
+    const QList<Element> els = readBack(BuildEdoXml(d, QStringLiteral("F"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    EXPECT_EQ(first(els, "СвСчФакт").attrs.value("НомерСчФ"), "У-АБ-0012");
+}

@@ -11,6 +11,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -69,6 +72,13 @@ const PartyField kPartyFields[] = {
     {"AddrRoom", &EdoParty::AddrRoom},   {"BankAccount", &EdoParty::BankAccount}, {"BankName", &EdoParty::BankName},
     {"BankBik", &EdoParty::BankBik},     {"BankKS", &EdoParty::BankKS},
 };
+
+// The limit of what is typed into a field of the kind; a text shown in it
+// already stays whole.
+void limitTo(QLineEdit* edit, int length)
+{
+    edit->setMaxLength(std::max(length, int(edit->text().size())));
+}
 
 void choose(QComboBox* box, const QString& text)
 {
@@ -202,12 +212,15 @@ void TExportXMLForm::toFields()
 {
     ++m_filling;
     edDocDate->setDate(m_doc.DocDate.isValid() ? m_doc.DocDate : ctx().clock().today());
+    // Each loaded text is shown whole: a field's limit is for typing (an
+    // entrepreneur's OGRN is longer than the KPP the code field starts with,
+    // a firm's full name longer than the signer's organisation field).
     for (const TextField& f : kDocumentFields)
-        Edit(QString::fromLatin1(f.name))->setText(m_doc.*f.field);
+        ui::SetStoredText(Edit(QString::fromLatin1(f.name)), m_doc.*f.field);
     for (const auto& [prefix, party] : {std::pair<QString, const EdoParty*>{QStringLiteral("edSender"), &m_doc.Sender},
                                         std::pair<QString, const EdoParty*>{QStringLiteral("edRecipient"), &m_doc.Recipient}})
         for (const PartyField& f : kPartyFields)
-            Edit(prefix + QString::fromLatin1(f.suffix))->setText(party->*f.field);
+            ui::SetStoredText(Edit(prefix + QString::fromLatin1(f.suffix)), party->*f.field);
     choose(edSignType, m_doc.SignType);
     choose(edSignTerms, m_doc.SignTerms);
     choose(edSignStatus, m_doc.SignStatus);
@@ -261,7 +274,7 @@ void TExportXMLForm::applySignType()
     const bool org = t == edo::kSignOrg;
     Edit(QStringLiteral("edSignOrg"))->setEnabled(org);
     Edit(QStringLiteral("edSignPost"))->setEnabled(org);
-    Edit(QStringLiteral("edSignINN"))->setMaxLength(org ? 10 : 12);
+    limitTo(Edit(QStringLiteral("edSignINN")), org ? 10 : 12);
     showRequired();
 }
 
@@ -273,7 +286,7 @@ void TExportXMLForm::applyPartyType(const QString& prefix)
     QLineEdit* code = Edit(prefix + QStringLiteral("Code"));
     if (QLabel* l = m_labels.value(code->objectName()))
         l->setText(ip ? QStringLiteral("ОГРН:") : QStringLiteral("КПП:"));
-    code->setMaxLength(ip ? 100 : 9);
+    limitTo(code, ip ? 100 : 9);
     showRequired();
 }
 
