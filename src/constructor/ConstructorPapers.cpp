@@ -288,7 +288,7 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
         const double sum = row.number(QStringLiteral("Сумма"));
         const qint64 p = sum == 0 ? 0 : qint64(std::nearbyint(row.number(QStringLiteral("СуммаПрибыли")) / sum * 100));
         text(QString::number(p) + u'%');
-        state.profitability += p;
+        state.profitability[col] += p;
         return;
     }
     case 212: {

@@ -149,7 +149,7 @@ Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDef
             s.cell({last + 2, k}).setNumberFormat(QStringLiteral("0,00"));
             s.set(last + 2, k, state.totals.value(k));
         } else if (code == 234) {
-            s.set(last + 2, k, QString::number(state.counter ? state.profitability / state.counter : 0) + u'%');
+            s.set(last + 2, k, QString::number(state.counter ? state.profitability.value(k) / state.counter : 0) + u'%');
         }
     }
     report::BoldRow(s, last + 2, c);

@@ -77,7 +77,8 @@ size_t qHash(const RunData::Key& key, size_t seed = 0);
 // What the run keeps from one order row to the next.
 struct RunState {
     int counter = 0;             // order rows written so far
-    qint64 profitability = 0;    // the sum of the percentages of code 234
+    QHash<int, qint64> profitability;  // per column position: the sum of
+                                       // the percentages of code 234
     bool driverNamed = false;    // a driver-name column is in the report
     QHash<int, double> totals;   // per column position (from 1)
     int id = 0;                  // the current order's ID and start, read once

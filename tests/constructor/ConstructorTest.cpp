@@ -533,3 +533,22 @@ TEST_P(ConstructorTest, FilesWithoutDescriptionAddNoFirstEmptyLine)
     EXPECT_EQ(s.text({2, 1}), "Скан\nФото");
     EXPECT_EQ(s.text({3, 1}), QString());
 }
+
+// The profitability under its column is the mean of that column's rows,
+// also when the definition lists the column twice.
+TEST_P(ConstructorTest, ProfitabilityTwiceKeepsItsMean)
+{
+    const QList<int> orders{o1, o2, o3};
+    db::Query q(db());
+    q.sql(QStringLiteral("select Сумма, СуммаПрибыли from Оплата where Заказ_ID in (%1)").arg(q.bindList("Z", orders)));
+    q.open();
+    qint64 sum = 0;
+    for (; !q.eof(); q.next())
+        sum += qint64(std::nearbyint(q.money("СуммаПрибыли").toDouble() / q.money("Сумма").toDouble() * 100));
+    const QString mean = QString::number(sum / orders.size()) + u'%';
+    office::Workbook once = run({234}, orders);
+    EXPECT_EQ(once.sheet(1).text({6, 1}), mean);
+    office::Workbook twice = run({234, 38, 234}, orders);
+    EXPECT_EQ(twice.sheet(1).text({6, 1}), mean);
+    EXPECT_EQ(twice.sheet(1).text({6, 3}), mean);
+}

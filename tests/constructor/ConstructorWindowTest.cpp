@@ -20,6 +20,7 @@
 #include "ui/ErrorReport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -355,4 +356,30 @@ TEST_P(ConstructorWindow, PickerPagesAndServices)
             test::ShowLaidOut(f);
             EXPECT_EQ(test::TextFaults(f), QStringList()) << points;
         }
+}
+
+// While the report is built the list's commands wait with their buttons:
+// Delete and F2 pressed meanwhile neither delete the definition nor open
+// an editor that the window's close at the end would throw away.
+TEST_P(ConstructorWindow, ListKeysWaitWhileTheReportIsBuilt)
+{
+    const int id = store(QStringLiteral("Сводка"), {5, 38});
+    TReportConstructorForm* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->CurrentID(), id);
+    messages->answers = {true};
+    bool editorOpened = false;
+    QTimer::singleShot(0, w, [this, w, &editorOpened] {
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* target = focused && w->isAncestorOf(focused) ? focused : w->CloseBtn;
+        QTest::keyClick(target, Qt::Key_F2);
+        editorOpened = newest<TReportEditForm>() != nullptr;
+        QTest::keyClick(target, Qt::Key_Delete);
+    });
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Отчеты where ID=%1").arg(id)), 1);
+    EXPECT_FALSE(editorOpened);
+    EXPECT_EQ(messages->answers, QList<bool>{true});  // nothing was asked
 }

@@ -165,8 +165,10 @@ void TReportConstructorForm::NewBtnClick()
 
 void TReportConstructorForm::EditBtnClick()
 {
+    // While a report is built the list's commands wait with their buttons
+    // (F2 and Delete still reach the window).
     const int id = CurrentID();
-    if (id == 0)
+    if (id == 0 || running())
         return;
     ctx().CheckConnection();
     EditBtn->setEnabled(false);
@@ -177,7 +179,7 @@ void TReportConstructorForm::EditBtnClick()
 void TReportConstructorForm::DeleteBtnClick()
 {
     const int id = CurrentID();
-    if (id == 0)
+    if (id == 0 || running())
         return;
     ctx().CheckConnection();
     if (!ctx().messages().AskQuestion(QStringLiteral("Подтверждение удаления"),
