@@ -6,6 +6,7 @@
 #include "documents/DocumentsFixture.h"
 
 #include "documents/PDLog.h"
+#include "finance/AddPayDocs.h"
 #include "finance/PDCard.h"
 #include "finance/PDJournal.h"
 #include "finance/PaymentBooking.h"
@@ -343,3 +344,56 @@ TEST_P(WorkerBookingTest, ThePaymentPurposeFillsTheFirmsTemplate)
 }
 
 KV_INSTANTIATE_DB_TEST(WorkerBookingTest);
+
+// The documents a performer hands over for an order: a number without a
+// postfix that the performer already used with the firm in the year is
+// refused with nothing written, whether the postfix field was left untouched
+// or emptied; another firm may use it.
+TEST_P(WorkerBookingTest, HandedOverDocumentsRefuseANumberUsedWithoutAPostfix)
+{
+    ctx.rights().ACCESS_PD_WRK = true;
+    const auto orderOfWorker = [&](int firm) {
+        OrderPlan plan;
+        plan.client = client;
+        const int o = addOrder(plan);
+        update(QStringLiteral("Заказы"), o, {{QStringLiteral("Исполнитель_ID"), worker}, {QStringLiteral("ФирмаИсп_ID"), firm}});
+        return o;
+    };
+    const auto input = [&](int order, int firm, const QString& postfix) {
+        AddPayDocsInput in;
+        in.orderId = order;
+        in.firmId = firm;
+        in.workerId = worker;
+        in.sum = Money::fromKopecks(700000);
+        for (AddPayDocsKind& k : in.kinds) {
+            k.on = false;
+            k.number = QStringLiteral("5");
+            k.postfix = postfix;
+            k.date = QDate(2023, 3, 20);
+        }
+        in.kinds[0].on = true;
+        return in;
+    };
+    const auto documents = [&] {
+        Query q(db(), QStringLiteral("select count(*) as N from ИспПлатежи"));
+        q.open();
+        return q.integer(QStringLiteral("N"));
+    };
+    AddPayDocs docs(ctx);
+    ASSERT_EQ(docs.Create(input(orderOfWorker(1), 1, QString())).size(), 1);
+    ASSERT_EQ(documents(), 1);
+    for (const QString& postfix : {QString(), QStringLiteral("")}) {
+        const int again = orderOfWorker(1);
+        try {
+            docs.Create(input(again, 1, postfix));
+            ADD_FAILURE() << "a number used already was accepted";
+        } catch (const BookingError& e) {
+            EXPECT_EQ(e.html(), "<b>Счет</b> с данным номером <b>уже существует</b>.");
+        }
+        EXPECT_EQ(documents(), 1);
+        EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), again).toInt(), 0);
+    }
+    const int other = insert(QStringLiteral("Фирмы"), {{QStringLiteral("Firm"), QStringLiteral("Вторая")}, {QStringLiteral("Active"), yes()}});
+    EXPECT_EQ(docs.Create(input(orderOfWorker(other), other, QStringLiteral(""))).size(), 1);
+    EXPECT_EQ(documents(), 2);
+}
