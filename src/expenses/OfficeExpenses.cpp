@@ -238,7 +238,13 @@ int OfficeExpenseStore::MonthRow(int itemId, int firmId, int year, int month)
         q.bind(QStringLiteral("До"), dayStart(first.addMonths(1))).bind(QStringLiteral("Фирма"), firmId).open();
         return q.isEmpty() ? 0 : q.integer(QStringLiteral("ID"));
     };
-    db::Transaction tr(db);
+    // Looked up with the item locked and read as committed: a book of the
+    // month opened on another workstation at the same time is waited for,
+    // and its row is found rather than made a second time (the entries of
+    // a second row would never show in the book).
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    db::Query lock(db, QStringLiteral("select ID from Расходы where ID=:ID") + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), itemId).open();
     int id = find();
     if (id == 0) {
         db::Query ins(db, QStringLiteral("insert into Расходные_М (МесГод, Расход_ID, Фир_ID) values (:МесГод, :Расход_ID, :Фир_ID)"));

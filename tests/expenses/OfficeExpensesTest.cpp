@@ -184,6 +184,33 @@ TEST_P(OfficeExpensesTest, EntriesStoredAtOnceOnTwoWorkstationsBothCountInTheMon
     EXPECT_EQ(store.ItemAmount(rent, firm, 2026, 2), bookSum(rent, firm, 2026, {3}));
 }
 
+// Two workstations open the book of an item's month that has none yet at
+// the same time: both get the one month row, so every entry shows in the
+// book (a second row kept the other's entries out of the book shown).
+TEST_P(OfficeExpensesTest, ABookOpenedAtOnceOnTwoWorkstationsIsOneBook)
+{
+    OfficeExpenseStore store(ctx);
+    auto observer = tdb().openSecond();
+    int mine = 0;
+    std::atomic<int> theirs = 0;
+    {
+        db::Transaction hold(ctx.db());
+        mine = store.MonthRow(phone, firm, 2026, 7);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            theirs = OfficeExpenseStore(c).MonthRow(phone, firm, 2026, 7);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_NE(mine, 0);
+    EXPECT_EQ(theirs, mine);
+    db::Query rows(db(), QStringLiteral("select count(*) as N from Расходные_М where Расход_ID=:I and Фир_ID=:F"));
+    rows.bind(QStringLiteral("I"), phone).bind(QStringLiteral("F"), firm).open();
+    EXPECT_EQ(rows.integer(QStringLiteral("N")), 1);
+}
+
 TEST_P(OfficeExpensesTest, AnEntryOrLineDeletedOnAnotherWorkstationIsNotSavedIntoNothing)
 {
     OfficeExpenseStore store(ctx);
