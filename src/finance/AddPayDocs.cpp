@@ -113,7 +113,11 @@ QList<int> AddPayDocs::Create(const AddPayDocsInput& given)
     }
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    // The performer's numbering is held to the end and read as committed: a
+    // document of the same number registered on another workstation at the
+    // same time is waited for and refused here.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
+    LockWorkerNumbering(db, in.workerId);
     const AddPayDocsOrder order = Order(in.orderId);
     if (!order.found)
         throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("Заказ <b>не найден</b>: возможно, он удален."));

@@ -11,6 +11,7 @@
 #include "finance/PDJournal.h"
 #include "finance/PaymentBooking.h"
 #include "finance/PaymentPurpose.h"
+#include "support/Contender.h"
 
 #include <gtest/gtest.h>
 
@@ -396,4 +397,57 @@ TEST_P(WorkerBookingTest, HandedOverDocumentsRefuseANumberUsedWithoutAPostfix)
     const int other = insert(QStringLiteral("Фирмы"), {{QStringLiteral("Firm"), QStringLiteral("Вторая")}, {QStringLiteral("Active"), yes()}});
     EXPECT_EQ(docs.Create(input(orderOfWorker(other), other, QStringLiteral(""))).size(), 1);
     EXPECT_EQ(documents(), 2);
+}
+
+// Two workstations register the performer's invoice number 5 for two orders
+// at the same time: the second waits for the first and is refused, so the
+// number is registered once.
+TEST_P(WorkerBookingTest, HandedOverDocumentsOfOneNumberAtOnceOnTwoWorkstationsAreRegisteredOnce)
+{
+    ctx.rights().ACCESS_PD_WRK = true;
+    QList<int> orders;
+    for (int i = 0; i < 2; ++i) {
+        OrderPlan plan;
+        plan.client = client;
+        orders << addOrder(plan);
+        update(QStringLiteral("Заказы"), orders.last(), {{QStringLiteral("Исполнитель_ID"), worker}, {QStringLiteral("ФирмаИсп_ID"), 1}});
+    }
+    const auto input = [&](int order) {
+        AddPayDocsInput in;
+        in.orderId = order;
+        in.firmId = 1;
+        in.workerId = worker;
+        in.sum = Money::fromKopecks(700000);
+        for (AddPayDocsKind& k : in.kinds) {
+            k.on = false;
+            k.number = QStringLiteral("5");
+            k.postfix = QStringLiteral("А");
+            k.date = QDate(2023, 3, 20);
+        }
+        in.kinds[0].on = true;
+        return in;
+    };
+    auto observer = tdb().openSecond();
+    std::atomic<bool> refused = false;
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_EQ(AddPayDocs(ctx).Create(input(orders[0])).size(), 1);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_PD_WRK = true;
+            try {
+                AddPayDocs(c).Create(input(orders[1]));
+            } catch (const BookingError&) {
+                refused = true;
+            }
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_TRUE(refused);
+    Query q(db(), QStringLiteral("select count(*) as N from ИспПлатежи where ПлатДок=1 and НомерДок=5"));
+    q.open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), orders[1]).toInt(), 0);
 }
