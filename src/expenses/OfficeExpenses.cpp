@@ -238,7 +238,13 @@ int OfficeExpenseStore::MonthRow(int itemId, int firmId, int year, int month)
         q.bind(QStringLiteral("До"), dayStart(first.addMonths(1))).bind(QStringLiteral("Фирма"), firmId).open();
         return q.isEmpty() ? 0 : q.integer(QStringLiteral("ID"));
     };
-    db::Transaction tr(db);
+    // Looked up with the item locked and read as committed: a book of the
+    // month opened on another workstation at the same time is waited for,
+    // and its row is found rather than made a second time (the entries of
+    // a second row would never show in the book).
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    db::Query lock(db, QStringLiteral("select ID from Расходы where ID=:ID") + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), itemId).open();
     int id = find();
     if (id == 0) {
         db::Query ins(db, QStringLiteral("insert into Расходные_М (МесГод, Расход_ID, Фир_ID) values (:МесГод, :Расход_ID, :Фир_ID)"));
@@ -277,6 +283,11 @@ QList<BookEntry> OfficeExpenseStore::Entries(int monthId)
 void OfficeExpenseStore::updateMonth(int monthId)
 {
     db::Database& db = m_ctx.db();
+    // Counted with the month row locked: an entry stored in the month on
+    // another workstation at the same time is waited for and counted (each
+    // would count only its own, and the later sum would stand).
+    db::Query lock(db, QStringLiteral("select ID from Расходные_М where ID=:ID") + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), monthId).open();
     db::Query s(db, QStringLiteral("select sum(СуммаРасхода) as СуммаРасхода from РасходКнига where М_ID=:М"));
     s.bind(QStringLiteral("М"), monthId).open();
     const Money sum = s.isEmpty() ? Money() : s.money(QStringLiteral("СуммаРасхода"));
@@ -296,7 +307,8 @@ Refusal OfficeExpenseStore::SaveEntry(BookEntry& e, bool closing, const QString&
         return filling(QStringLiteral("Отсутствует <b>сумма расхода</b>."));
     db::Database& db = m_ctx.db();
     return catalogue::StoreText([&]() -> Refusal {
-        db::Transaction tr(db);
+        // Read as committed: the month amount is counted with its row locked.
+        db::Transaction tr(db, db::Isolation::ReadCommitted);
         if (!isNew)
             if (const Refusal gone = catalogue::Gone(db, kBook, e.ID, kEntryGone))
                 return gone;
@@ -331,7 +343,7 @@ Refusal OfficeExpenseStore::DeleteEntry(const BookEntry& e, const QString& actio
         return catalogue::AccessDenied();
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
     db::Query q(db, QStringLiteral("delete from РасходКнига where ID=:ID"));
     q.bind(QStringLiteral("ID"), e.ID).exec();
     updateMonth(e.MonthID);
@@ -365,7 +377,7 @@ Money OfficeExpenseStore::ApplyLines(int entryId)
     const Money total = s.isEmpty() ? Money() : s.money(QStringLiteral("Цена"));
     if (total == Money())
         return total;
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
     db::Query u(db, QStringLiteral("update РасходКнига set СуммаРасхода=:СуммаРасхода where ID=:ID"));
     u.bind(QStringLiteral("СуммаРасхода"), total).bind(QStringLiteral("ID"), entryId).exec();
     db::Query m(db, QStringLiteral("select М_ID from РасходКнига where ID=:ID"));
@@ -388,7 +400,7 @@ Refusal OfficeExpenseStore::SaveLine(CostLine& l, const QString& expenName)
         return filling(QStringLiteral("Отсутствует <b>цена</b>."));
     db::Database& db = m_ctx.db();
     return catalogue::StoreText([&]() -> Refusal {
-        db::Transaction tr(db);
+        db::Transaction tr(db, db::Isolation::ReadCommitted);
         const bool isNew = l.ID == 0;
         // Neither a line of an entry deleted elsewhere nor one deleted itself.
         if (const Refusal gone = catalogue::Gone(db, kBook, l.EntryID, kEntryGone))
@@ -424,7 +436,7 @@ Refusal OfficeExpenseStore::DeleteLine(const CostLine& l, const QString& expenNa
         return catalogue::AccessDenied();
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
     db::Query q(db, QStringLiteral("delete from Затраты where ID=:ID"));
     q.bind(QStringLiteral("ID"), l.ID).exec();
     ApplyLines(l.EntryID);

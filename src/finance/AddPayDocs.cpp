@@ -1,5 +1,6 @@
 #include "finance/AddPayDocs.h"
 
+#include "documents/PDWorkerDoc.h"
 #include "finance/PaymentBooking.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
@@ -112,7 +113,11 @@ QList<int> AddPayDocs::Create(const AddPayDocsInput& given)
     }
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tx(db);
+    // The performer's numbering is held to the end and read as committed: a
+    // document of the same number registered on another workstation at the
+    // same time is waited for and refused here.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
+    LockWorkerNumbering(db, in.workerId);
     const AddPayDocsOrder order = Order(in.orderId);
     if (!order.found)
         throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("Заказ <b>не найден</b>: возможно, он удален."));
@@ -121,18 +126,9 @@ QList<int> AddPayDocs::Create(const AddPayDocsInput& given)
         const AddPayDocsKind& d = in.kinds[std::size_t(k)];
         if (!d.on || order.has[std::size_t(k)])
             continue;
-        Query q(db);
-        q.add(QStringLiteral("select ID from ИспПлатежи where ПлатДок=:Вид and НомерДок=:Номер and ДатаДок>=:С and ДатаДок<:По"));
-        q.add(QStringLiteral("and Постфикс=:Постфикс and Исполнитель_ID=:Исп and Фир_ID=:Фирма"));
-        q.bind(QStringLiteral("Вид"), k + 1)
-            .bind(QStringLiteral("Номер"), numbers[std::size_t(k)])
-            .bind(QStringLiteral("С"), yearStart(d.date.year()))
-            .bind(QStringLiteral("По"), yearStart(d.date.year() + 1))
-            .bind(QStringLiteral("Постфикс"), d.postfix)
-            .bind(QStringLiteral("Исп"), in.workerId)
-            .bind(QStringLiteral("Фирма"), in.firmId)
-            .open();
-        if (!q.eof())
+        // A document without a postfix keeps none (null) or an empty one:
+        // both are the same number.
+        if (WorkerDocNumberTaken(db, k + 1, in.workerId, in.firmId, d.date.year(), numbers[std::size_t(k)], d.postfix))
             throw BookingError(QStringLiteral("Ошибка"),
                                QStringLiteral("<b>%1</b> с данным номером <b>уже существует</b>.").arg(KindTitle(k + 1)));
     }

@@ -8,6 +8,7 @@ namespace kv {
 namespace {
 
 const QString kExpenseKinds = QStringLiteral("Расходы");
+const QString kExpenseKindGone = QStringLiteral("Вид расхода <b>удален</b> другим пользователем.");
 const QString kExpenseKindExists = QStringLiteral("Вид расхода с данным наименованием <b>уже существует</b> в системе.");
 
 }  // namespace
@@ -62,6 +63,12 @@ Refusal ExpenseKindStore::Save(ExpenseKind& k)
     db::Database& db = m_ctx.db();
     const bool isNew = k.ID == 0;
     db::Transaction tr(db);
+    // A kind deleted meanwhile on another workstation takes no edit: it
+    // would go into an archived row no list shows, and the card would close
+    // as saved.
+    if (!isNew)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kExpenseKinds, k.ID, kExpenseKindGone))
+            return gone;
     if (catalogue::NameTaken(db, {kExpenseKinds, QStringLiteral("Расход"), QStringLiteral("Активно"), QStringLiteral("Тип"), int(k.Sort)},
                              k.Name, k.ID))
         return catalogue::Duplicate(isNew, kExpenseKindExists);

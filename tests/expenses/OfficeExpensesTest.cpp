@@ -7,6 +7,7 @@
 #include "expenses/ExpenseReports.h"
 #include "expenses/OfficeExpenses.h"
 #include "platform/office/Converter.h"
+#include "support/Contender.h"
 #include "support/OfficeTools.h"
 #include "support/TempDir.h"
 
@@ -147,6 +148,67 @@ TEST_P(OfficeExpensesTest, TheMonthAmountFollowsItsEntriesAndCostLines)
     refused.Sum = rub(1);
     EXPECT_TRUE(store.SaveEntry(refused, true, QString()));
     EXPECT_EQ(refused.ID, 0);
+}
+
+// Two workstations store an entry of one item's month at the same time: the
+// second waits for the first and counts it, so the month amount is the sum
+// of both (each counted only its own and the later one wrote its sum over
+// the other's).
+TEST_P(OfficeExpensesTest, EntriesStoredAtOnceOnTwoWorkstationsBothCountInTheMonth)
+{
+    OfficeExpenseStore store(ctx);
+    const int month = store.MonthRow(rent, firm, 2026, 3);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        BookEntry mine;
+        mine.MonthID = month;
+        mine.Date = QDate(2026, 3, 2);
+        mine.Sum = rub(400);
+        ASSERT_FALSE(store.SaveEntry(mine, true, QStringLiteral("Аренда (Март 2026)")));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_OPERATION_EXPEN_NEW = true;
+            BookEntry theirs;
+            theirs.MonthID = month;
+            theirs.Date = QDate(2026, 3, 3);
+            theirs.Sum = rub(600);
+            if (const Refusal r = OfficeExpenseStore(c).SaveEntry(theirs, true, QStringLiteral("Аренда (Март 2026)")))
+                throw std::runtime_error(r.html.toStdString());
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(bookSum(rent, firm, 2026, {3}), rub(1000));
+    EXPECT_EQ(store.ItemAmount(rent, firm, 2026, 2), bookSum(rent, firm, 2026, {3}));
+}
+
+// Two workstations open the book of an item's month that has none yet at
+// the same time: both get the one month row, so every entry shows in the
+// book (a second row kept the other's entries out of the book shown).
+TEST_P(OfficeExpensesTest, ABookOpenedAtOnceOnTwoWorkstationsIsOneBook)
+{
+    OfficeExpenseStore store(ctx);
+    auto observer = tdb().openSecond();
+    int mine = 0;
+    std::atomic<int> theirs = 0;
+    {
+        db::Transaction hold(ctx.db());
+        mine = store.MonthRow(phone, firm, 2026, 7);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            theirs = OfficeExpenseStore(c).MonthRow(phone, firm, 2026, 7);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_NE(mine, 0);
+    EXPECT_EQ(theirs, mine);
+    db::Query rows(db(), QStringLiteral("select count(*) as N from Расходные_М where Расход_ID=:I and Фир_ID=:F"));
+    rows.bind(QStringLiteral("I"), phone).bind(QStringLiteral("F"), firm).open();
+    EXPECT_EQ(rows.integer(QStringLiteral("N")), 1);
 }
 
 TEST_P(OfficeExpensesTest, AnEntryOrLineDeletedOnAnotherWorkstationIsNotSavedIntoNothing)

@@ -69,3 +69,24 @@ TEST_P(ExpenseKindStoreTest, EachSortKeepsItsOwnNamesModesAndTaxes)
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление вида расхода ") + parking.Name));
     EXPECT_TRUE(logActions().contains(QStringLiteral("Создание вида расхода Платная дорога")));
 }
+
+// A kind deleted on another workstation while its card was open: the card's
+// save is refused, not written into the archived row and reported as done.
+TEST_P(ExpenseKindStoreTest, SaveOfAKindDeletedMeanwhileIsRefused)
+{
+    ctx.rights().ACCESS_EDITOR_EXPEN_DEL = true;
+    ExpenseKindStore store(ctx);
+    ExpenseKind k;
+    k.Name = QStringLiteral("Аренда");
+    k.Sort = ExpenseSort::Office;
+    ASSERT_FALSE(store.Save(k));
+    ExpenseKind card = store.Load(k.ID);
+    ASSERT_FALSE(store.Delete(k.ID));
+
+    card.Name = QStringLiteral("Аренда офиса");
+    const Refusal r = store.Save(card);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Вид расхода <b>удален</b> другим пользователем.");
+    EXPECT_EQ(store.Load(k.ID).Name, "Аренда");
+    EXPECT_FALSE(logActions().contains(QStringLiteral("Редактирование вида расхода Аренда офиса")));
+}

@@ -6,10 +6,12 @@
 #include "documents/DocumentsFixture.h"
 
 #include "documents/PDLog.h"
+#include "finance/AddPayDocs.h"
 #include "finance/PDCard.h"
 #include "finance/PDJournal.h"
 #include "finance/PaymentBooking.h"
 #include "finance/PaymentPurpose.h"
+#include "support/Contender.h"
 
 #include <gtest/gtest.h>
 
@@ -343,3 +345,109 @@ TEST_P(WorkerBookingTest, ThePaymentPurposeFillsTheFirmsTemplate)
 }
 
 KV_INSTANTIATE_DB_TEST(WorkerBookingTest);
+
+// The documents a performer hands over for an order: a number without a
+// postfix that the performer already used with the firm in the year is
+// refused with nothing written, whether the postfix field was left untouched
+// or emptied; another firm may use it.
+TEST_P(WorkerBookingTest, HandedOverDocumentsRefuseANumberUsedWithoutAPostfix)
+{
+    ctx.rights().ACCESS_PD_WRK = true;
+    const auto orderOfWorker = [&](int firm) {
+        OrderPlan plan;
+        plan.client = client;
+        const int o = addOrder(plan);
+        update(QStringLiteral("Заказы"), o, {{QStringLiteral("Исполнитель_ID"), worker}, {QStringLiteral("ФирмаИсп_ID"), firm}});
+        return o;
+    };
+    const auto input = [&](int order, int firm, const QString& postfix) {
+        AddPayDocsInput in;
+        in.orderId = order;
+        in.firmId = firm;
+        in.workerId = worker;
+        in.sum = Money::fromKopecks(700000);
+        for (AddPayDocsKind& k : in.kinds) {
+            k.on = false;
+            k.number = QStringLiteral("5");
+            k.postfix = postfix;
+            k.date = QDate(2023, 3, 20);
+        }
+        in.kinds[0].on = true;
+        return in;
+    };
+    const auto documents = [&] {
+        Query q(db(), QStringLiteral("select count(*) as N from ИспПлатежи"));
+        q.open();
+        return q.integer(QStringLiteral("N"));
+    };
+    AddPayDocs docs(ctx);
+    ASSERT_EQ(docs.Create(input(orderOfWorker(1), 1, QString())).size(), 1);
+    ASSERT_EQ(documents(), 1);
+    for (const QString& postfix : {QString(), QStringLiteral("")}) {
+        const int again = orderOfWorker(1);
+        try {
+            docs.Create(input(again, 1, postfix));
+            ADD_FAILURE() << "a number used already was accepted";
+        } catch (const BookingError& e) {
+            EXPECT_EQ(e.html(), "<b>Счет</b> с данным номером <b>уже существует</b>.");
+        }
+        EXPECT_EQ(documents(), 1);
+        EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), again).toInt(), 0);
+    }
+    const int other = insert(QStringLiteral("Фирмы"), {{QStringLiteral("Firm"), QStringLiteral("Вторая")}, {QStringLiteral("Active"), yes()}});
+    EXPECT_EQ(docs.Create(input(orderOfWorker(other), other, QStringLiteral(""))).size(), 1);
+    EXPECT_EQ(documents(), 2);
+}
+
+// Two workstations register the performer's invoice number 5 for two orders
+// at the same time: the second waits for the first and is refused, so the
+// number is registered once.
+TEST_P(WorkerBookingTest, HandedOverDocumentsOfOneNumberAtOnceOnTwoWorkstationsAreRegisteredOnce)
+{
+    ctx.rights().ACCESS_PD_WRK = true;
+    QList<int> orders;
+    for (int i = 0; i < 2; ++i) {
+        OrderPlan plan;
+        plan.client = client;
+        orders << addOrder(plan);
+        update(QStringLiteral("Заказы"), orders.last(), {{QStringLiteral("Исполнитель_ID"), worker}, {QStringLiteral("ФирмаИсп_ID"), 1}});
+    }
+    const auto input = [&](int order) {
+        AddPayDocsInput in;
+        in.orderId = order;
+        in.firmId = 1;
+        in.workerId = worker;
+        in.sum = Money::fromKopecks(700000);
+        for (AddPayDocsKind& k : in.kinds) {
+            k.on = false;
+            k.number = QStringLiteral("5");
+            k.postfix = QStringLiteral("А");
+            k.date = QDate(2023, 3, 20);
+        }
+        in.kinds[0].on = true;
+        return in;
+    };
+    auto observer = tdb().openSecond();
+    std::atomic<bool> refused = false;
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_EQ(AddPayDocs(ctx).Create(input(orders[0])).size(), 1);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_PD_WRK = true;
+            try {
+                AddPayDocs(c).Create(input(orders[1]));
+            } catch (const BookingError&) {
+                refused = true;
+            }
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_TRUE(refused);
+    Query q(db(), QStringLiteral("select count(*) as N from ИспПлатежи where ПлатДок=1 and НомерДок=5"));
+    q.open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), orders[1]).toInt(), 0);
+}
