@@ -651,4 +651,27 @@ TEST_P(PDJournalTest, RequisitesOfDocumentsOfTwoClientsKeepEachOwnPayer)
         EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("Плательщик_ID"), id).toInt(), third) << id;
 }
 
+// The marks window was read; meanwhile another workstation deleted the
+// documents. "Присвоить" says so instead of closing as if the marks were
+// stored.
+TEST_P(PDJournalTest, MarksOfDocumentsDeletedMeanwhileAreRefused)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 100000, 0);
+    PDMarks marks(ctx, BookSide::Client);
+    Query(db(), QStringLiteral("delete from Платежи where ID=:ID")).bind(QStringLiteral("ID"), inv).exec();
+    PDMarkSet m;
+    m.sent = {PDMark::Change::Set, QDate(2023, 3, 19)};
+    const int logBefore = int(logActions().size());
+    try {
+        marks.Apply({inv}, m);
+        ADD_FAILURE() << "closed as stored";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.title(), QStringLiteral("Ошибка сохранения"));
+        EXPECT_EQ(e.html(), QStringLiteral("Документ <b>удален</b> другим пользователем."));
+    }
+    EXPECT_EQ(int(logActions().size()), logBefore);
+    // Nothing to change is no error, whatever became of the documents.
+    EXPECT_EQ(marks.Apply({inv}, {}), 0);
+}
+
 KV_INSTANTIATE_DB_TEST(PDJournalTest);
