@@ -413,6 +413,33 @@ TEST_F(PDJournalWindow, TheCardBooksAPartAndTheInvoicesPartPayments)
     EXPECT_EQ(errors, QStringList());
 }
 
+// The invoice's payer is a client since deactivated: it is not in the list
+// of payers to choose from, and "Сохранить" for another change keeps it as
+// the payer rather than giving the invoice back to its own client.
+TEST_F(PDJournalWindow, RequisitesKeepAPayerNoLongerListed)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Платежи set Плательщик_ID=%1 where ID=%2").arg(other).arg(invoice)).exec();
+    Query(d, QStringLiteral("update Клиенты set Активно=:N where ID=%1").arg(other)).bind(QStringLiteral("N"), d.dialect().GetBool(false)).exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    select(j, {invoice});
+    j->PDChangeBtn->trigger();
+    journalSettle();
+    TPDRequisitesForm* w = window<TPDRequisitesForm>();
+    ASSERT_NE(w, nullptr);
+    // Passing through the list with Tab chooses nobody.
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w->Parties, &tab);
+    w->NDS->setText(QStringLiteral("10"));
+    w->OKBtn->click();
+    journalSettle();
+    EXPECT_EQ(window<TPDRequisitesForm>(), nullptr) << messages->last().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select Налог from Платежи where ID=%1").arg(invoice)).toInt(), 10);
+    EXPECT_EQ(value(QStringLiteral("select Плательщик_ID from Платежи where ID=%1").arg(invoice)).toInt(), other);
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(PDJournalWindow, RequisitesOrdersAndCancel)
 {
     TPDLogForm* j = journal();
