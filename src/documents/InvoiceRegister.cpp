@@ -157,7 +157,8 @@ bool RegisterWithoutNds(AppContext& ctx, int firstOrder)
     return q.eof() || q.integer(QStringLiteral("Нал")) != 1;
 }
 
-Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payerName)
+Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payerName,
+                              std::optional<int> documentRate)
 {
     namespace r = invoiceregister;
     if (orders.isEmpty())
@@ -190,7 +191,7 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
     requisites.LoadData(firmId);
 
     const int rule = std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
-    const int rate = ctx.settings().LoadConstantValue(QStringLiteral("НДС")).toInt();
+    const int rate = documentRate ? *documentRate : ctx.settings().LoadConstantValue(QStringLiteral("НДС")).toInt();
 
     const office::BlankLocator blanks(ctx.env().ProgramDir + QStringLiteral("Бланки"));
     office::BlankRequest request;
@@ -388,12 +389,13 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
     return std::move(*opened);
 }
 
-InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint)
+InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint,
+                                            std::optional<int> rate)
 {
     InvoiceRegisterResult result;
     if (orders.isEmpty())
         return result;
-    const Workbook wb = BuildInvoiceRegister(ctx, orders, withoutNds, &result.payer);
+    const Workbook wb = BuildInvoiceRegister(ctx, orders, withoutNds, &result.payer, rate);
     try {
         if (toPrint)
             PrintDocument(ctx, wb, QStringLiteral("Счет-реестр"), 1);

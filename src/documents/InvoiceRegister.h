@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kv {
 
 class AppContext;
@@ -52,11 +54,15 @@ struct InvoiceRegisterResult {
 };
 
 // Fills the blank for the orders (their rows in this order); the VAT at the
-// settings' rate and rule unless withoutNds. Throws DocumentError.
-office::Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payer = nullptr);
+// settings' rate and rule unless withoutNds. rate, when given, in place of
+// the settings' one (the rate of the document the orders were issued in).
+// Throws DocumentError.
+office::Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payer = nullptr,
+                                      std::optional<int> rate = std::nullopt);
 // Builds the register, shows it (or prints it) and writes the audit line.
 // Nothing for no order. Throws DocumentError.
-InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint);
+InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint,
+                                            std::optional<int> rate = std::nullopt);
 // The orders of a client and a firm started in the period (both days
 // whole), by ID: those of a register chosen in the report picker.
 QList<int> RegisterOrders(AppContext& ctx, int clientId, int firmId, const QDate& begin, const QDate& end);

@@ -57,7 +57,13 @@ bool MarkEdoSent(AppContext& ctx, const EdoDocument& d)
     PDMarkSet marks;
     marks.sent.change = PDMark::Change::Set;
     marks.sent.date = ctx.clock().today();
-    return PDMarks(ctx, BookSide::Client).Apply({d.PD_ID}, marks) > 0;
+    // A document deleted meanwhile keeps its file all the same; only the
+    // mark has nothing to go on.
+    try {
+        return PDMarks(ctx, BookSide::Client).Apply({d.PD_ID}, marks) > 0;
+    } catch (const BookingError&) {
+        return false;
+    }
 }
 
 }  // namespace kv::edo

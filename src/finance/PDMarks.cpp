@@ -82,8 +82,12 @@ int PDMarks::Apply(const QList<int>& ids, const PDMarkSet& marks)
         else
             u.bindNull(date);
     }
-    if (sets.isEmpty() || docs.isEmpty())
+    if (sets.isEmpty())
         return 0;
+    // Every document deleted on another workstation while the window was
+    // open: refused rather than closed as stored.
+    if (docs.isEmpty())
+        throw BookingError(QStringLiteral("Ошибка сохранения"), QStringLiteral("Документ <b>удален</b> другим пользователем."));
     u.sql(QStringLiteral("update %1 set %2 where ID in (").arg(table(), sets.join(QStringLiteral(", ")))
           + u.bindList(QStringLiteral("Док"), docs) + u')');
     u.exec();

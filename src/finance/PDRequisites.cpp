@@ -168,19 +168,19 @@ void PDRequisites::Save(const PDRequisitesChange& c)
     db::Transaction tx(db);
 
     struct Doc {
-        int id = 0, kind = 1, firm = 0, counterparty = 0, tax = -1;
+        int id = 0, kind = 1, firm = 0, counterparty = 0, tax = -1, payerBank = 0;
         bool details = false, tarif = false;
         QString number;
     };
     QList<Doc> docs;
     Query q(db);
     if (client) {
-        q.add(QStringLiteral("select Платежи.ID, ПлатДок, Фир_ID, Клиент_ID as Кто, Налог, ПдрДок, TarifMode, НомерДок, Постфикс from Платежи, Клиенты"));
+        q.add(QStringLiteral("select Платежи.ID, ПлатДок, Фир_ID, Клиент_ID as Кто, Налог, ПдрДок, TarifMode, НомерДок, Постфикс, PayerBank_ID from Платежи, Клиенты"));
         q.add(QStringLiteral("where Клиенты.ID=Платежи.Клиент_ID"));
         q.add(m_ctx.session().UserCond);
         q.add(QStringLiteral("and Платежи.ID in (") + q.bindList(QStringLiteral("Док"), c.ids) + QStringLiteral(") order by Платежи.ID"));
     } else {
-        q.add(QStringLiteral("select ID, ПлатДок, Фир_ID, Исполнитель_ID as Кто, Налог, НомерДок, Постфикс from ИспПлатежи"));
+        q.add(QStringLiteral("select ID, ПлатДок, Фир_ID, Исполнитель_ID as Кто, Налог, НомерДок, Постфикс, PayerBank_ID from ИспПлатежи"));
         q.add(QStringLiteral("where ID in (") + q.bindList(QStringLiteral("Док"), c.ids) + QStringLiteral(") order by ID"));
     }
     q.open();
@@ -196,6 +196,7 @@ void PDRequisites::Save(const PDRequisitesChange& c)
             d.tarif = q.boolean(QStringLiteral("TarifMode"));
         }
         d.number = QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+        d.payerBank = q.integer(QStringLiteral("PayerBank_ID"));
         docs << d;
     }
     // Deleted since the window was read (on another workstation): nothing
@@ -243,6 +244,13 @@ void PDRequisites::Save(const PDRequisitesChange& c)
                              QStringLiteral("<b>Невозможно удалить</b> единственный заказ в документе.<br>Вы можете удалить документ полностью, если он неактуален."));
     }
 
+    // The window is preset from the first chosen document: its own client
+    // (performer) as payer means each document's own, also for documents
+    // of other clients chosen with it.
+    int firstOwn = 0;
+    for (const Doc& d : docs)
+        if (d.id == c.ids.value(0))
+            firstOwn = d.counterparty;
     const bool details = c.details || c.tarif;
     for (const Doc& d : docs) {
         Query u(db);
@@ -255,10 +263,14 @@ void PDRequisites::Save(const PDRequisitesChange& c)
             u.sql(QStringLiteral("update ИспПлатежи set Плательщик_ID=:Плательщик_ID, Налог=:Налог, PayerBank_ID=:PayerBank_ID, "
                                  "Bank_ID=:Bank_ID where ID=:ID"));
         // The document's own client (performer) as payer is none.
-        u.bind(QStringLiteral("Плательщик_ID"), c.payer == d.counterparty ? 0 : c.payer)
+        const bool own = c.payer == d.counterparty || (firstOwn != 0 && c.payer == firstOwn);
+        // The account listed is the first one's client's: a document of
+        // another client left to its own keeps its own account.
+        const bool othersOwn = own && c.payer != d.counterparty;
+        u.bind(QStringLiteral("Плательщик_ID"), own ? 0 : c.payer)
             .bind(QStringLiteral("Налог"), c.tax)
             .bind(QStringLiteral("Bank_ID"), c.bankId)
-            .bind(QStringLiteral("PayerBank_ID"), c.payerBankId)
+            .bind(QStringLiteral("PayerBank_ID"), othersOwn ? d.payerBank : c.payerBankId)
             .bind(QStringLiteral("ID"), d.id)
             .exec();
         m_ctx.SaveToLog((client ? QStringLiteral("Изменение данных в ПД № ") : QStringLiteral("Изменение данных в ПД от Исп № ")) + d.number);

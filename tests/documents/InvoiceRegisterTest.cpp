@@ -74,6 +74,23 @@ TEST(InvoiceRegisterTexts, TimeAndHours)
     }
 }
 
+// The register of a document issued at a rate of its own counts each
+// order's VAT at that rate, not at the settings' one.
+TEST_P(InvoiceRegisterTest, TheVatAtTheDocumentsOwnRate)
+{
+    scene();
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first, second}, false, nullptr, 10);
+    office::Sheet& s = wb.sheet(1);
+    // Within the sums: 12000 × 10 / 110 and 6000 × 10 / 110.
+    EXPECT_EQ(std::get<double>(s.value({10, 18})), 1090.91);
+    EXPECT_EQ(std::get<double>(s.value({11, 18})), 545.45);
+    EXPECT_EQ(std::get<double>(s.value({12, 18})), 1636.36);
+    EXPECT_EQ(std::get<double>(s.value({12, 19})), 18000.0);
+    // A standard rate follows the law of the order's day.
+    office::Workbook standard = BuildInvoiceRegister(ctx, {first}, false, nullptr, 20);
+    EXPECT_EQ(std::get<double>(standard.sheet(1).value({10, 18})), 2000.0);
+}
+
 // Two orders with VAT, read back cell by cell through the document layer.
 TEST_P(InvoiceRegisterTest, RowsPricesVatAndTotals)
 {

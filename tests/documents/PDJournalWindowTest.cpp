@@ -413,6 +413,33 @@ TEST_F(PDJournalWindow, TheCardBooksAPartAndTheInvoicesPartPayments)
     EXPECT_EQ(errors, QStringList());
 }
 
+// The invoice's payer is a client since deactivated: it is not in the list
+// of payers to choose from, and "Сохранить" for another change keeps it as
+// the payer rather than giving the invoice back to its own client.
+TEST_F(PDJournalWindow, RequisitesKeepAPayerNoLongerListed)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Платежи set Плательщик_ID=%1 where ID=%2").arg(other).arg(invoice)).exec();
+    Query(d, QStringLiteral("update Клиенты set Активно=:N where ID=%1").arg(other)).bind(QStringLiteral("N"), d.dialect().GetBool(false)).exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    select(j, {invoice});
+    j->PDChangeBtn->trigger();
+    journalSettle();
+    TPDRequisitesForm* w = window<TPDRequisitesForm>();
+    ASSERT_NE(w, nullptr);
+    // Passing through the list with Tab chooses nobody.
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w->Parties, &tab);
+    w->NDS->setText(QStringLiteral("10"));
+    w->OKBtn->click();
+    journalSettle();
+    EXPECT_EQ(window<TPDRequisitesForm>(), nullptr) << messages->last().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select Налог from Платежи where ID=%1").arg(invoice)).toInt(), 10);
+    EXPECT_EQ(value(QStringLiteral("select Плательщик_ID from Платежи where ID=%1").arg(invoice)).toInt(), other);
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(PDJournalWindow, RequisitesOrdersAndCancel)
 {
     TPDLogForm* j = journal();
@@ -620,6 +647,46 @@ TEST_F(PDJournalWindow, RegistersOfADocumentForSeveralOrdersFindNoOrders)
     office::Workbook book = office::Workbook::open(opener->opened.last());
     EXPECT_EQ(book.sheet(1).text({11, 1}), QStringLiteral("Всего заказов:  1"));
     EXPECT_TRUE(book.sheet(1).text({10, 1}).startsWith(QStringLiteral("№ %1 ").arg(o3))) << book.sheet(1).text({10, 1}).toStdString();
+}
+
+// "Счет-реестр" of an invoice issued at a rate of its own: the register
+// counts the VAT of each order at the invoice's rate, not at the rate the
+// settings hold for new documents.
+TEST_F(PDJournalWindow, TheInvoiceRegisterCountsTheVatAtTheInvoicesRate)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС"), QStringLiteral("20"));
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС_Правило"), QStringLiteral("0"));
+    Query(m_db->db(), QStringLiteral("update Платежи set Налог=10 where ID=%1").arg(invoice)).exec();
+    // The orders' vehicle type, performer, vehicle and driver, as the
+    // register lists them.
+    db::Database& d = m_db->db();
+    auto add = [&d](const QString& sql) {
+        Query q(d, sql);
+        q.exec();
+        return int(q.lastInsertId());
+    };
+    const int type = add(QStringLiteral("insert into ТС (Наименование) values ('Газель')"));
+    const int worker = add(QStringLiteral("insert into Исполнители (Исполнитель) values ('ИП Сидоров')"));
+    const int car = add(QStringLiteral("insert into Авто (Марка, Номер) values ('ГАЗель', 'А123ВС77')"));
+    const int driver = add(QStringLiteral("insert into Водители (Водитель) values ('Кузнецов Олег Игоревич')"));
+    for (int o : {o1, o2})
+        Query(d, QStringLiteral("update Заказы set ТипТС_ID=%1, Исполнитель_ID=%2, Автомобиль_ID=%3, Водитель_ID=%4 where ID=%5")
+                     .arg(type).arg(worker).arg(car).arg(driver).arg(o))
+            .exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    const int shown = int(opener->opened.size());
+    select(j, {invoice});
+    j->GetInvoiceReestrBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(int(opener->opened.size()), shown + 1);
+    office::Workbook book = office::Workbook::open(opener->opened.last());
+    office::Sheet& s = book.sheet(1);
+    // Within the sums: 5000 × 10 / 110 and 2500 × 10 / 110.
+    EXPECT_EQ(s.value({10, 18}), office::Value(454.55));
+    EXPECT_EQ(s.value({11, 18}), office::Value(227.27));
+    EXPECT_EQ(s.value({12, 18}), office::Value(681.82));
 }
 
 // Two clients of one name: the registers of the chosen documents keep to

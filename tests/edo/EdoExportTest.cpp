@@ -367,6 +367,11 @@ TEST_P(EdoTest, ExportStoresSettingsAndTheSentMark)
     t.bind(QStringLiteral("ID"), id).open();
     EXPECT_TRUE(t.boolean(QStringLiteral("Sent")));
     EXPECT_EQ(t.dateTime(QStringLiteral("SentDate")).date(), QDate(2023, 3, 20));
+    // A document deleted meanwhile takes no mark; the export goes on.
+    Query(db(), QStringLiteral("delete from Платежи where ID=:ID")).bind(QStringLiteral("ID"), id).exec();
+    bool marked = true;
+    EXPECT_NO_THROW(marked = MarkEdoSent(ctx, d));
+    EXPECT_FALSE(marked);
 
     // A file is written whole where it can be, refused with a reason where not.
     QString error;

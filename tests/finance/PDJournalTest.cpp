@@ -611,4 +611,67 @@ TEST_P(PDJournalTest, RequisitesOfADocumentDeletedMeanwhileAreRefused)
     EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), spare).toInt(), 0);
 }
 
+// Two documents of two clients changed at once, the payer left as the
+// window preset it (the first document's own client): each document keeps
+// its own client as payer; the second is not made payable by the first
+// one's client.
+TEST_P(PDJournalTest, RequisitesOfDocumentsOfTwoClientsKeepEachOwnPayer)
+{
+    const int first = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
+    orderOf(a, first, 300000, "Счет_ID", 1);
+    const int other = doc(1, b, 1, QDate(2023, 3, 14), 6, 200000, 0);
+    orderOf(b, other, 200000, "Счет_ID", 2);
+    PDRequisites req(ctx, BookSide::Client);
+    const PDRequisitesData d = req.Load(first);
+    ASSERT_EQ(d.payer, 0);
+    // Each client's own account, the other's kept on its document.
+    auto account = [&](int client, const char* title) {
+        return insert(QStringLiteral("Банки"), {{QStringLiteral("Title"), QString::fromUtf8(title)},
+                                                {QStringLiteral("Client_ID"), client},
+                                                {QStringLiteral("Active"), yes()}});
+    };
+    const int accountA = account(a, "Счет Альфы"), accountB = account(b, "Счет Беты");
+    update(QStringLiteral("Платежи"), other, {{QStringLiteral("PayerBank_ID"), accountB}});
+    PDRequisitesChange c;
+    c.ids = {first, other};
+    c.payer = d.counterparty;  // the window's preset: the first one's client
+    c.payerBankId = accountA;  // chosen from the first one's client's accounts
+    c.tax = 20;
+    req.Save(c);
+    for (int id : {first, other})
+        EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("Плательщик_ID"), id).toInt(), 0) << id;
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("PayerBank_ID"), first).toInt(), accountA);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("PayerBank_ID"), other).toInt(), accountB);
+    c.payerBankId = 0;
+    // Another payer chosen goes into both.
+    const int third = addClient(QStringLiteral("АО «Гамма»"));
+    c.payer = third;
+    req.Save(c);
+    for (int id : {first, other})
+        EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("Плательщик_ID"), id).toInt(), third) << id;
+}
+
+// The marks window was read; meanwhile another workstation deleted the
+// documents. "Присвоить" says so instead of closing as if the marks were
+// stored.
+TEST_P(PDJournalTest, MarksOfDocumentsDeletedMeanwhileAreRefused)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 100000, 0);
+    PDMarks marks(ctx, BookSide::Client);
+    Query(db(), QStringLiteral("delete from Платежи where ID=:ID")).bind(QStringLiteral("ID"), inv).exec();
+    PDMarkSet m;
+    m.sent = {PDMark::Change::Set, QDate(2023, 3, 19)};
+    const int logBefore = int(logActions().size());
+    try {
+        marks.Apply({inv}, m);
+        ADD_FAILURE() << "closed as stored";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.title(), QStringLiteral("Ошибка сохранения"));
+        EXPECT_EQ(e.html(), QStringLiteral("Документ <b>удален</b> другим пользователем."));
+    }
+    EXPECT_EQ(int(logActions().size()), logBefore);
+    // Nothing to change is no error, whatever became of the documents.
+    EXPECT_EQ(marks.Apply({inv}, {}), 0);
+}
+
 KV_INSTANTIATE_DB_TEST(PDJournalTest);

@@ -731,8 +731,9 @@ void TPDLogForm::PDInvoiceRegister()
         return;
     }
     try {
-        // The first document decides the VAT.
-        CreateInvoiceRegister(ctx(), orders, rows.first().tax == -1, false);
+        // The first document decides the VAT: none, or its own rate.
+        const int tax = rows.first().tax;
+        CreateInvoiceRegister(ctx(), orders, tax == -1, false, tax == -1 ? std::nullopt : std::optional<int>(tax));
     } catch (const DocumentError& e) {
         ctx().messages().ShowInformation(e.title(), e.html());
     }

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,8 +215,15 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
 
 int TPDRequisitesForm::selectedParty() const
 {
-    const int r = Parties->currentRow();
-    return r >= 0 && Parties->item(r, 0) ? Parties->item(r, 0)->text().toInt() : m_first.counterparty;
+    // The row chosen (clicked, found or preset); the list merely entered
+    // with Tab has a current row but chooses none.
+    const QModelIndexList rows = Parties->selectionModel()->selectedRows();
+    const int r = rows.isEmpty() ? -1 : rows.first().row();
+    if (r >= 0 && Parties->item(r, 0))
+        return Parties->item(r, 0)->text().toInt();
+    // None chosen: the payer stays, also one no longer listed (a client
+    // deactivated since, or beyond the user's clients).
+    return m_first.payer != 0 ? m_first.payer : m_first.counterparty;
 }
 
 void TPDRequisitesForm::loadPartyBanks(int party, bool mainBank)
