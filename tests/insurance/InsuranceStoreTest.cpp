@@ -127,6 +127,41 @@ TEST_P(InsuranceStore, AClaimDeletedElsewhereIsNotSavedNorWrittenIntoItsOrder)
     EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
 }
 
+// A draft open in a window while another workstation sends it: the insurer
+// now holds the claim, so the stale window neither turns it back into a
+// draft (which would let it be sent a second time or deleted) nor changes
+// what was sent.
+TEST_P(InsuranceStore, AClaimSentElsewhereIsNotStoredBackAsADraft)
+{
+    const int o = order(QStringLiteral("17"));
+    Policy p;
+    p.Firm_ID = firmId;
+    p.Order_ID = o;
+    p.CargoName = QStringLiteral("Станки");
+    p.CargoDeparturePoint = QStringLiteral("Москва");
+    ASSERT_FALSE(StorePolicy(ctx, p, {}));
+    MarkAccepted(ctx, p.ID, QStringLiteral("901"), QStringLiteral("CL-901"));
+    const QString loading = cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString();
+    p.CargoName = QStringLiteral("Кирпич");
+    p.CargoDeparturePoint = QStringLiteral("Тверь");
+    const Refusal r = StorePolicy(ctx, p, {.loading = true});
+    EXPECT_TRUE(r.refused());
+    EXPECT_EQ(r.html, "<b>Невозможно изменить</b> анкету со статусом <b>На рассмотрении</b>.");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), p.ID).toString(), "На рассмотрении");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("CargoName"), p.ID).toString(), "Станки");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), p.ID).toString(), "CL-901");
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString(), loading);
+    EXPECT_FALSE(DeletePolicy(ctx, p.ID));
+    // A claim the insurer sent back for changes is stored as before.
+    Query(db(), QStringLiteral("update Полисы set StatusName=:S where ID=:ID"))
+        .bind(QStringLiteral("S"), kNeedsChanges)
+        .bind(QStringLiteral("ID"), p.ID)
+        .exec();
+    p.StatusName = kNeedsChanges;
+    EXPECT_FALSE(StorePolicy(ctx, p, {}));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("CargoName"), p.ID).toString(), "Кирпич");
+}
+
 TEST_P(InsuranceStore, StoringTwiceInsertsOnceAndKeepsEveryColumn)
 {
     const int o = order(QStringLiteral("15"));
