@@ -133,6 +133,27 @@ Refusal StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back)
     if (p.ID != 0)
         if (const Refusal gone = catalogue::Gone(d, kTable, p.ID, QStringLiteral("Полис <b>удален</b> другим пользователем.")))
             return gone;
+    if (p.ID != 0) {
+        // Sent, confirmed or closed meanwhile (another window or workstation):
+        // the insurer's claim is not turned back into a draft here.
+        Query st(d, QStringLiteral("select StatusName from Полисы where ID=:ID"));
+        st.bind(QStringLiteral("ID"), p.ID).open();
+        const QString stored = st.eof() ? QString() : st.str(QStringLiteral("StatusName"));
+        if (!st.eof() && !stored.isEmpty() && !Editable(stored))
+            return {QStringLiteral("Ошибка сохранения"), QStringLiteral("<b>Невозможно изменить</b> анкету со статусом <b>") +
+                                                            stored.toHtmlEscaped() + QStringLiteral("</b>.")};
+    }
+    if (p.ID == 0 && p.Order_ID != 0) {
+        // Another form of the order (here or on another workstation) stored
+        // its claim first: the order is not insured twice.
+        if (const std::optional<OrderClaim> last = LatestClaimOfOrder(ctx, p.Order_ID);
+            last && !NewClaimAllowed(last->StatusName))
+            return {QStringLiteral("Страхование груза по заказу — ") + OrderNumberText(ctx, p.Order_ID),
+                    QStringLiteral("По данному заказу <b>уже существует</b> анкета на страхование груза.<br>"
+                                   "Текущий статус анкеты — <b>") +
+                        last->StatusName.toHtmlEscaped() +
+                        QStringLiteral("</b>.<br>Для оформления нового полиса необходимо <b>аннулировать</b> существующую анкету.")};
+    }
     if (p.ID == 0) {
         Query ins(d, QStringLiteral("insert into Полисы (CreationDate, Creator_ID) values (:CreationDate, :Creator_ID)"));
         ins.bind(QStringLiteral("CreationDate"), day(ctx.clock().today()))

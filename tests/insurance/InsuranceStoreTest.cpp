@@ -127,6 +127,83 @@ TEST_P(InsuranceStore, AClaimDeletedElsewhereIsNotSavedNorWrittenIntoItsOrder)
     EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
 }
 
+// A draft open in a window while another workstation sends it: the insurer
+// now holds the claim, so the stale window neither turns it back into a
+// draft (which would let it be sent a second time or deleted) nor changes
+// what was sent.
+TEST_P(InsuranceStore, AClaimSentElsewhereIsNotStoredBackAsADraft)
+{
+    const int o = order(QStringLiteral("17"));
+    Policy p;
+    p.Firm_ID = firmId;
+    p.Order_ID = o;
+    p.CargoName = QStringLiteral("Станки");
+    p.CargoDeparturePoint = QStringLiteral("Москва");
+    ASSERT_FALSE(StorePolicy(ctx, p, {}));
+    MarkAccepted(ctx, p.ID, QStringLiteral("901"), QStringLiteral("CL-901"));
+    const QString loading = cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString();
+    p.CargoName = QStringLiteral("Кирпич");
+    p.CargoDeparturePoint = QStringLiteral("Тверь");
+    const Refusal r = StorePolicy(ctx, p, {.loading = true});
+    EXPECT_TRUE(r.refused());
+    EXPECT_EQ(r.html, "<b>Невозможно изменить</b> анкету со статусом <b>На рассмотрении</b>.");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), p.ID).toString(), "На рассмотрении");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("CargoName"), p.ID).toString(), "Станки");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), p.ID).toString(), "CL-901");
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString(), loading);
+    EXPECT_FALSE(DeletePolicy(ctx, p.ID));
+    // A claim the insurer sent back for changes is stored as before.
+    Query(db(), QStringLiteral("update Полисы set StatusName=:S where ID=:ID"))
+        .bind(QStringLiteral("S"), kNeedsChanges)
+        .bind(QStringLiteral("ID"), p.ID)
+        .exec();
+    p.StatusName = kNeedsChanges;
+    EXPECT_FALSE(StorePolicy(ctx, p, {}));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("CargoName"), p.ID).toString(), "Кирпич");
+}
+
+// Two claim forms opened for one order before either was stored (or on two
+// workstations): the second new claim is refused while the order's claim is
+// in force, so the order is not insured twice; after that claim was
+// annulled a new one is stored.
+TEST_P(InsuranceStore, ASecondNewClaimOfAnOrderIsRefusedWhileTheFirstIsInForce)
+{
+    const int o = order(QStringLiteral("18"));
+    Policy first;
+    first.Firm_ID = firmId;
+    first.Order_ID = o;
+    first.CargoName = QStringLiteral("Станки");
+    ASSERT_FALSE(StorePolicy(ctx, first, {}));
+    Policy second;
+    second.Firm_ID = firmId;
+    second.Order_ID = o;
+    second.CargoName = QStringLiteral("Кирпич");
+    second.CargoDeparturePoint = QStringLiteral("Тверь");
+    const QString loading = cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString();
+    const Refusal r = StorePolicy(ctx, second, {.loading = true});
+    EXPECT_TRUE(r.refused());
+    EXPECT_EQ(r.title, "Страхование груза по заказу — 18");
+    EXPECT_EQ(r.html, "По данному заказу <b>уже существует</b> анкета на страхование груза.<br>Текущий статус анкеты — "
+                      "<b>Оформление</b>.<br>Для оформления нового полиса необходимо <b>аннулировать</b> существующую анкету.");
+    EXPECT_EQ(second.ID, 0);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Загрузка"), o).toString(), loading);
+    Query n(db(), QStringLiteral("select count(*) as N from Полисы where Order_ID=:O"));
+    n.bind(QStringLiteral("O"), o).open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 1);
+    // A claim of no order and the first claim itself are stored as before.
+    Policy loose;
+    loose.Firm_ID = firmId;
+    EXPECT_FALSE(StorePolicy(ctx, loose, {}));
+    EXPECT_FALSE(StorePolicy(ctx, first, {}));
+    Query(db(), QStringLiteral("update Полисы set StatusName=:S where ID=:ID"))
+        .bind(QStringLiteral("S"), kAnnulled)
+        .bind(QStringLiteral("ID"), first.ID)
+        .exec();
+    EXPECT_FALSE(StorePolicy(ctx, second, {}));
+    EXPECT_GT(second.ID, first.ID);
+    EXPECT_EQ(LatestClaimOfOrder(ctx, o)->ID, second.ID);
+}
+
 TEST_P(InsuranceStore, StoringTwiceInsertsOnceAndKeepsEveryColumn)
 {
     const int o = order(QStringLiteral("15"));
