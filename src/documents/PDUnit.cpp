@@ -109,10 +109,11 @@ void TPDForm::LoadData()
         CurMeasureCode = QStringLiteral("—");
     CurQuantity = CurMeasureName == u"—" ? QStringLiteral("—") : QStringLiteral("1");
 
+    // The chosen account for this load only: the next firm read anywhere
+    // (LoadData leaves the choice at -1) takes the firm's main account again.
     ExtractData& seller = m_ctx.extractData();
     seller.Bank_ID = Bank_ID;
     seller.LoadData(Firm_ID);
-    seller.Bank_ID = 0;
 }
 
 void TPDForm::GetPersonal()

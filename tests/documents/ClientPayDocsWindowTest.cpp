@@ -7,6 +7,7 @@
 #include "firms/windows/DogovorUnit.h"
 #include "firms/windows/PersonalDataUnit.h"
 #include "platform/db/Query.h"
+#include "platform/office/Converter.h"
 #include "shell/Clock.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
@@ -41,6 +42,20 @@
 
 using namespace kv;
 using kv::db::Query;
+
+namespace {
+
+// The printer of the test: what it was given.
+class PayDocsPrintJobs : public office::Printer {
+public:
+    void print(const QString& pdf, int copies, const QString& title) override
+    {
+        jobs << QStringLiteral("%1|%2|%3").arg(QFileInfo(pdf).suffix()).arg(copies).arg(title);
+    }
+    QStringList jobs;
+};
+
+}  // namespace
 
 class ClientPayDocsWindow : public ::testing::Test {
 protected:
@@ -810,4 +825,43 @@ TEST_F(ClientPayDocsWindow, OneClickOnAClientAsksTheVatQuestionOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 14));
     EXPECT_EQ(messages->shown.size(), 1);
+}
+
+// "Сразу печатать" prints each kind in the number of copies typed for it: a
+// kind set to 0 copies is issued and not printed; an empty field prints one.
+TEST_F(ClientPayDocsWindow, DirectPrintTakesEachKindsCopiesNoughtIncluded)
+{
+    auto printer = std::make_shared<PayDocsPrintJobs>();
+    ctx.setPrinter(printer);
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    w->KindDoc[1]->click();
+    w->KindDoc[3]->click();
+    ASSERT_TRUE(w->KindDoc[0]->isChecked());
+    ASSERT_TRUE(w->KindDoc[2]->isChecked());
+    w->PDCopy[0]->setText(QString());
+    w->PDCopy[2]->setText(QStringLiteral("0"));
+    w->PrintOutBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages->shown.isEmpty()) << (messages->shown.isEmpty() ? "" : messages->shown[0].html.toStdString());
+    EXPECT_EQ(errors, QStringList());
+    for (int order : {first, secondOrder, third}) {
+        EXPECT_NE(link(order, QStringLiteral("Счет_ID")), 0);
+        EXPECT_NE(link(order, QStringLiteral("Акт_ID")), 0);
+    }
+    ASSERT_EQ(printer->jobs.size(), 1) << printer->jobs.join(u'\n').toStdString();
+    EXPECT_TRUE(printer->jobs[0].startsWith(QStringLiteral("pdf|1|Счет № 1 "))) << printer->jobs[0].toStdString();
+
+    // The counts typed are kept as typed, the empty one as 1.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->PDCopy[0]->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->PDCopy[2]->text(), QStringLiteral("0"));
 }

@@ -139,6 +139,34 @@ TEST_P(FirmDocTest, OwnFirmAsClientFoundOrMade)
     EXPECT_EQ(pd.Client_ID, before);
 }
 
+// The client made for an own firm takes the firm's main account, as any
+// requisites read for a firm do, also after a payment document was made on
+// the firm's own bank columns.
+TEST_P(FirmDocTest, OwnFirmAsClientTakesTheMainAccountAfterADocument)
+{
+    scene();
+    insert(QStringLiteral("Банки"), {{QStringLiteral("Firm_ID"), polus},
+                                     {QStringLiteral("Title"), QStringLiteral("Главный")},
+                                     {QStringLiteral("BankAccount"), QStringLiteral("40702810000000007777")},
+                                     {QStringLiteral("BankName"), QStringLiteral("ПАО «Главный банк»")},
+                                     {QStringLiteral("BIK"), QStringLiteral("044500777")},
+                                     {QStringLiteral("CorAccount"), QStringLiteral("30101810000000000777")},
+                                     {QStringLiteral("MainBank"), yes()},
+                                     {QStringLiteral("Active"), yes()}});
+    // A document of Вектор on the bank of its card (item 0 of the dialog).
+    const int client = addClient();
+    TPDForm pd(ctx);
+    direct(pd, client, 100000);
+    ASSERT_TRUE(pd.DIR_DOC(1, 0, QString(), QDate(2023, 3, 20)).issued);
+
+    TPDForm between(ctx);
+    between.GetFirmAsClient(polus);
+    EXPECT_EQ(cell("Клиенты", "РС", between.Client_ID).toString(), "40702810000000007777");
+    EXPECT_EQ(cell("Клиенты", "Банк", between.Client_ID).toString(), "ПАО «Главный банк»");
+    EXPECT_EQ(cell("Клиенты", "БИК", between.Client_ID).toString(), "044500777");
+    EXPECT_EQ(cell("Клиенты", "КС", between.Client_ID).toString(), "30101810000000000777");
+}
+
 // The four kinds for one amount under each VAT rule: the money of the
 // client documents, stored with the rule, tied to the order only through
 // the row, and the same in every kind.

@@ -839,10 +839,12 @@ bool TClientPayDocsForm::ReportBtnClick(PayDocsIssue::Output output)
         issue.selection = Selection();
         for (int i = 0; i < 4; ++i) {
             const std::size_t k = std::size_t(i);
-            issue.kinds[k] = {KindDoc[k]->isChecked(), Number[k]->text(), Postfix[k]->text(), Date[k]->date(),
-                              DetailDoc[k]->isChecked(), std::max(1, PDCopy[k]->text().toInt())};
+            // An empty copy count is one copy; 0 copies issues the kind
+            // without printing it.
             if (PDCopy[k]->text().isEmpty())
                 PDCopy[k]->setText(QStringLiteral("1"));
+            issue.kinds[k] = {KindDoc[k]->isChecked(), Number[k]->text(), Postfix[k]->text(), Date[k]->date(),
+                              DetailDoc[k]->isChecked(), PDCopy[k]->text().toInt()};
         }
         issue.commonNumber = CommonNumber->isChecked();
         if (issue.commonNumber) {
