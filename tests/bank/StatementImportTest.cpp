@@ -362,6 +362,51 @@ TEST_P(StatementImportTest, PaymentsToPerformersBookTheirInvoices)
     EXPECT_TRUE(ReadStatement(statementOf({memorial}, true), Side::Client).rows.isEmpty());
 }
 
+// A performer's invoice without a number of its own, paid in part by a
+// statement: its part payments and the audit name it by its postfix alone.
+TEST_P(StatementImportTest, APartPaymentOfAPerformersInvoiceWithoutANumberNamesItByItsPostfix)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                              {QStringLiteral("ИспПолнНаим"), QStringLiteral("Сидоров Сергей")},
+                                                              {QStringLiteral("ИспИННКПП"), QStringLiteral("772812345678")},
+                                                              {QStringLiteral("Активно"), yes()}});
+    OrderPlan plan;
+    plan.client = north;
+    const int order = addOrder(plan);
+    Query(db(), QStringLiteral("update Оплата set СуммаИсполнителю=300, ОплатаИсполнителю=:N where Заказ_ID=:ID"))
+        .bind(QStringLiteral("N"), no())
+        .bind(QStringLiteral("ID"), order)
+        .exec();
+    const int doc = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                         {QStringLiteral("Исполнитель_ID"), worker},
+                                                         {QStringLiteral("Фир_ID"), 1},
+                                                         {QStringLiteral("НомерДок"), 0},
+                                                         {QStringLiteral("Постфикс"), QStringLiteral("С-5")},
+                                                         {QStringLiteral("ДатаДок"), at(2023, 3, 10)},
+                                                         {QStringLiteral("СуммаДок"), money(30000)},
+                                                         {QStringLiteral("СуммаОплач"), money(0)},
+                                                         {QStringLiteral("Налог"), -1}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("ИспСчет_ID"), doc}});
+    const Pay part{QStringLiteral("772812345678"), QStringLiteral("Сидоров"), QStringLiteral("9"), QStringLiteral("17.03.2023"),
+                   QStringLiteral("100.00"), QStringLiteral("по счету С-5")};
+    const Statement st = ReadStatement(statementOf({part}, true), Side::Worker);
+    StatementImport imp(ctx, Side::Worker, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(imp.Book(rows, st, nullptr).size(), 1);
+    EXPECT_EQ(paidOf(doc, "ИспПлатежи"), Money::fromKopecks(10000));
+    Query byInvoice(db(), QStringLiteral("select Comment from ИспЧастПлат where ИспСчет_ID=:ID"));
+    byInvoice.bind(QStringLiteral("ID"), doc).open();
+    EXPECT_EQ(byInvoice.str(QStringLiteral("Comment")), QStringLiteral("Предоплата по счету № С-5"));
+    Query byOrder(db(), QStringLiteral("select Comment from ВодЧастОпл where Заказ_ID=:ID"));
+    byOrder.bind(QStringLiteral("ID"), order).open();
+    EXPECT_EQ(byOrder.str(QStringLiteral("Comment")), QStringLiteral("Предоплата по счету № С-5"));
+    Query log(db(), QStringLiteral("select Действие from Протокол where Действие like :Что"));
+    log.bind(QStringLiteral("Что"), QStringLiteral("%частичного платежа%")).open();
+    EXPECT_EQ(log.str(QStringLiteral("Действие")), QStringLiteral("Добавление частичного платежа исполнителю по счету № С-5"));
+}
+
 // A payment order paid when it was written out (its own date) and written
 // off by the bank a day later: the statement's row of it is booked before,
 // and does not pay the performer's next invoice a second time.
