@@ -599,3 +599,44 @@ TEST_F(PerformerBankWindow, TheInvoicePickerOfPerformersHasTheDocumentMenu)
     EXPECT_EQ(c.integer(QStringLiteral("N")), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
+
+// "Оплатить по б/н" with "Провести оплату" over an invoice paid before (taken
+// while "Неоплаченные" is off): asked first as "Провести оплату" asks; "Нет"
+// keeps its payment and its date, and no notice goes out again.
+TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update ИспПлатежи set СуммаОплач=СуммаДок, ДатаОплСч=:D, PaymentOrder='7' where ID=:ID"))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+        .bind(QStringLiteral("ID"), workerInvoice)
+        .exec();
+    Query(d, QStringLiteral("update Оплата set ОплатаИсполнителю=:Y, ОплИспДата=:D where Заказ_ID=:O"))
+        .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+        .bind(QStringLiteral("O"), o1)
+        .exec();
+    bank::PaymentOrderOptions o;
+    o.firmId = 1;
+    o.payDate = QDate(2023, 3, 21);
+    o.startNumber = QStringLiteral("15");
+    o.unpaidOnly = false;
+    o.today = QDate(2023, 3, 20);
+    o.now = QTime(10, 30);
+    o.periodFrom = QDate(2023, 3, 1);
+    o.periodTo = QDate(2023, 3, 31);
+    const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
+    const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
+    messages->answers = {false};
+    mails.clear();
+    ASSERT_TRUE(ExportPaymentOrders(ctx, &desk->Host(), chosen, o, true, [&](const QString&) { return path; }, nullptr));
+    settle();
+    EXPECT_TRUE(messages->titles().contains(QStringLiteral("Уже оплачен"))) << messages->titles().join(u',').toStdString();
+    Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), workerInvoice).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 1));
+    Query p(d, QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:O"));
+    p.bind(QStringLiteral("O"), o1).open();
+    EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
+    EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
