@@ -8,6 +8,7 @@
 #include "bank/windows/StatementPickersUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
+#include "finance/windows/PDEditUnit.h"
 #include "finance/windows/SetOrigUnit.h"
 #include "finance/windows/WorkerPDEditUnit.h"
 #include "journal/windows/JournalCommands.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -638,5 +640,27 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain
     p.bind(QStringLiteral("O"), o1).open();
     EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
     EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The card of a client invoice whose order is closed, opened from the
+// statement's invoice picker: the number, postfix and date, which such a
+// card keeps whatever is typed, cannot be typed into (they were open, and
+// what was typed was dropped without a word while the card closed as saved).
+TEST_F(ImportBankWindow, TheCardFromThePickerOfAnInvoiceOfAClosedOrderKeepsItsNumberShut)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Заказы set CloseOrder=:Y where ID=:O"))
+        .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+        .bind(QStringLiteral("O"), o1)
+        .exec();
+    TPDEditForm* card = TPDEditForm::Open(desk->Host(), inv1, nullptr, false);
+    settle();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->Number->isEnabled());
+    EXPECT_FALSE(card->Postfix->isEnabled());
+    EXPECT_FALSE(card->PDDate->isEnabled());
+    card->CancelBtn->click();
+    settle();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
