@@ -36,15 +36,25 @@ QDate dayOf(const QString& text)
 }
 
 // Whether the purpose names the number as a number of its own: "№ 12 от
-// 15.03.2023" names 12, but neither 1 nor 3 nor 15.
+// 15.03.2023" names 12, but neither 1 nor 3 nor 15 nor 2023 (the parts of a
+// date or of an amount, joined to other digits by a point), and "НДС 20%"
+// names no 20. ("№ 12,15" names both.)
 bool namesNumber(const QString& purpose, const QString& number)
 {
     if (number.isEmpty())
         return false;
     const auto digit = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i).isDigit(); };
-    for (qsizetype at = purpose.indexOf(number); at >= 0; at = purpose.indexOf(number, at + 1))
-        if (!digit(at - 1) && !digit(at + number.size()))
-            return true;
+    const auto separator = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i) == u'.'; };
+    for (qsizetype at = purpose.indexOf(number); at >= 0; at = purpose.indexOf(number, at + 1)) {
+        const qsizetype end = at + number.size();
+        if (digit(at - 1) || digit(end))
+            continue;
+        if ((separator(at - 1) && digit(at - 2)) || (separator(end) && digit(end + 1)))
+            continue;
+        if (end < purpose.size() && purpose.at(end) == u'%')
+            continue;
+        return true;
+    }
     return false;
 }
 

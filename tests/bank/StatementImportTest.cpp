@@ -233,6 +233,45 @@ TEST_P(StatementImportTest, ThePurposeNamesAnInvoiceByItsWholeNumber)
     }
 }
 
+// Numbers of a date, of an amount or of a rate are no invoice numbers: an
+// older invoice of the same sum numbered as the day or the year of the
+// date the purpose writes, or as its VAT rate, is not taken for the one the
+// purpose names.
+TEST_P(StatementImportTest, TheDayYearOrRateOfAPurposeNamesNoInvoice)
+{
+    const int i15 = invoice(north, 15, {20000});
+    const int i12 = invoice(north, 12, {20000});
+    const int i2023 = invoice(north, 2023, {30000});
+    const int i7 = invoice(north, 7, {30000});
+    const int i20 = invoice(north, 20, {40000});
+    const int i8 = invoice(north, 8, {40000});
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    struct Case {
+        std::int64_t amount;
+        QString purpose;
+        int chosen;
+    };
+    const QList<Case> cases = {
+        {20000, QStringLiteral("Оплата по счету № 12 от 15.03.2023"), i12},
+        {20000, QStringLiteral("Оплата по счету № 15 от 12.03.2023"), i15},
+        {30000, QStringLiteral("Оплата по счету 7 от 01.02.2023"), i7},
+        {30000, QStringLiteral("Оплата по счету 2023 от 07.02.2023"), i2023},
+        {40000, QStringLiteral("Оплата по счету № 8, в т.ч. НДС 20% 66.67"), i8},
+        {40000, QStringLiteral("Оплата по счету № 20, сумма 400,00, без НДС"), i20},
+        {40000, QStringLiteral("Оплата по счетам №8,9"), i8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.purpose.toStdString());
+        ImportRow r;
+        r.inn = QStringLiteral("7712345678");
+        r.amount = Money::fromKopecks(c.amount);
+        r.purpose = c.purpose;
+        imp.MatchRow(r, false);
+        EXPECT_EQ(r.invoiceIds, QString::number(c.chosen));
+    }
+}
+
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
 {
     QList<int> o100, o200, oPart;
