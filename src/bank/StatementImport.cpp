@@ -237,7 +237,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         }
     const bool client = m_side == Side::Client;
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID, НомерДок, Постфикс, СуммаДок from %1 where %2=:ID")
+    q.add(QStringLiteral("select ID, НомерДок, Постфикс, СуммаДок, СуммаОплач from %1 where %2=:ID")
               .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
                    client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
     q.add(QStringLiteral("and ПлатДок=1 and СуммаДок>СуммаОплач order by ID"));
@@ -245,7 +245,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
     struct Inv {
         int id;
         QString number, full;
-        Money sum;
+        Money sum, paid;
     };
     QList<Inv> list;
     for (; !q.eof(); q.next()) {
@@ -254,7 +254,8 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         const QString postfix = q.str(QStringLiteral("Постфикс"));
         const bool bare = !client && n == 0;
         list.append({q.integer(QStringLiteral("ID")), bare ? postfix.trimmed() : QString::number(n),
-                     (bare ? QString() : QString::number(n)) + postfix, q.money(QStringLiteral("СуммаДок"))});
+                     (bare ? QString() : QString::number(n)) + postfix, q.money(QStringLiteral("СуммаДок")),
+                     q.money(QStringLiteral("СуммаОплач"))});
     }
     const Inv* chosen = nullptr;
     for (const Inv& i : list)
@@ -275,6 +276,8 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         row.invoiceNumbers = chosen->full;
         row.invoiceIds = QString::number(chosen->id);
     } else if (row.invoiceNumbers.isEmpty()) {
+        // The oldest invoices until what they still lack covers the payment
+        // (an invoice paid in part before takes only its rest of it).
         Money total;
         QStringList numbers, ids;
         for (const Inv& i : list) {
@@ -282,7 +285,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
                 break;
             numbers << i.full;
             ids << QString::number(i.id);
-            total += i.sum;
+            total += i.sum - i.paid;
         }
         row.invoiceNumbers = numbers.join(QStringLiteral(", "));
         row.invoiceIds = ids.join(u',');

@@ -272,6 +272,26 @@ TEST_P(StatementImportTest, TheDayYearOrRateOfAPurposeNamesNoInvoice)
     }
 }
 
+// The oldest invoices taken for a payment that names none cover it by what
+// they still lack: an invoice paid in part before covers only its rest, and
+// the next one takes what is left (it went unbooked without a word).
+TEST_P(StatementImportTest, TheOldestInvoicesCoverAPaymentByWhatTheyStillLack)
+{
+    const int older = invoice(north, 41, {100000}, 90000);
+    const int next = invoice(north, 42, {50000});
+    const Pay pay{QStringLiteral("7712345678"), QStringLiteral("Север"), QStringLiteral("77"), QStringLiteral("17.03.2023"),
+                  QStringLiteral("600.00"), QStringLiteral("Оплата за услуги")};
+    const Statement st = ReadStatement(statementOf({pay}), Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].invoiceIds, QStringLiteral("%1,%2").arg(older).arg(next));
+    imp.Book(rows, st, nullptr);
+    EXPECT_EQ(paidOf(older), Money::fromKopecks(100000));
+    EXPECT_EQ(paidOf(next), Money::fromKopecks(50000));
+}
+
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
 {
     QList<int> o100, o200, oPart;
