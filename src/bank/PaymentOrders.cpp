@@ -149,6 +149,8 @@ PaymentOrderPlan PaymentOrders::Plan(const QList<JournalInvoice>& selected, cons
         group->invoices << j.id;
         group->descriptions << QStringLiteral("№ ") + j.number + QStringLiteral(" от ") + j.date;
         plan.invoices << j.id;
+        if (inv.paid >= inv.sum)
+            plan.paidBefore << j;
     }
     if (plan.orders.isEmpty())
         throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("<b>Нет счетов</b> для оплаты, согласно заданным настройкам."));

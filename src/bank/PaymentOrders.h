@@ -61,6 +61,7 @@ struct PaymentOrderPlan {
     qlonglong nextNumber = 0;  // the next free number after this run
     Money total;
     QList<int> invoices;  // every invoice taken, in journal order
+    QList<JournalInvoice> paidBefore;  // those taken while paid in full already ("Неоплаченные" off)
 };
 
 // The purpose text of a group of performer invoices from the firm's

@@ -36,15 +36,25 @@ QDate dayOf(const QString& text)
 }
 
 // Whether the purpose names the number as a number of its own: "№ 12 от
-// 15.03.2023" names 12, but neither 1 nor 3 nor 15.
+// 15.03.2023" names 12, but neither 1 nor 3 nor 15 nor 2023 (the parts of a
+// date or of an amount, joined to other digits by a point), and "НДС 20%"
+// names no 20. ("№ 12,15" names both.)
 bool namesNumber(const QString& purpose, const QString& number)
 {
     if (number.isEmpty())
         return false;
     const auto digit = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i).isDigit(); };
-    for (qsizetype at = purpose.indexOf(number); at >= 0; at = purpose.indexOf(number, at + 1))
-        if (!digit(at - 1) && !digit(at + number.size()))
-            return true;
+    const auto separator = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i) == u'.'; };
+    for (qsizetype at = purpose.indexOf(number); at >= 0; at = purpose.indexOf(number, at + 1)) {
+        const qsizetype end = at + number.size();
+        if (digit(at - 1) || digit(end))
+            continue;
+        if ((separator(at - 1) && digit(at - 2)) || (separator(end) && digit(end + 1)))
+            continue;
+        if (end < purpose.size() && purpose.at(end) == u'%')
+            continue;
+        return true;
+    }
     return false;
 }
 
@@ -227,7 +237,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         }
     const bool client = m_side == Side::Client;
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID, НомерДок, Постфикс, СуммаДок from %1 where %2=:ID")
+    q.add(QStringLiteral("select ID, НомерДок, Постфикс, СуммаДок, СуммаОплач from %1 where %2=:ID")
               .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
                    client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
     q.add(QStringLiteral("and ПлатДок=1 and СуммаДок>СуммаОплач order by ID"));
@@ -235,7 +245,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
     struct Inv {
         int id;
         QString number, full;
-        Money sum;
+        Money sum, paid;
     };
     QList<Inv> list;
     for (; !q.eof(); q.next()) {
@@ -244,7 +254,8 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         const QString postfix = q.str(QStringLiteral("Постфикс"));
         const bool bare = !client && n == 0;
         list.append({q.integer(QStringLiteral("ID")), bare ? postfix.trimmed() : QString::number(n),
-                     (bare ? QString() : QString::number(n)) + postfix, q.money(QStringLiteral("СуммаДок"))});
+                     (bare ? QString() : QString::number(n)) + postfix, q.money(QStringLiteral("СуммаДок")),
+                     q.money(QStringLiteral("СуммаОплач"))});
     }
     const Inv* chosen = nullptr;
     for (const Inv& i : list)
@@ -265,6 +276,8 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         row.invoiceNumbers = chosen->full;
         row.invoiceIds = QString::number(chosen->id);
     } else if (row.invoiceNumbers.isEmpty()) {
+        // The oldest invoices until what they still lack covers the payment
+        // (an invoice paid in part before takes only its rest of it).
         Money total;
         QStringList numbers, ids;
         for (const Inv& i : list) {
@@ -272,7 +285,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
                 break;
             numbers << i.full;
             ids << QString::number(i.id);
-            total += i.sum;
+            total += i.sum - i.paid;
         }
         row.invoiceNumbers = numbers.join(QStringLiteral(", "));
         row.invoiceIds = ids.join(u',');

@@ -159,9 +159,13 @@ QString GetPaymentPurpose(AppContext& ctx, const QList<int>& given, const QStrin
         d.sql(QStringLiteral("select НомерДок, Постфикс, ДатаДок from ИспПлатежи where ID in (") + d.bindList(QStringLiteral("Док"), documents)
               + QStringLiteral(") order by ДатаДок, ID"));
         QStringList list;
-        for (d.open(); !d.eof(); d.next())
-            list << QStringLiteral("№ ") + QString::number(d.integer(QStringLiteral("НомерДок"))) + d.str(QStringLiteral("Постфикс"))
+        for (d.open(); !d.eof(); d.next()) {
+            // A performer's document without a number of its own is named
+            // by its postfix alone, as the journal shows it.
+            const int number = d.integer(QStringLiteral("НомерДок"));
+            list << QStringLiteral("№ ") + (number != 0 ? QString::number(number) : QString()) + d.str(QStringLiteral("Постфикс"))
                         + QStringLiteral(" от ") + day(d.dateTime(QStringLiteral("ДатаДок")));
+        }
         return list.join(QStringLiteral(", "));
     });
     f.setLazy(QStringLiteral("$ДОГОВОР$"), [&db, &documents]() -> QString {

@@ -8,6 +8,7 @@
 #include "bank/windows/StatementPickersUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
+#include "finance/windows/PDEditUnit.h"
 #include "finance/windows/SetOrigUnit.h"
 #include "finance/windows/WorkerPDEditUnit.h"
 #include "journal/windows/JournalCommands.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -597,5 +599,68 @@ TEST_F(PerformerBankWindow, TheInvoicePickerOfPerformersHasTheDocumentMenu)
     Query c(m_db->db(), QStringLiteral("select count(*) as N from ИспПлатежи where ID=:ID"));
     c.bind(QStringLiteral("ID"), workerInvoice).open();
     EXPECT_EQ(c.integer(QStringLiteral("N")), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// "Оплатить по б/н" with "Провести оплату" over an invoice paid before (taken
+// while "Неоплаченные" is off): asked first as "Провести оплату" asks; "Нет"
+// keeps its payment and its date, and no notice goes out again.
+TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update ИспПлатежи set СуммаОплач=СуммаДок, ДатаОплСч=:D, PaymentOrder='7' where ID=:ID"))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+        .bind(QStringLiteral("ID"), workerInvoice)
+        .exec();
+    Query(d, QStringLiteral("update Оплата set ОплатаИсполнителю=:Y, ОплИспДата=:D where Заказ_ID=:O"))
+        .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+        .bind(QStringLiteral("O"), o1)
+        .exec();
+    bank::PaymentOrderOptions o;
+    o.firmId = 1;
+    o.payDate = QDate(2023, 3, 21);
+    o.startNumber = QStringLiteral("15");
+    o.unpaidOnly = false;
+    o.today = QDate(2023, 3, 20);
+    o.now = QTime(10, 30);
+    o.periodFrom = QDate(2023, 3, 1);
+    o.periodTo = QDate(2023, 3, 31);
+    const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
+    const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
+    messages->answers = {false};
+    mails.clear();
+    ASSERT_TRUE(ExportPaymentOrders(ctx, &desk->Host(), chosen, o, true, [&](const QString&) { return path; }, nullptr));
+    settle();
+    EXPECT_TRUE(messages->titles().contains(QStringLiteral("Уже оплачен"))) << messages->titles().join(u',').toStdString();
+    Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), workerInvoice).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 1));
+    Query p(d, QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:O"));
+    p.bind(QStringLiteral("O"), o1).open();
+    EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
+    EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The card of a client invoice whose order is closed, opened from the
+// statement's invoice picker: the number, postfix and date, which such a
+// card keeps whatever is typed, cannot be typed into (they were open, and
+// what was typed was dropped without a word while the card closed as saved).
+TEST_F(ImportBankWindow, TheCardFromThePickerOfAnInvoiceOfAClosedOrderKeepsItsNumberShut)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Заказы set CloseOrder=:Y where ID=:O"))
+        .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+        .bind(QStringLiteral("O"), o1)
+        .exec();
+    TPDEditForm* card = TPDEditForm::Open(desk->Host(), inv1, nullptr, false);
+    settle();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->Number->isEnabled());
+    EXPECT_FALSE(card->Postfix->isEnabled());
+    EXPECT_FALSE(card->PDDate->isEnabled());
+    card->CancelBtn->click();
+    settle();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }

@@ -172,7 +172,12 @@ TEST_P(PaymentOrdersTest, RefusalsComeBeforeAnythingIsWritten)
     PaymentOrderOptions zero = options();
     zero.startNumber = QStringLiteral("0");
     zero.unpaidOnly = false;
-    EXPECT_EQ(po.Plan({row(paid, 6)}, zero).file.orders[0].number, QStringLiteral("0"));
+    const PaymentOrderPlan withPaid = po.Plan({row(paid, 6)}, zero);
+    EXPECT_EQ(withPaid.file.orders[0].number, QStringLiteral("0"));
+    // Taken while paid in full already: told, so that paying it again is asked.
+    ASSERT_EQ(withPaid.paidBefore.size(), 1);
+    EXPECT_EQ(withPaid.paidBefore[0].id, paid);
+    EXPECT_TRUE(po.Plan({row(invoice(w1, 8, 10000, 4000, -1), 8)}, zero).paidBefore.isEmpty());
     ctx.rights().ACCESS_PD_WRK_EDIT = false;
     EXPECT_THROW(po.Plan({row(paid, 6)}, zero), BookingError);
 }

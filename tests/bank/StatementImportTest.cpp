@@ -233,6 +233,65 @@ TEST_P(StatementImportTest, ThePurposeNamesAnInvoiceByItsWholeNumber)
     }
 }
 
+// Numbers of a date, of an amount or of a rate are no invoice numbers: an
+// older invoice of the same sum numbered as the day or the year of the
+// date the purpose writes, or as its VAT rate, is not taken for the one the
+// purpose names.
+TEST_P(StatementImportTest, TheDayYearOrRateOfAPurposeNamesNoInvoice)
+{
+    const int i15 = invoice(north, 15, {20000});
+    const int i12 = invoice(north, 12, {20000});
+    const int i2023 = invoice(north, 2023, {30000});
+    const int i7 = invoice(north, 7, {30000});
+    const int i20 = invoice(north, 20, {40000});
+    const int i8 = invoice(north, 8, {40000});
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    struct Case {
+        std::int64_t amount;
+        QString purpose;
+        int chosen;
+    };
+    const QList<Case> cases = {
+        {20000, QStringLiteral("Оплата по счету № 12 от 15.03.2023"), i12},
+        {20000, QStringLiteral("Оплата по счету № 15 от 12.03.2023"), i15},
+        {30000, QStringLiteral("Оплата по счету 7 от 01.02.2023"), i7},
+        {30000, QStringLiteral("Оплата по счету 2023 от 07.02.2023"), i2023},
+        {40000, QStringLiteral("Оплата по счету № 8, в т.ч. НДС 20% 66.67"), i8},
+        {40000, QStringLiteral("Оплата по счету № 20, сумма 400,00, без НДС"), i20},
+        {40000, QStringLiteral("Оплата по счетам №8,9"), i8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.purpose.toStdString());
+        ImportRow r;
+        r.inn = QStringLiteral("7712345678");
+        r.amount = Money::fromKopecks(c.amount);
+        r.purpose = c.purpose;
+        imp.MatchRow(r, false);
+        EXPECT_EQ(r.invoiceIds, QString::number(c.chosen));
+    }
+}
+
+// The oldest invoices taken for a payment that names none cover it by what
+// they still lack: an invoice paid in part before covers only its rest, and
+// the next one takes what is left (it went unbooked without a word).
+TEST_P(StatementImportTest, TheOldestInvoicesCoverAPaymentByWhatTheyStillLack)
+{
+    const int older = invoice(north, 41, {100000}, 90000);
+    const int next = invoice(north, 42, {50000});
+    const Pay pay{QStringLiteral("7712345678"), QStringLiteral("Север"), QStringLiteral("77"), QStringLiteral("17.03.2023"),
+                  QStringLiteral("600.00"), QStringLiteral("Оплата за услуги")};
+    const Statement st = ReadStatement(statementOf({pay}), Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].invoiceIds, QStringLiteral("%1,%2").arg(older).arg(next));
+    imp.Book(rows, st, nullptr);
+    EXPECT_EQ(paidOf(older), Money::fromKopecks(100000));
+    EXPECT_EQ(paidOf(next), Money::fromKopecks(50000));
+}
+
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
 {
     QList<int> o100, o200, oPart;
@@ -360,6 +419,51 @@ TEST_P(StatementImportTest, PaymentsToPerformersBookTheirInvoices)
     EXPECT_TRUE(orderPaid(order, "ОплатаИсполнителю"));
     // The client side does not take a memorial order.
     EXPECT_TRUE(ReadStatement(statementOf({memorial}, true), Side::Client).rows.isEmpty());
+}
+
+// A performer's invoice without a number of its own, paid in part by a
+// statement: its part payments and the audit name it by its postfix alone.
+TEST_P(StatementImportTest, APartPaymentOfAPerformersInvoiceWithoutANumberNamesItByItsPostfix)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                              {QStringLiteral("ИспПолнНаим"), QStringLiteral("Сидоров Сергей")},
+                                                              {QStringLiteral("ИспИННКПП"), QStringLiteral("772812345678")},
+                                                              {QStringLiteral("Активно"), yes()}});
+    OrderPlan plan;
+    plan.client = north;
+    const int order = addOrder(plan);
+    Query(db(), QStringLiteral("update Оплата set СуммаИсполнителю=300, ОплатаИсполнителю=:N where Заказ_ID=:ID"))
+        .bind(QStringLiteral("N"), no())
+        .bind(QStringLiteral("ID"), order)
+        .exec();
+    const int doc = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                         {QStringLiteral("Исполнитель_ID"), worker},
+                                                         {QStringLiteral("Фир_ID"), 1},
+                                                         {QStringLiteral("НомерДок"), 0},
+                                                         {QStringLiteral("Постфикс"), QStringLiteral("С-5")},
+                                                         {QStringLiteral("ДатаДок"), at(2023, 3, 10)},
+                                                         {QStringLiteral("СуммаДок"), money(30000)},
+                                                         {QStringLiteral("СуммаОплач"), money(0)},
+                                                         {QStringLiteral("Налог"), -1}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("ИспСчет_ID"), doc}});
+    const Pay part{QStringLiteral("772812345678"), QStringLiteral("Сидоров"), QStringLiteral("9"), QStringLiteral("17.03.2023"),
+                   QStringLiteral("100.00"), QStringLiteral("по счету С-5")};
+    const Statement st = ReadStatement(statementOf({part}, true), Side::Worker);
+    StatementImport imp(ctx, Side::Worker, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(imp.Book(rows, st, nullptr).size(), 1);
+    EXPECT_EQ(paidOf(doc, "ИспПлатежи"), Money::fromKopecks(10000));
+    Query byInvoice(db(), QStringLiteral("select Comment from ИспЧастПлат where ИспСчет_ID=:ID"));
+    byInvoice.bind(QStringLiteral("ID"), doc).open();
+    EXPECT_EQ(byInvoice.str(QStringLiteral("Comment")), QStringLiteral("Предоплата по счету № С-5"));
+    Query byOrder(db(), QStringLiteral("select Comment from ВодЧастОпл where Заказ_ID=:ID"));
+    byOrder.bind(QStringLiteral("ID"), order).open();
+    EXPECT_EQ(byOrder.str(QStringLiteral("Comment")), QStringLiteral("Предоплата по счету № С-5"));
+    Query log(db(), QStringLiteral("select Действие from Протокол where Действие like :Что"));
+    log.bind(QStringLiteral("Что"), QStringLiteral("%частичного платежа%")).open();
+    EXPECT_EQ(log.str(QStringLiteral("Действие")), QStringLiteral("Добавление частичного платежа исполнителю по счету № С-5"));
 }
 
 // A payment order paid when it was written out (its own date) and written

@@ -612,4 +612,30 @@ TEST_P(WorkerPDJournalWindow, TheWindowsFitAtBothFontSizes)
     }
 }
 
+// "Отправить @" of a performer's act that has no number of its own: the
+// letter names it by its postfix alone, as the journal shows it, never
+// "Акт № 0А-3".
+TEST_P(WorkerPDJournalWindow, TheLetterNamesADocumentWithoutANumberByItsPostfix)
+{
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    Query(m_db->db(), QStringLiteral("update ИспПлатежи set НомерДок=0, Постфикс='А-3' where ID=:ID")).bind(QStringLiteral("ID"), act).exec();
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспПолнНаим='ООО «Перевозчик» полностью', ИспИННКПП='5012345678', "
+                                     "ИспАдрес='Москва', ИспБанк='Банк', ИспБИК='044525999', ИспРС='40702810000000000001', "
+                                     "ИспКС='30101810000000000999' where ID=:ID"))
+        .bind(QStringLiteral("ID"), worker)
+        .exec();
+    Query(m_db->db(), QStringLiteral("update Фирмы set INNKPP='7701234567/770101001', Address='Москва', BankName='Банк', BIK='044525111', "
+                                     "BankAccount='40702810000000000555', CorAccount='30101810000000000111' where ID=1"))
+        .exec();
+    TWorkerPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    select(j, {act});
+    j->SendBtn->click();
+    workerJournalSettle();
+    ASSERT_EQ(sent.size(), 1) << errors.join(u'|').toStdString()
+                              << (messages->shown.isEmpty() ? std::string() : messages->shown.last().html.toStdString());
+    EXPECT_EQ(sent[0].description, QStringLiteral("Акт № А-3"));
+}
+
 KV_INSTANTIATE_DB_TEST(WorkerPDJournalWindow);

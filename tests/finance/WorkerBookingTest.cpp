@@ -344,6 +344,22 @@ TEST_P(WorkerBookingTest, ThePaymentPurposeFillsTheFirmsTemplate)
     EXPECT_EQ(FormatSumPoint(QStringLiteral("1500")), QStringLiteral("1500.00"));
 }
 
+// A performer's document that has no number of its own (only the text
+// written after it) is named in the purpose by that text, as the journal
+// shows it: "№ УТ-15", not "№ 0УТ-15".
+TEST_P(WorkerBookingTest, ThePaymentPurposeNamesADocumentWithoutANumberByItsPostfix)
+{
+    QList<int> orders;
+    const int bare = documentOf({150000}, &orders, 1, 0, QStringLiteral("УТ-15"));
+    const int numbered = documentOf({100000}, &orders, 1, 16, QStringLiteral("/А"));
+    update(QStringLiteral("ИспПлатежи"), bare, {{QStringLiteral("ДатаДок"), at(2023, 2, 1)}});
+    update(QStringLiteral("ИспПлатежи"), numbered, {{QStringLiteral("ДатаДок"), at(2023, 2, 3)}});
+    EXPECT_EQ(GetPaymentPurpose(ctx, {bare, numbered}, QString(), QStringLiteral("Оплата по счетам $СЧЕТ$")),
+              QStringLiteral("Оплата по счетам № УТ-15 от 01.02.2023, № 16/А от 03.02.2023"));
+    EXPECT_EQ(GetPaymentPurpose(ctx, {bare}, QStringLiteral("Оплата по счету $СЧЕТ$"), QString()),
+              QStringLiteral("Оплата по счету № УТ-15 от 01.02.2023"));
+}
+
 KV_INSTANTIATE_DB_TEST(WorkerBookingTest);
 
 // The documents a performer hands over for an order: a number without a

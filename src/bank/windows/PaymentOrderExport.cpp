@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace kv {
 
 AskSaveFile PaymentOrderFileDialog(QWidget* parent)
@@ -48,10 +50,26 @@ bool ExportPaymentOrders(AppContext& ctx, TChildWindowHost* host, const QList<ba
                                    QStringLiteral("Количество платежных поручений:  <b>%1</b><br><br>Итого на сумму:  <b>%2%3</b>")
                                        .arg(plan.orders.size())
                                        .arg(MoneyToStr(plan.total), ctx.caches().Currency));
-    if (makePayment)
+    if (!makePayment)
+        return true;
+    // An invoice paid before is paid again (its date and its orders' dates
+    // overwritten, its notices sent once more) only when the user says so,
+    // as "Провести оплату" asks.
+    QList<int> pay;
+    for (int id : plan.invoices) {
+        const auto before = std::find_if(plan.paidBefore.cbegin(), plan.paidBefore.cend(),
+                                         [id](const bank::JournalInvoice& j) { return j.id == id; });
+        if (before != plan.paidBefore.cend()
+            && !ctx.messages().AskQuestion(QStringLiteral("Уже оплачен"),
+                                           QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
+                                               .arg(before->number.toHtmlEscaped())))
+            continue;
+        pay << id;
+    }
+    if (!pay.isEmpty())
         RunBookingCommand(ctx, [&] {
             PaymentBooking booking(ctx, BookSide::Worker);
-            SendBookingNotices(host, booking.PayInvoices(plan.invoices, options.payDate, std::nullopt));
+            SendBookingNotices(host, booking.PayInvoices(pay, options.payDate, std::nullopt));
         });
     return true;
 }

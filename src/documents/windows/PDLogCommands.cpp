@@ -516,7 +516,10 @@ bool TPDLogForm::OpenBtnClick(Output how)
                 if (how == Output::Send) {
                     if (!doc.file.isEmpty())
                         files << doc.file;
-                    descriptions << PDLog::KindName(row->kind) + QStringLiteral(" № ") + QString::number(row->number) + row->postfix;
+                    // A performer's document without a number of its own
+                    // goes by its postfix alone, as the journal shows it.
+                    descriptions << PDLog::KindName(row->kind) + QStringLiteral(" № ")
+                                        + (workers ? row->numberText : QString::number(row->number) + row->postfix);
                     sent << *row;
                 }
             } catch (const DocumentError& e) {

@@ -211,7 +211,10 @@ void TPDEditForm::LoadCard(const PDCardData& d, bool fromJournal)
         // The marks move up into the room of the payment; the card is lower.
         ui::SetDesignedSize(this, {440, 200});
     }
-    if (fromJournal && d.closedOrder)
+    // An order that carries the document is closed: its number, postfix and
+    // date stay as they are (the save keeps them), from whichever window the
+    // card was opened.
+    if (d.closedOrder)
         for (QWidget* w : std::initializer_list<QWidget*>{Number, Postfix, PDDate})
             w->setEnabled(false);
     setWindowTitle(PDCard(ctx(), m_side).Caption(d));
