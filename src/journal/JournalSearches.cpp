@@ -1,5 +1,6 @@
 #include "journal/JournalSearches.h"
 
+#include "journal/JournalCells.h"
 #include "journal/JournalTable.h"
 #include "journal/OrdersFilter.h"
 #include "platform/db/Database.h"
@@ -448,13 +449,28 @@ bool CellMatches(const QString& cellHtml, const QString& word, bool whole, bool 
     return text.contains(word, cs);
 }
 
+QString JournalSearchText(const JournalTable& rows, int row, int position, const JournalNumberLook& look)
+{
+    QString text = rows.text(row, position);
+    if (!text.isEmpty())
+        return text;
+    // A number cell keeps no text: the grid writes its number.
+    const JournalCell c = rows.cell(row, position);
+    switch (c.type) {
+    case JournalCell::Type::Integer: return QString::number(qint64(c.number));
+    case JournalCell::Type::Number:
+        return FormatJournalNumber(c.number, look.thousands, look.noKopecks).replace(QChar(0x00A0), u' ');
+    default: return text;
+    }
+}
+
 QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& positions, const QString& word, bool whole,
-                               bool matchCase)
+                               bool matchCase, const JournalNumberLook& look)
 {
     QList<int> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         for (int p : positions) {
-            if (CellMatches(rows.text(r, p), word, whole, matchCase)) {
+            if (CellMatches(JournalSearchText(rows, r, p, look), word, whole, matchCase)) {
                 out << r;
                 break;
             }
@@ -463,11 +479,11 @@ QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& posit
     return out;
 }
 
-QStringList JournalColumnValues(const JournalTable& rows, int position)
+QStringList JournalColumnValues(const JournalTable& rows, int position, const JournalNumberLook& look)
 {
     QStringList values;
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const QString v = PlainCellText(rows.text(r, position)).trimmed();
+        const QString v = PlainCellText(JournalSearchText(rows, r, position, look)).trimmed();
         if (!v.isEmpty() && !values.contains(v))
             values << v;
     }
@@ -487,7 +503,8 @@ QStringList ValueSuggestions(const QStringList& values, const QString& word, int
 }
 
 std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, const QList<int>& positions, int row,
-                                                    int position, const QString& word, bool whole, bool matchCase)
+                                                    int position, const QString& word, bool whole, bool matchCase,
+                                                    const JournalNumberLook& look)
 {
     if (positions.isEmpty() || rows.rowCount() == 0)
         return std::nullopt;
@@ -500,7 +517,7 @@ std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, co
             if (++r >= rows.rowCount())
                 r = 0;
         }
-        if (CellMatches(rows.text(r, positions[i]), word, whole, matchCase))
+        if (CellMatches(JournalSearchText(rows, r, positions[i], look), word, whole, matchCase))
             return std::make_pair(r, positions[i]);
     }
     return std::nullopt;

@@ -74,18 +74,28 @@ bool CellMatches(const QString& cellHtml, const QString& word, bool whole, bool 
 
 class JournalTable;
 
+// How the grid shows the numbers of its cells (thousands apart, no kopecks).
+struct JournalNumberLook {
+    bool thousands = false;
+    bool noKopecks = false;
+};
+// The text of a cell that a search meets: its own text, or a number cell's
+// number as the grid shows it (the thousands parted by plain blanks).
+QString JournalSearchText(const JournalTable& rows, int row, int position, const JournalNumberLook& look = {});
+
 // The rows of the journal with a cell that matches the word, in the given
 // positions (1..77).
 QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& positions, const QString& word, bool whole,
-                               bool matchCase);
+                               bool matchCase, const JournalNumberLook& look = {});
 // The distinct non-empty trimmed texts of a position, in row order.
-QStringList JournalColumnValues(const JournalTable& rows, int position);
+QStringList JournalColumnValues(const JournalTable& rows, int position, const JournalNumberLook& look = {});
 // The first `limit` values that contain the word, letter case ignored.
 QStringList ValueSuggestions(const QStringList& values, const QString& word, int limit = 3);
 // The cell after (row, position) in row order, then left to right over the
 // positions, that matches; wraps round to the first row once. Nothing when
 // no cell matches.
 std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, const QList<int>& positions, int row,
-                                                    int position, const QString& word, bool whole, bool matchCase);
+                                                    int position, const QString& word, bool whole, bool matchCase,
+                                                    const JournalNumberLook& look = {});
 
 }  // namespace kv

@@ -505,6 +505,21 @@ TEST_P(FilterWindows, SearchInTheJournal)
     settleFilter();
     EXPECT_EQ(shown(), kUnfiltered);
 
+    // An order's number is found in the column "№", as the grid shows it.
+    desk->Command(cmd::FindBtn)->trigger();
+    settleFilter();
+    s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    s->ChooseColumn(QStringLiteral(" №"));
+    EXPECT_EQ(s->SearchField->currentText(), "№");
+    s->WholeWordOption->setChecked(true);
+    s->SearchWord->setText(QStringLiteral("4"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), (QList<qint64>{4}));
+    s->CancelBtn->click();
+    settleFilter();
+    EXPECT_EQ(shown(), kUnfiltered);
+
     // The cursor mode: every row stays, the cursor goes to the next hit.
     desk->Command(cmd::FindBtn)->trigger();
     settleFilter();

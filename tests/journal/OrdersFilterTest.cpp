@@ -578,3 +578,37 @@ TEST(JournalGridSearch, RowsCellsAndSuggestions)
     EXPECT_EQ(NextMatchingCell(t, both, 2, 2, QStringLiteral("москва"), false, false), Cell(0, 2));
     EXPECT_FALSE(NextMatchingCell(t, both, 0, 1, QStringLiteral("Казань"), false, false).has_value());
 }
+
+// The order numbers, sums and counts of the journal are found as the grid
+// shows them: a number cell is searched by its shown text.
+TEST(JournalGridSearch, NumberCellsAreFoundAsShown)
+{
+    JournalTable t;
+    std::array<bool, kJournalKindCount + 1> written{};
+    written[1] = written[2] = true;
+    t.setLayout(written);
+    const std::pair<qint64, double> cells[] = {{125, 1500}, {1250, 2750.5}, {7, 125}};
+    for (int r = 0; r < 3; ++r) {
+        JournalTable::RowBuilder b = t.newRow(cells[r].first);
+        JournalCell id, sum;
+        id.type = JournalCell::Type::Integer;
+        id.number = double(cells[r].first);
+        sum.type = JournalCell::Type::Number;
+        sum.number = cells[r].second;
+        b.set(1, id);
+        b.set(2, sum);
+        t.append(b);
+    }
+    EXPECT_EQ(JournalRowsMatching(t, {1}, QStringLiteral("125"), true, false), (QList<int>{0}));
+    EXPECT_EQ(JournalRowsMatching(t, {1}, QStringLiteral("125"), false, false), (QList<int>{0, 1}));
+    EXPECT_EQ(JournalRowsMatching(t, {1, 2}, QStringLiteral("125"), false, false), (QList<int>{0, 1, 2}));
+    const JournalNumberLook plain;
+    EXPECT_EQ(JournalRowsMatching(t, {2}, QStringLiteral("2750,50"), true, false, plain), (QList<int>{1}));
+    const JournalNumberLook rounded{false, true};
+    EXPECT_EQ(JournalRowsMatching(t, {2}, QStringLiteral("1500"), true, false, rounded), (QList<int>{0}));
+    EXPECT_EQ(JournalColumnValues(t, 1), (QStringList{QStringLiteral("125"), QStringLiteral("1250"), QStringLiteral("7")}));
+    EXPECT_EQ(JournalColumnValues(t, 2, rounded), (QStringList{QStringLiteral("1500"), QStringLiteral("2751"), QStringLiteral("125")}));
+    using Cell = std::pair<int, int>;
+    EXPECT_EQ(NextMatchingCell(t, {1, 2}, 0, 1, QStringLiteral("125"), false, false), Cell(1, 1));
+    EXPECT_EQ(NextMatchingCell(t, {1, 2}, 1, 1, QStringLiteral("125"), false, false), Cell(2, 2));
+}
