@@ -158,8 +158,11 @@ std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& v, qin
     case 58: return markOnDay(QStringLiteral("Оплата.ОплатаКлиента"), QStringLiteral("Оплата.ОплКлтДата"), day);
     case 59: return markOnDay(QStringLiteral("Оплата.ОплатаИсполнителю"), QStringLiteral("Оплата.ОплИспДата"), day);
     case 60:
-        return empty ? noneOf(QStringLiteral("Заказы.Состояние_ID"))
-                     : byName(QStringLiteral("Заказы.Состояние_ID"), QStringLiteral("Состояния"), QStringLiteral("Состояние"), v);
+        // A narrow cell shows a coloured status or a closed order without
+        // its name: the status is the current order's own, none or some.
+        return sql(QStringLiteral("coalesce(Заказы.Состояние_ID,0)=coalesce((select Состояние_ID from Заказы where ID="))
+            .addValue(QStringLiteral("Заказ"), orderId)
+            .add(QStringLiteral("),0)"));
     case 63:
         return byName(QStringLiteral("Заказы.ФирмаИсп_ID"), QStringLiteral("Фирмы"), QStringLiteral("Firm"), v, QStringLiteral("Active=1"));
     case 64:

@@ -25,6 +25,7 @@ class Database;
 // its order; `docKind` the document kind chosen for the event-date columns
 // 74 and 75, 0 none). Nothing for kinds that do not filter (the menus of
 // kinds 1 and 2 included) and for an event-date column without its kind.
+// The status column goes by the current order's status, not by its cell.
 std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& value, qint64 orderId, int docKind);
 
 // The number search of the ribbon: 1 an order's number, 2 a client invoice's

@@ -419,6 +419,10 @@ TEST_P(OrdersFilterDb, QuickFilterPerColumnKind)
         {49, "10.02.2024 12:00", 1, {1}},
         {60, "Новый", 1, {1, 3}},
         {60, "", 2, {2, 5, 6}},
+        // A narrow cell of a coloured status or of a closed order shows no
+        // name: the order's own status leaves its orders all the same.
+        {60, "", 1, {1, 3}},
+        {60, "", 4, {4}},
         {65, "05.03.2024  09:00", 1, {1, 6}},
         {35, "20.03.2024", 4, {4}},
         {35, "", 1, {1, 2, 3, 5, 6}},
