@@ -97,8 +97,17 @@ std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& v, qin
     case 6: return byName(QStringLiteral("Заказы.Клиент_ID"), QStringLiteral("Клиенты"), QStringLiteral("Организация"), v);
     case 8: return byName(QStringLiteral("Заказы.Заказчик_ID"), QStringLiteral("Заказчики"), QStringLiteral("ФИО"), v);
     case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19: {
-        const QString column = QStringLiteral("Заказы.") + QString::fromUtf8(kOrderTexts[kind - 10]);
-        return SqlCondition::equals(column, QStringLiteral("Значение"), textValue(v));
+        const QString name = QString::fromUtf8(kOrderTexts[kind - 10]);
+        const QString column = QStringLiteral("Заказы.") + name;
+        if (kind > 11)
+            return SqlCondition::equals(column, QStringLiteral("Значение"), textValue(v));
+        // A route cell shows its text cleaned of empty entries and trailing
+        // separators: the current order's stored text counts as well.
+        return sql(QStringLiteral("("))
+            .add(SqlCondition::equals(column, QStringLiteral("Значение"), textValue(v)))
+            .add(QStringLiteral(" or ") + column + QStringLiteral("=(select ") + name + QStringLiteral(" from Заказы where ID="))
+            .addValue(QStringLiteral("Заказ"), orderId)
+            .add(QStringLiteral("))"));
     }
     case 20: return byName(QStringLiteral("Заказы.Исполнитель_ID"), QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), v);
     case 22: return byName(QStringLiteral("Заказы.ТипТС_ID"), QStringLiteral("ТС"), QStringLiteral("Наименование"), v);

@@ -4,6 +4,7 @@
 // and pieces of SQL find their literal match or nothing.
 #include "FilterFixture.h"
 #include "journal/FilterPresets.h"
+#include "journal/JournalCells.h"
 #include "journal/JournalSearches.h"
 #include "journal/JournalTable.h"
 #include "journal/OrdersFilter.h"
@@ -434,6 +435,18 @@ TEST_P(OrdersFilterDb, QuickFilterPerColumnKind)
         const std::optional<SqlCondition> cond = QuickFilterCondition(c.kind, QString::fromUtf8(c.value), c.order, 0);
         ASSERT_TRUE(cond.has_value());
         EXPECT_EQ(ordersWhere(db(), *cond), c.expected);
+    }
+    // A route cell shows its text cleaned of empty entries and trailing
+    // separators: the order of the cell is among the orders left.
+    db().exec(QStringLiteral("update Заказы set Загрузка='Тула; ', Разгрузка='Орел ; ; Курск; ' where ID=6"));
+    db().exec(QStringLiteral("update Заказы set Загрузка='Тула' where ID=5"));
+    for (const auto& [kind, raw, expected] :
+         {std::tuple{10, "Тула; ", QList<qint64>{5, 6}}, std::tuple{11, "Орел ; ; Курск; ", QList<qint64>{6}}}) {
+        const QString shown = CleanRouteText(QString::fromUtf8(raw));
+        SCOPED_TRACE(shown.toStdString());
+        const std::optional<SqlCondition> cond = QuickFilterCondition(kind, shown, 6, 0);
+        ASSERT_TRUE(cond.has_value());
+        EXPECT_EQ(ordersWhere(db(), *cond), expected);
     }
     // Kinds that do not filter, and an event-date column without its document kind.
     for (int kind : {1, 2, 3, 9, 33, 77, 74, 75})
