@@ -252,8 +252,13 @@ QList<qint64> SearchOrdersByDocument(db::Database& db, DocumentArea area, const 
                 found << id;
         }
     };
-    // The four payment documents of a side, each of its own kind.
+    // The four payment documents of a side, each of its own kind. A text
+    // that begins with no number names no document (those kept without a
+    // number hold 0).
+    static const QRegularExpression numbered(QStringLiteral("^\\s*[+-]?\\d"));
     auto documents = [&](const QString& prefix, const QString& table) {
+        if (!numbered.match(text).hasMatch())
+            return;
         const char* const refs[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
         for (int kind = 1; kind <= 4; ++kind) {
             db::Query q(db, QStringLiteral("select ID from Заказы where ") + prefix + QString::fromUtf8(refs[kind - 1])

@@ -46,8 +46,9 @@ enum class DocumentArea {
 // The number of a document's text: the leading digits after blanks and a
 // sign; 0 when there are none ("15/2" is 15).
 qlonglong LeadingNumber(const QString& text);
-// The orders found, without repeats, in the order found. Database errors
-// reach the caller.
+// The orders found, without repeats, in the order found; a text without a
+// leading number finds no payment document. Database errors reach the
+// caller.
 QList<qint64> SearchOrdersByDocument(db::Database& db, DocumentArea area, const QString& text);
 
 // A keyword suggestion: its title and the condition of its chip.

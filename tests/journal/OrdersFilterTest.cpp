@@ -506,6 +506,20 @@ TEST_P(OrdersFilterDb, NumberAndDocumentSearches)
     }
     EXPECT_EQ(LeadingNumber(QStringLiteral("  -15/2")), -15);
     EXPECT_EQ(LeadingNumber(QStringLiteral("№15")), 0);
+
+    // A text without a number finds no payment document, not those kept
+    // without a number (0); a typed 0 finds them.
+    auto unnumbered = [&](const QString& table, int kind) {
+        db::Query q(db(), QStringLiteral("insert into %1 (ПлатДок, НомерДок, Постфикс) values (:K, 0, :P)").arg(table));
+        q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("P"), QStringLiteral("")).exec();
+        return q.lastInsertId();
+    };
+    db().exec(QStringLiteral("update Заказы set ИспСчет_ID=%1 where ID=5").arg(unnumbered(QStringLiteral("ИспПлатежи"), 1)));
+    db().exec(QStringLiteral("update Заказы set Акт_ID=%1 where ID=6").arg(unnumbered(QStringLiteral("Платежи"), 3)));
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::WorkerDocuments, QStringLiteral("СФ-А")), QList<qint64>{});
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::ClientDocuments, QStringLiteral("№15")), QList<qint64>{});
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::WorkerDocuments, QStringLiteral("0")), QList<qint64>{5});
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::ClientDocuments, QStringLiteral(" 0/1")), QList<qint64>{6});
 }
 
 // Keyword suggestions: at most 16, clients first; a chip's condition leaves
