@@ -30,6 +30,7 @@
 
 #include <QFileInfo>
 #include <QAction>
+#include <QTest>
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
@@ -334,6 +335,25 @@ TEST_P(BulkWindows, TrashTakesAnOrderInShowsItRestoresItAndEmpties)
     run(cmd::CleanTrashBtn);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Заказы where ID=7")).toInt(), 0);
     EXPECT_NE(journal->Journal().FilterType, int(Trash)) << "an emptied trash view is left";
+    EXPECT_FALSE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
+}
+
+// Esc on the journal leaves the trash view as "Отменить фильтр" does: the
+// ribbon's commands come back with the orders.
+TEST_P(BulkWindows, EscLeavesTheTrashViewWithTheRibbonAsItWas)
+{
+    QAction* status = desk->Command(cmd::SetStatusBtn);
+    ASSERT_TRUE(status->isEnabled());
+    run(cmd::TrashFilterBtn);
+    ASSERT_EQ(journal->Journal().FilterType, int(Trash));
+    ASSERT_FALSE(status->isEnabled());
+    ASSERT_TRUE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
+    journal->Grid->setFocus();
+    QTest::keyClick(journal->Grid, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(journal->Journal().FilterType, int(NoFilter));
+    EXPECT_EQ(journal->Journal().rows.rowCount(), 4);
+    EXPECT_TRUE(status->isEnabled());
     EXPECT_FALSE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
 }
 
