@@ -1,5 +1,6 @@
 #include "journal/JournalSearches.h"
 
+#include "journal/JournalCells.h"
 #include "journal/JournalTable.h"
 #include "journal/OrdersFilter.h"
 #include "platform/db/Database.h"
@@ -96,8 +97,17 @@ std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& v, qin
     case 6: return byName(QStringLiteral("Заказы.Клиент_ID"), QStringLiteral("Клиенты"), QStringLiteral("Организация"), v);
     case 8: return byName(QStringLiteral("Заказы.Заказчик_ID"), QStringLiteral("Заказчики"), QStringLiteral("ФИО"), v);
     case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19: {
-        const QString column = QStringLiteral("Заказы.") + QString::fromUtf8(kOrderTexts[kind - 10]);
-        return SqlCondition::equals(column, QStringLiteral("Значение"), textValue(v));
+        const QString name = QString::fromUtf8(kOrderTexts[kind - 10]);
+        const QString column = QStringLiteral("Заказы.") + name;
+        if (kind > 11)
+            return SqlCondition::equals(column, QStringLiteral("Значение"), textValue(v));
+        // A route cell shows its text cleaned of empty entries and trailing
+        // separators: the current order's stored text counts as well.
+        return sql(QStringLiteral("("))
+            .add(SqlCondition::equals(column, QStringLiteral("Значение"), textValue(v)))
+            .add(QStringLiteral(" or ") + column + QStringLiteral("=(select ") + name + QStringLiteral(" from Заказы where ID="))
+            .addValue(QStringLiteral("Заказ"), orderId)
+            .add(QStringLiteral("))"));
     }
     case 20: return byName(QStringLiteral("Заказы.Исполнитель_ID"), QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), v);
     case 22: return byName(QStringLiteral("Заказы.ТипТС_ID"), QStringLiteral("ТС"), QStringLiteral("Наименование"), v);
@@ -157,8 +167,11 @@ std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& v, qin
     case 58: return markOnDay(QStringLiteral("Оплата.ОплатаКлиента"), QStringLiteral("Оплата.ОплКлтДата"), day);
     case 59: return markOnDay(QStringLiteral("Оплата.ОплатаИсполнителю"), QStringLiteral("Оплата.ОплИспДата"), day);
     case 60:
-        return empty ? noneOf(QStringLiteral("Заказы.Состояние_ID"))
-                     : byName(QStringLiteral("Заказы.Состояние_ID"), QStringLiteral("Состояния"), QStringLiteral("Состояние"), v);
+        // A narrow cell shows a coloured status or a closed order without
+        // its name: the status is the current order's own, none or some.
+        return sql(QStringLiteral("coalesce(Заказы.Состояние_ID,0)=coalesce((select Состояние_ID from Заказы where ID="))
+            .addValue(QStringLiteral("Заказ"), orderId)
+            .add(QStringLiteral("),0)"));
     case 63:
         return byName(QStringLiteral("Заказы.ФирмаИсп_ID"), QStringLiteral("Фирмы"), QStringLiteral("Firm"), v, QStringLiteral("Active=1"));
     case 64:
@@ -239,8 +252,13 @@ QList<qint64> SearchOrdersByDocument(db::Database& db, DocumentArea area, const 
                 found << id;
         }
     };
-    // The four payment documents of a side, each of its own kind.
+    // The four payment documents of a side, each of its own kind. A text
+    // that begins with no number names no document (those kept without a
+    // number hold 0).
+    static const QRegularExpression numbered(QStringLiteral("^\\s*[+-]?\\d"));
     auto documents = [&](const QString& prefix, const QString& table) {
+        if (!numbered.match(text).hasMatch())
+            return;
         const char* const refs[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
         for (int kind = 1; kind <= 4; ++kind) {
             db::Query q(db, QStringLiteral("select ID from Заказы where ") + prefix + QString::fromUtf8(refs[kind - 1])
@@ -448,13 +466,28 @@ bool CellMatches(const QString& cellHtml, const QString& word, bool whole, bool 
     return text.contains(word, cs);
 }
 
+QString JournalSearchText(const JournalTable& rows, int row, int position, const JournalNumberLook& look)
+{
+    QString text = rows.text(row, position);
+    if (!text.isEmpty())
+        return text;
+    // A number cell keeps no text: the grid writes its number.
+    const JournalCell c = rows.cell(row, position);
+    switch (c.type) {
+    case JournalCell::Type::Integer: return QString::number(qint64(c.number));
+    case JournalCell::Type::Number:
+        return FormatJournalNumber(c.number, look.thousands, look.noKopecks).replace(QChar(0x00A0), u' ');
+    default: return text;
+    }
+}
+
 QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& positions, const QString& word, bool whole,
-                               bool matchCase)
+                               bool matchCase, const JournalNumberLook& look)
 {
     QList<int> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         for (int p : positions) {
-            if (CellMatches(rows.text(r, p), word, whole, matchCase)) {
+            if (CellMatches(JournalSearchText(rows, r, p, look), word, whole, matchCase)) {
                 out << r;
                 break;
             }
@@ -463,11 +496,11 @@ QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& posit
     return out;
 }
 
-QStringList JournalColumnValues(const JournalTable& rows, int position)
+QStringList JournalColumnValues(const JournalTable& rows, int position, const JournalNumberLook& look)
 {
     QStringList values;
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const QString v = PlainCellText(rows.text(r, position)).trimmed();
+        const QString v = PlainCellText(JournalSearchText(rows, r, position, look)).trimmed();
         if (!v.isEmpty() && !values.contains(v))
             values << v;
     }
@@ -487,7 +520,8 @@ QStringList ValueSuggestions(const QStringList& values, const QString& word, int
 }
 
 std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, const QList<int>& positions, int row,
-                                                    int position, const QString& word, bool whole, bool matchCase)
+                                                    int position, const QString& word, bool whole, bool matchCase,
+                                                    const JournalNumberLook& look)
 {
     if (positions.isEmpty() || rows.rowCount() == 0)
         return std::nullopt;
@@ -500,7 +534,7 @@ std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, co
             if (++r >= rows.rowCount())
                 r = 0;
         }
-        if (CellMatches(rows.text(r, positions[i]), word, whole, matchCase))
+        if (CellMatches(JournalSearchText(rows, r, positions[i], look), word, whole, matchCase))
             return std::make_pair(r, positions[i]);
     }
     return std::nullopt;

@@ -25,6 +25,7 @@ class Database;
 // its order; `docKind` the document kind chosen for the event-date columns
 // 74 and 75, 0 none). Nothing for kinds that do not filter (the menus of
 // kinds 1 and 2 included) and for an event-date column without its kind.
+// The status column goes by the current order's status, not by its cell.
 std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& value, qint64 orderId, int docKind);
 
 // The number search of the ribbon: 1 an order's number, 2 a client invoice's
@@ -45,8 +46,9 @@ enum class DocumentArea {
 // The number of a document's text: the leading digits after blanks and a
 // sign; 0 when there are none ("15/2" is 15).
 qlonglong LeadingNumber(const QString& text);
-// The orders found, without repeats, in the order found. Database errors
-// reach the caller.
+// The orders found, without repeats, in the order found; a text without a
+// leading number finds no payment document. Database errors reach the
+// caller.
 QList<qint64> SearchOrdersByDocument(db::Database& db, DocumentArea area, const QString& text);
 
 // A keyword suggestion: its title and the condition of its chip.
@@ -74,18 +76,28 @@ bool CellMatches(const QString& cellHtml, const QString& word, bool whole, bool 
 
 class JournalTable;
 
+// How the grid shows the numbers of its cells (thousands apart, no kopecks).
+struct JournalNumberLook {
+    bool thousands = false;
+    bool noKopecks = false;
+};
+// The text of a cell that a search meets: its own text, or a number cell's
+// number as the grid shows it (the thousands parted by plain blanks).
+QString JournalSearchText(const JournalTable& rows, int row, int position, const JournalNumberLook& look = {});
+
 // The rows of the journal with a cell that matches the word, in the given
 // positions (1..77).
 QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& positions, const QString& word, bool whole,
-                               bool matchCase);
+                               bool matchCase, const JournalNumberLook& look = {});
 // The distinct non-empty trimmed texts of a position, in row order.
-QStringList JournalColumnValues(const JournalTable& rows, int position);
+QStringList JournalColumnValues(const JournalTable& rows, int position, const JournalNumberLook& look = {});
 // The first `limit` values that contain the word, letter case ignored.
 QStringList ValueSuggestions(const QStringList& values, const QString& word, int limit = 3);
 // The cell after (row, position) in row order, then left to right over the
 // positions, that matches; wraps round to the first row once. Nothing when
 // no cell matches.
 std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, const QList<int>& positions, int row,
-                                                    int position, const QString& word, bool whole, bool matchCase);
+                                                    int position, const QString& word, bool whole, bool matchCase,
+                                                    const JournalNumberLook& look = {});
 
 }  // namespace kv

@@ -464,6 +464,35 @@ TEST_P(FilterWindows, QuickFilterNumberSearchAndChips)
     EXPECT_FALSE(bar->isVisible());
 }
 
+// A narrow status column shows a coloured status as a square without its
+// name: a header click there keeps the orders of the current order's status.
+TEST_P(FilterWindows, QuickFilterOnANarrowStatusColumn)
+{
+    ctx.db().exec(QStringLiteral("update Состояния set StateColor='clRed' where Состояние='Новый'"));
+    ctx.db().exec(QStringLiteral("update Состояния set StateColor='clBlue' where Состояние='Старый'"));
+    journal->Journal().settings().SortType = 2;
+    journal->Journal().settings().UseOrderState = true;
+    JournalColumnSet& columns = journal->Journal().columns();
+    const int status = columns.GetColumnIndex(60);
+    ASSERT_GT(status, 0);
+    columns.ColShow[std::size_t(status)] = true;
+    columns.ColSize[std::size_t(status)] = 40;
+    journal->LoadData();
+    settleFilter();
+    ASSERT_EQ(listedOrders(journal), kUnfiltered);
+    const int row = journal->Journal().rows.findOrder(1);
+    ASSERT_TRUE(journal->Journal().rows.cell(row, status).shape.has_value());
+    journal->Grid->SelectRow(row);
+    journal->GridClickHeader(status);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 3}));
+    EXPECT_EQ(journal->Journal().FilterType, QuickSelection);
+    // Every row now holds that status: the second click shows all again.
+    journal->Grid->SelectRow(0);
+    journal->GridClickHeader(status);
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);
+    EXPECT_EQ(journal->Journal().FilterType, NoFilter);
+}
+
 // "Найти в журнале": the rows with the word stay, the others come back when
 // the window closes; the cursor mode moves from hit to hit.
 TEST_P(FilterWindows, SearchInTheJournal)
@@ -501,6 +530,21 @@ TEST_P(FilterWindows, SearchInTheJournal)
     s->SearchWord->setText(QStringLiteral("ЕТ"));
     s->ApplyBtn->click();
     EXPECT_EQ(shown(), (QList<qint64>{5}));
+    s->CancelBtn->click();
+    settleFilter();
+    EXPECT_EQ(shown(), kUnfiltered);
+
+    // An order's number is found in the column "№", as the grid shows it.
+    desk->Command(cmd::FindBtn)->trigger();
+    settleFilter();
+    s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    s->ChooseColumn(QStringLiteral(" №"));
+    EXPECT_EQ(s->SearchField->currentText(), "№");
+    s->WholeWordOption->setChecked(true);
+    s->SearchWord->setText(QStringLiteral("4"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), (QList<qint64>{4}));
     s->CancelBtn->click();
     settleFilter();
     EXPECT_EQ(shown(), kUnfiltered);

@@ -4,6 +4,7 @@
 // and pieces of SQL find their literal match or nothing.
 #include "FilterFixture.h"
 #include "journal/FilterPresets.h"
+#include "journal/JournalCells.h"
 #include "journal/JournalSearches.h"
 #include "journal/JournalTable.h"
 #include "journal/OrdersFilter.h"
@@ -419,6 +420,10 @@ TEST_P(OrdersFilterDb, QuickFilterPerColumnKind)
         {49, "10.02.2024 12:00", 1, {1}},
         {60, "Новый", 1, {1, 3}},
         {60, "", 2, {2, 5, 6}},
+        // A narrow cell of a coloured status or of a closed order shows no
+        // name: the order's own status leaves its orders all the same.
+        {60, "", 1, {1, 3}},
+        {60, "", 4, {4}},
         {65, "05.03.2024  09:00", 1, {1, 6}},
         {35, "20.03.2024", 4, {4}},
         {35, "", 1, {1, 2, 3, 5, 6}},
@@ -430,6 +435,18 @@ TEST_P(OrdersFilterDb, QuickFilterPerColumnKind)
         const std::optional<SqlCondition> cond = QuickFilterCondition(c.kind, QString::fromUtf8(c.value), c.order, 0);
         ASSERT_TRUE(cond.has_value());
         EXPECT_EQ(ordersWhere(db(), *cond), c.expected);
+    }
+    // A route cell shows its text cleaned of empty entries and trailing
+    // separators: the order of the cell is among the orders left.
+    db().exec(QStringLiteral("update Заказы set Загрузка='Тула; ', Разгрузка='Орел ; ; Курск; ' where ID=6"));
+    db().exec(QStringLiteral("update Заказы set Загрузка='Тула' where ID=5"));
+    for (const auto& [kind, raw, expected] :
+         {std::tuple{10, "Тула; ", QList<qint64>{5, 6}}, std::tuple{11, "Орел ; ; Курск; ", QList<qint64>{6}}}) {
+        const QString shown = CleanRouteText(QString::fromUtf8(raw));
+        SCOPED_TRACE(shown.toStdString());
+        const std::optional<SqlCondition> cond = QuickFilterCondition(kind, shown, 6, 0);
+        ASSERT_TRUE(cond.has_value());
+        EXPECT_EQ(ordersWhere(db(), *cond), expected);
     }
     // Kinds that do not filter, and an event-date column without its document kind.
     for (int kind : {1, 2, 3, 9, 33, 77, 74, 75})
@@ -489,6 +506,20 @@ TEST_P(OrdersFilterDb, NumberAndDocumentSearches)
     }
     EXPECT_EQ(LeadingNumber(QStringLiteral("  -15/2")), -15);
     EXPECT_EQ(LeadingNumber(QStringLiteral("№15")), 0);
+
+    // A text without a number finds no payment document, not those kept
+    // without a number (0); a typed 0 finds them.
+    auto unnumbered = [&](const QString& table, int kind) {
+        db::Query q(db(), QStringLiteral("insert into %1 (ПлатДок, НомерДок, Постфикс) values (:K, 0, :P)").arg(table));
+        q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("P"), QStringLiteral("")).exec();
+        return q.lastInsertId();
+    };
+    db().exec(QStringLiteral("update Заказы set ИспСчет_ID=%1 where ID=5").arg(unnumbered(QStringLiteral("ИспПлатежи"), 1)));
+    db().exec(QStringLiteral("update Заказы set Акт_ID=%1 where ID=6").arg(unnumbered(QStringLiteral("Платежи"), 3)));
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::WorkerDocuments, QStringLiteral("СФ-А")), QList<qint64>{});
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::ClientDocuments, QStringLiteral("№15")), QList<qint64>{});
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::WorkerDocuments, QStringLiteral("0")), QList<qint64>{5});
+    EXPECT_EQ(SearchOrdersByDocument(db(), DocumentArea::ClientDocuments, QStringLiteral(" 0/1")), QList<qint64>{6});
 }
 
 // Keyword suggestions: at most 16, clients first; a chip's condition leaves
@@ -577,4 +608,38 @@ TEST(JournalGridSearch, RowsCellsAndSuggestions)
     EXPECT_EQ(NextMatchingCell(t, both, 0, 2, QStringLiteral("москва"), false, false), Cell(2, 2));
     EXPECT_EQ(NextMatchingCell(t, both, 2, 2, QStringLiteral("москва"), false, false), Cell(0, 2));
     EXPECT_FALSE(NextMatchingCell(t, both, 0, 1, QStringLiteral("Казань"), false, false).has_value());
+}
+
+// The order numbers, sums and counts of the journal are found as the grid
+// shows them: a number cell is searched by its shown text.
+TEST(JournalGridSearch, NumberCellsAreFoundAsShown)
+{
+    JournalTable t;
+    std::array<bool, kJournalKindCount + 1> written{};
+    written[1] = written[2] = true;
+    t.setLayout(written);
+    const std::pair<qint64, double> cells[] = {{125, 1500}, {1250, 2750.5}, {7, 125}};
+    for (int r = 0; r < 3; ++r) {
+        JournalTable::RowBuilder b = t.newRow(cells[r].first);
+        JournalCell id, sum;
+        id.type = JournalCell::Type::Integer;
+        id.number = double(cells[r].first);
+        sum.type = JournalCell::Type::Number;
+        sum.number = cells[r].second;
+        b.set(1, id);
+        b.set(2, sum);
+        t.append(b);
+    }
+    EXPECT_EQ(JournalRowsMatching(t, {1}, QStringLiteral("125"), true, false), (QList<int>{0}));
+    EXPECT_EQ(JournalRowsMatching(t, {1}, QStringLiteral("125"), false, false), (QList<int>{0, 1}));
+    EXPECT_EQ(JournalRowsMatching(t, {1, 2}, QStringLiteral("125"), false, false), (QList<int>{0, 1, 2}));
+    const JournalNumberLook plain;
+    EXPECT_EQ(JournalRowsMatching(t, {2}, QStringLiteral("2750,50"), true, false, plain), (QList<int>{1}));
+    const JournalNumberLook rounded{false, true};
+    EXPECT_EQ(JournalRowsMatching(t, {2}, QStringLiteral("1500"), true, false, rounded), (QList<int>{0}));
+    EXPECT_EQ(JournalColumnValues(t, 1), (QStringList{QStringLiteral("125"), QStringLiteral("1250"), QStringLiteral("7")}));
+    EXPECT_EQ(JournalColumnValues(t, 2, rounded), (QStringList{QStringLiteral("1500"), QStringLiteral("2751"), QStringLiteral("125")}));
+    using Cell = std::pair<int, int>;
+    EXPECT_EQ(NextMatchingCell(t, {1, 2}, 0, 1, QStringLiteral("125"), false, false), Cell(1, 1));
+    EXPECT_EQ(NextMatchingCell(t, {1, 2}, 1, 1, QStringLiteral("125"), false, false), Cell(2, 2));
 }

@@ -1,6 +1,7 @@
 // The commands on the journal's orders, driven through the main window:
 // status, marks, document marks, properties, the trash and the clipboard.
 #include "../journal/SampleOrders.h"
+#include "clients/windows/ManagerUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
@@ -30,6 +31,7 @@
 
 #include <QFileInfo>
 #include <QAction>
+#include <QTest>
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
@@ -334,6 +336,57 @@ TEST_P(BulkWindows, TrashTakesAnOrderInShowsItRestoresItAndEmpties)
     run(cmd::CleanTrashBtn);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Заказы where ID=7")).toInt(), 0);
     EXPECT_NE(journal->Journal().FilterType, int(Trash)) << "an emptied trash view is left";
+    EXPECT_FALSE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
+}
+
+// The manager chosen in the picker is the order's manager from then on: the
+// next opening of the picker offers that user, not the one before.
+TEST_P(BulkWindows, PropertiesOfferTheManagerChosenLast)
+{
+    select({2});
+    run(cmd::OrderPropertiesBtn);
+    TPropertiesForm* w = window<TPropertiesForm>();
+    ASSERT_NE(w, nullptr);
+    auto picker = [&] {
+        Q_EMIT w->ManagerChangeBtn->clicked();
+        settle();
+        return window<TManagerForm>();
+    };
+    TManagerForm* p = picker();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Manager->currentData().toInt(), 2);
+    const int third = p->Manager->findData(3);
+    ASSERT_GT(third, 0);
+    p->Manager->setCurrentIndex(third);
+    p->OKBtn->click();
+    settle();
+    EXPECT_EQ(value(QStringLiteral("select Creator_ID from Заказы where ID=2")).toInt(), 3);
+    EXPECT_EQ(w->Manager->text(), QStringLiteral("Менеджер 3"));
+    p = picker();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Manager->currentData().toInt(), 3);
+    // Kept as it is offered, the manager stays the one chosen.
+    p->OKBtn->click();
+    settle();
+    EXPECT_EQ(value(QStringLiteral("select Creator_ID from Заказы where ID=2")).toInt(), 3);
+}
+
+// Esc on the journal leaves the trash view as "Отменить фильтр" does: the
+// ribbon's commands come back with the orders.
+TEST_P(BulkWindows, EscLeavesTheTrashViewWithTheRibbonAsItWas)
+{
+    QAction* status = desk->Command(cmd::SetStatusBtn);
+    ASSERT_TRUE(status->isEnabled());
+    run(cmd::TrashFilterBtn);
+    ASSERT_EQ(journal->Journal().FilterType, int(Trash));
+    ASSERT_FALSE(status->isEnabled());
+    ASSERT_TRUE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
+    journal->Grid->setFocus();
+    QTest::keyClick(journal->Grid, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(journal->Journal().FilterType, int(NoFilter));
+    EXPECT_EQ(journal->Journal().rows.rowCount(), 4);
+    EXPECT_TRUE(status->isEnabled());
     EXPECT_FALSE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
 }
 

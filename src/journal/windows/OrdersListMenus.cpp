@@ -265,11 +265,20 @@ void TOrdersListForm::GridClickHeader(int column)
     if (!condition)
         return;
     // Whether every row holds the value: a row read that does not answers at
-    // once; otherwise the rows not read yet are read to tell.
+    // once; otherwise the rows not read yet are read to tell. A status cell
+    // may show its value as a coloured square or a picture alone.
+    const JournalCell current = m_journal.rows.cell(row, column);
     auto every = [&] {
         for (int r = 0; r < m_journal.rows.rowCount(); ++r) {
-            if (m_journal.rows.isLoaded(r) && PlainCellText(m_journal.rows.text(r, column)) != value)
+            if (!m_journal.rows.isLoaded(r))
+                continue;
+            if (PlainCellText(m_journal.rows.text(r, column)) != value)
                 return false;
+            if (kind == 60) {
+                const JournalCell c = m_journal.rows.cell(r, column);
+                if (c.shape != current.shape || c.pictures != current.pictures)
+                    return false;
+            }
         }
         return true;
     };

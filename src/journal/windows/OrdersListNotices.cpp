@@ -273,8 +273,14 @@ bool TOrdersListForm::eventFilter(QObject* watched, QEvent* event)
                     desk->RunCommand(cmd::OrderPaymentBtn);
                 return true;
             case Qt::Key_Escape:
+                // As "Отменить фильтр": the trash view is left with the
+                // ribbon as it was.
                 if (m_journal.FilterType != NoFilter)
-                    ui::RunGuarded([this] { DeleteFilter(); });
+                    ui::RunGuarded([this, desk] {
+                        DeleteFilter();
+                        if (desk)
+                            desk->SetTrashMenuState(true);
+                    });
                 return true;
             case Qt::Key_F1: {
                 OpenHelpPage(ctx(), QStringLiteral("zhurnal_zakazov.html"));

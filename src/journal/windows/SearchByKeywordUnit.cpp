@@ -89,7 +89,7 @@ TSearchByKeywordForm::TSearchByKeywordForm(AppContext& ctx) : TChildForm(ctx)
     connect(SearchField, &QComboBox::currentIndexChanged, this, [this](int i) {
         // (Every row of the journal, read when the list was not read whole.)
         m_values = i > 0 && m_journal && m_journal->LoadAllRows()
-                       ? JournalColumnValues(m_journal->Journal().rows, m_positions[i - 1])
+                       ? JournalColumnValues(m_journal->Journal().rows, m_positions[i - 1], numberLook())
                        : QStringList();
         SearchWord->setFocus();
     });
@@ -143,6 +143,14 @@ void TSearchByKeywordForm::ChooseColumn(const QString& title)
         SearchField->setCurrentIndex(i);
 }
 
+JournalNumberLook TSearchByKeywordForm::numberLook() const
+{
+    if (!m_journal)
+        return {};
+    const JournalSettings& s = m_journal->Journal().settings();
+    return {s.ThousandSeparate, s.HideZeros};
+}
+
 QList<int> TSearchByKeywordForm::searchedPositions() const
 {
     const int i = SearchField->currentIndex();
@@ -189,7 +197,8 @@ void TSearchByKeywordForm::ApplyBtnClick()
     const bool whole = WholeWordOption->isChecked(), matchCase = MatchCaseOption->isChecked();
     bool found = true;
     if (OnlyCursor->isChecked()) {
-        if (const auto hit = NextMatchingCell(rows, m_positions, m_hitRow, m_hitPosition, word, whole, matchCase)) {
+        if (const auto hit = NextMatchingCell(rows, m_positions, m_hitRow, m_hitPosition, word, whole, matchCase,
+                                             numberLook())) {
             std::tie(m_hitRow, m_hitPosition) = *hit;
             grid->setRowHidden(m_hitRow, false);
             grid->SelectRow(m_hitRow);
@@ -197,7 +206,7 @@ void TSearchByKeywordForm::ApplyBtnClick()
         } else {
             found = false;
         }
-    } else if (const QList<int> matching = JournalRowsMatching(rows, searchedPositions(), word, whole, matchCase);
+    } else if (const QList<int> matching = JournalRowsMatching(rows, searchedPositions(), word, whole, matchCase, numberLook());
                matching.isEmpty()) {
         // Nothing matches: the journal stays as it is (not emptied).
         found = false;

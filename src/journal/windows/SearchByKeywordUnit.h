@@ -5,6 +5,7 @@
 // No database query: the rows the journal holds are searched.
 #pragma once
 
+#include "journal/JournalSearches.h"
 #include "shell/windows/ChildForm.h"
 
 #include <QPointer>
@@ -53,6 +54,8 @@ protected:
 
 private:
     QList<int> searchedPositions() const;
+    // How the journal shows its numbers, as the search meets them.
+    JournalNumberLook numberLook() const;
     void showSuggestions();
 
     QPointer<TOrdersListForm> m_journal;

@@ -109,7 +109,7 @@ void TPropertiesForm::SaveDateBtnClick()
     OrderCreateDateTime->setReadOnly(true);
 }
 
-void TPropertiesForm::ManagerChosen(const QString& name)
+void TPropertiesForm::ManagerChosen(const QString& name, int userId)
 {
     ctx().CheckConnection();
     if (const auto refusal = ChangeOrderManager(ctx(), Order_ID, name)) {
@@ -117,6 +117,8 @@ void TPropertiesForm::ManagerChosen(const QString& name)
         return;
     }
     Manager->setText(name);
+    if (userId > 0)
+        Manager_ID = userId;
 }
 
 void TPropertiesForm::ManagerChangeBtnClick()
@@ -130,7 +132,7 @@ void TPropertiesForm::ManagerChangeBtnClick()
     TManagerForm* picker = TManagerForm::OpenOrderCoManager(
         *host(), QStringLiteral("CreatorForm"), Manager_ID, 0, caption, [self](int userId, const QString& name) {
             if (self && userId > 0)
-                self->ManagerChosen(name);
+                self->ManagerChosen(name, userId);
         });
     if (picker) {
         picker->setWindowTitle(caption);

@@ -41,8 +41,9 @@ public:
     void DateChangeBtnClick();
     void SaveDateBtnClick();
     void ManagerChangeBtnClick();
-    // The picker's choice: stored as the order's manager.
-    void ManagerChosen(const QString& name);
+    // The picker's choice: stored as the order's manager; userId, when
+    // known, is the one the picker offers from then on.
+    void ManagerChosen(const QString& name, int userId = 0);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
