@@ -239,6 +239,28 @@ TEST_P(Exchange1CTest, CounterpartiesMatchedByKeyThenNameAndNeverTwice)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Исполнители where Исполнитель='ИП Петров' and ИспИННКПП='1'")), 1);
 }
 
+TEST_P(Exchange1CTest, CounterpartyImportLeavesClientsOutsideTheUsersScopeAlone)
+{
+    const int mine = client(QStringLiteral("АО Свой"), QStringLiteral("1111111111"));
+    const int other = client(QStringLiteral("АО Чужой"), QStringLiteral("2222222222"));
+    update(QStringLiteral("Клиенты"), mine, {{QStringLiteral("Manager_ID"), 1}});
+    update(QStringLiteral("Клиенты"), other, {{QStringLiteral("Manager_ID"), 2}});
+    ctx.session().UserCond = QStringLiteral("and (Manager_ID=1 or Manager_ID=-1)");
+    Counterparty a;
+    a[C_Name] = QStringLiteral("АО Свой (новое)");
+    a[C_INN] = QStringLiteral("1111111111");
+    Counterparty b;
+    b[C_Name] = QStringLiteral("АО Чужой (новое)");
+    b[C_INN] = QStringLiteral("2222222222");
+    const CounterpartyImport r = ex->ImportCounterparties(false, {a, b}, true);
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(r.added, 0) << "a client outside the scope is not made twice";
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Клиенты where Организация='АО Свой (новое)'")), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Клиенты where Организация='АО Чужой'")), 1)
+        << "a client the user does not see keeps its values";
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Клиенты")), 2);
+}
+
 namespace {
 
 ReadDocument doc(const QString& number, const QString& total, const QStringList& sums, const QString& date = QStringLiteral("15.03.2023"))
