@@ -382,4 +382,35 @@ TEST_P(CrmExchangeTest, ExportFailuresAreToldAndStopWhatDependsOnThem)
     EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("RBS_ID"), invoice).toInt(), 900);
 }
 
+TEST_P(CrmExchangeTest, InvoicesGoWithTheirNumbersAsPrinted)
+{
+    const int north = client(QStringLiteral("АО Север"), 0);
+    const auto invoice = [&](int number, const QString& postfix) {
+        return insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Клиент_ID"), north},
+                                                  {QStringLiteral("Фир_ID"), 1}, {QStringLiteral("НомерДок"), number},
+                                                  {QStringLiteral("Постфикс"), postfix},
+                                                  {QStringLiteral("ДатаДок"), at(2023, 3, 15)}, {QStringLiteral("СуммаДок"), money(1000)},
+                                                  {QStringLiteral("СуммаОплач"), money(1000)}, {QStringLiteral("ДатаОплСч"), at(2023, 3, 16)}});
+    };
+    invoice(15, QStringLiteral("а"));
+    invoice(15, QStringLiteral("б"));
+    invoice(0, QStringLiteral("АБ-12"));
+    settings.wrk = settings.frm = settings.ord = false;
+    refresh();
+    crm.clear();
+    ExportLists(ctx, connection, lists, settings, {{}, {}, [this](const QString& t, const QString& h) { told << t + u'|' + h; }});
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    QStringList numbers, purposes;
+    for (const auto& q : crm.requestsOf(QStringLiteral("add"))) {
+        if (q.structure == u"documents.orders")
+            numbers << q.field(QStringLiteral("number"));
+        if (q.structure == u"documents.payment_orders")
+            purposes << q.field(QStringLiteral("purpose"));
+    }
+    numbers.sort();
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("15а"), QStringLiteral("15б"), QStringLiteral("АБ-12")}));
+    EXPECT_TRUE(purposes.contains(QStringLiteral("Оплата по счету № АБ-12")));
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Экспорт счета в РБС № 15а")));
+}
+
 KV_INSTANTIATE_DB_TEST(CrmExchangeTest);
