@@ -486,6 +486,7 @@ CrmList LoadLocal(AppContext& ctx, ListId id)
         }
         if (id == ListId::ClientDetails || id == ListId::WorkerDetails)
             r[14].clear();
+        list.loaded.insert(r[0], r);
         list.rows.append(r);
     }
     return list;

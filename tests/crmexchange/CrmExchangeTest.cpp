@@ -210,6 +210,37 @@ TEST_P(CrmExchangeTest, UpdatesWriteOnlyTheFieldsThatChanged)
     EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("ИННКПП"), linked).toString(), u"7712345678/771201001");
 }
 
+TEST_P(CrmExchangeTest, AnImportKeepsWhatAnotherWorkstationChangedSinceTheRefresh)
+{
+    const int linked = client(QStringLiteral("ООО Юг"), 10);
+    const int local = client(QStringLiteral("АО Север"), 0);
+    const int worker = performer(QStringLiteral("ИП Старое"), 14);
+    // The CRM renames the client; the phones it holds are the program's.
+    crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("10")}, {QStringLiteral("name"), QStringLiteral("ООО Юг-Новый")},
+                                                     {QStringLiteral("phone"), QStringLiteral("1")}});
+    crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("14")}, {QStringLiteral("name"), QStringLiteral("ИП Старое")},
+                                                     {QStringLiteral("phone"), QStringLiteral("2")}});
+    settings.updateData = true;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        settings.mode = mode;
+        update(QStringLiteral("Клиенты"), linked, {{QStringLiteral("Организация"), QStringLiteral("ООО Юг")}, {QStringLiteral("КлтТел"), QStringLiteral("1")}});
+        update(QStringLiteral("Исполнители"), worker, {{QStringLiteral("ИспТел"), QStringLiteral("2")}});
+        refresh();
+        // Meanwhile, in the cards of another workstation.
+        update(QStringLiteral("Клиенты"), linked, {{QStringLiteral("КлтТел"), QStringLiteral("999")}});
+        update(QStringLiteral("Клиенты"), local, {{QStringLiteral("Адрес"), QStringLiteral("Тверь")}});
+        update(QStringLiteral("Исполнители"), worker, {{QStringLiteral("ИспТел"), QStringLiteral("555")}});
+        ImportLists(ctx, lists, settings);
+        EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("КлтТел"), linked).toString(), u"999");
+        EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("Адрес"), local).toString(), u"Тверь");
+        EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("ИспТел"), worker).toString(), u"555");
+        EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("Организация"), linked).toString(),
+                  mode == 1 ? u"ООО Юг-Новый" : u"ООО Юг")
+            << "the CRM's own values are taken with its priority";
+    }
+}
+
 TEST_P(CrmExchangeTest, ABadCellStoresNothingOfTheRun)
 {
     crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("11")}, {QStringLiteral("name"), QStringLiteral("ООО Новый")}});
