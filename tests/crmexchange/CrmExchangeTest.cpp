@@ -444,4 +444,50 @@ TEST_P(CrmExchangeTest, InvoicesGoWithTheirNumbersAsPrinted)
     EXPECT_TRUE(logActions().contains(QStringLiteral("Экспорт счета в РБС № 15а")));
 }
 
+TEST_P(CrmExchangeTest, ASendTakesTheRowsAsTheyAreNowNotAsListed)
+{
+    const int north = client(QStringLiteral("АО Север"), 0);
+    const int type = insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Газель")}, {QStringLiteral("Активно"), yes()}});
+    const int source = insert(QStringLiteral("Источники"), {{QStringLiteral("Наименование"), QStringLiteral("Сайт")}});
+    QList<int> orders;
+    for (int i = 0; i < 2; ++i) {
+        OrderPlan plan;
+        plan.client = north;
+        plan.vehicleType = type;
+        orders << addOrder(plan);
+        update(QStringLiteral("Заказы"), orders.last(), {{QStringLiteral("Источник_ID"), source}, {QStringLiteral("Done"), no()}});
+    }
+    Query(db(), QStringLiteral("update Оплата set Сумма=1000")).exec();
+    const int invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Клиент_ID"), north},
+                                                           {QStringLiteral("Фир_ID"), 1}, {QStringLiteral("НомерДок"), 7},
+                                                           {QStringLiteral("ДатаДок"), at(2023, 3, 15)}, {QStringLiteral("СуммаДок"), money(100000)},
+                                                           {QStringLiteral("СуммаОплач"), money(0)}});
+    settings.wrk = settings.frm = false;
+    refresh();
+
+    // Meanwhile, on another workstation: the client's phone, an order's sum
+    // and the invoice's payment change, the other order goes to the trash.
+    update(QStringLiteral("Клиенты"), north, {{QStringLiteral("КлтТел"), QStringLiteral("+7 900")}});
+    Query(db(), QStringLiteral("update Оплата set Сумма=1200 where Заказ_ID=%1").arg(orders[0])).exec();
+    update(QStringLiteral("Заказы"), orders[1], {{QStringLiteral("Клиент_ID"), -north}});
+    update(QStringLiteral("Платежи"), invoice, {{QStringLiteral("СуммаОплач"), money(100000)}, {QStringLiteral("ДатаОплСч"), at(2023, 3, 20)}});
+
+    crm.clear();
+    ExportLists(ctx, connection, lists, settings, {{}, {}, [this](const QString& t, const QString& h) { told << t + u'|' + h; }});
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    QStringList companyPhones, orderTotals, payments;
+    for (const auto& q : crm.requestsOf(QStringLiteral("add"))) {
+        if (q.structure == u"references.companies")
+            companyPhones << q.field(QStringLiteral("phone"));
+        if (q.structure == u"documents.accounts")
+            orderTotals << q.field(QStringLiteral("total"));
+        if (q.structure == u"documents.payment_orders")
+            payments << q.field(QStringLiteral("total"));
+    }
+    EXPECT_EQ(companyPhones, QStringList({QStringLiteral("+7 900")}));
+    EXPECT_EQ(orderTotals, QStringList({QStringLiteral("1200.00")})) << "the order in the trash is not sent";
+    EXPECT_EQ(payments, QStringList({QStringLiteral("1000.00")})) << "the invoice paid meanwhile sends its payment order";
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("RBS_ID"), orders[1]).toInt(), 0);
+}
+
 KV_INSTANTIATE_DB_TEST(CrmExchangeTest);
