@@ -277,6 +277,9 @@ struct Run {
     }
     static bool blank(const QStringList& r) { return r[0].isEmpty() && r[1].isEmpty(); }
 
+    // A row the run made holds what was stored: as if loaded so.
+    void made(ListId id, const QStringList& r) { lists[id].loaded.insert(r[0], r); }
+
     // The columns an update of the local row writes (see crmChanged).
     QList<Col> changed(ListId id, const QStringList& r, const std::function<QList<Col>(const QStringList&)>& cols) const
     {
@@ -308,6 +311,7 @@ struct Run {
                 cols << text(T, is("ПолноеНаим"), r[2]) << Col{is("RBS_ID"), r[1].toInt(), Col::Number}
                      << Col{is("Группа_ID"), defaultGroup, Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
+                made(ListId::Clients, r);
                 logged(is("Импорт Клиента из РБС ") + r[2], true);
             } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), changed(ListId::Clients, r, colsOf))) {
                 logged(is("Обновление Клиента из РБС ") + r[2], false);
@@ -343,6 +347,7 @@ struct Run {
                 cols << Col{is("Клиент_ID"), owner.toInt(), Col::Number} << Col{is("RBS_ID"), r[1].toInt(), Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
                 r[2] = owner;
+                made(ListId::Contacts, r);
                 logged(is("Импорт заказчика из РБС ") + r[4], true);
             } else if (opt.updateData
                        && w.update(T, is("ID"), r[0].toInt(),
@@ -403,6 +408,7 @@ struct Run {
                 cols << Col{is("Исполнитель_ID"), -1, Col::Number} << Col{is("ТипТС_ID"), type, Col::Number}
                      << Col{is("RBS_ID"), r[1].toInt(), Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
+                made(ListId::Transport, r);
                 logged(is("Импорт транспорта из РБС ") + r[3], true);
             } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), changed(ListId::Transport, r, colsOf))) {
                 logged(is("Обновление транспорта из РБС ") + r[3], false);
@@ -431,6 +437,7 @@ struct Run {
                 QList<Col> cols = common;
                 cols << passport << Col{is("Авто_ID"), -1, Col::Number} << Col{is("RBS_ID"), r[1].toInt(), Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
+                made(ListId::Drivers, r);
                 logged(is("Импорт водителя из РБС ") + r[2], true);
             } else if (opt.updateData) {
                 // The passport text is rewritten only when the CRM changed

@@ -241,6 +241,24 @@ TEST_P(CrmExchangeTest, AnImportKeepsWhatAnotherWorkstationChangedSinceTheRefres
     }
 }
 
+TEST_P(CrmExchangeTest, ASecondImportKeepsWhatWasChangedInARecordTheFirstMade)
+{
+    crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("11")}, {QStringLiteral("name"), QStringLiteral("ООО Новый")},
+                                                     {QStringLiteral("phone"), QStringLiteral("1")}});
+    settings.updateData = true;
+    settings.mode = 1;
+    refresh();
+    ImportLists(ctx, lists, settings);
+    Query c(db(), QStringLiteral("select ID from Клиенты where RBS_ID=11"));
+    c.open();
+    ASSERT_FALSE(c.eof());
+    const int made = c.integer(QStringLiteral("ID"));
+    // The new client's card is edited before "Получить" is pressed again.
+    update(QStringLiteral("Клиенты"), made, {{QStringLiteral("КлтТел"), QStringLiteral("999")}});
+    EXPECT_EQ(ImportLists(ctx, lists, settings).updated, 0);
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("КлтТел"), made).toString(), u"999");
+}
+
 TEST_P(CrmExchangeTest, ABadCellStoresNothingOfTheRun)
 {
     crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("11")}, {QStringLiteral("name"), QStringLiteral("ООО Новый")}});
