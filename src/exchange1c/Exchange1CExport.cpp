@@ -9,6 +9,7 @@
 #include "shell/AuditLog.h"
 #include "shell/OrderVersions.h"
 
+#include <QHash>
 #include <QSaveFile>
 
 namespace kv::exchange1c {
@@ -175,7 +176,7 @@ void Exchange1C::closeOrders(const QString& condition, int id) const
     SaveToLog(db, m_ctx.session(), audit);
 }
 
-int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& rows, const QString& path) const
+int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& listed, const QString& path) const
 {
     requireRight();
     const QString key = workers ? QStringLiteral("ВыгрузкаИсп") : QStringLiteral("ВыгрузкаКлт");
@@ -183,6 +184,19 @@ int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& rows, c
         throw ExchangeError(kError, QStringLiteral("<b>Не указан файл</b> для сохранения %1.")
                                         .arg(workers ? QStringLiteral("исполнителей") : QStringLiteral("клиентов")));
     SaveSetting(key, path);
+    // The counterparties as they are now, in the list's order: one deleted
+    // meanwhile is left out.
+    QList<qlonglong> ids;
+    for (const ListRow& r : listed)
+        ids << r.cells.value(17).toLongLong();
+    const SqlCondition cond = SqlCondition::inKeys(workers ? QStringLiteral("Исполнители.ID") : QStringLiteral("Клиенты.ID"), ids);
+    QHash<QString, ListRow> now;
+    for (const ListRow& r : workers ? Workers(cond) : Clients(cond))
+        now.insert(r.cells.value(17), r);
+    QList<ListRow> rows;
+    for (const ListRow& r : listed)
+        if (const auto it = now.constFind(r.cells.value(17)); it != now.cend())
+            rows << *it;
     QList<Counterparty> list;
     for (const ListRow& r : rows) {
         Counterparty c;

@@ -273,6 +273,24 @@ TEST_P(Exchange1CTest, ExportTakesPurchasesAsTheyAreNowNotAsListed)
     EXPECT_FALSE(ex->IsMarked(QStringLiteral("ПоступлениеЗаказ"), QString::number(o1)));
 }
 
+TEST_P(Exchange1CTest, ExportTakesCounterpartiesAsTheyAreNowNotAsListed)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int south = client(QStringLiteral("ООО Юг"), QStringLiteral("5001000001"));
+    const QList<ListRow> list = ex->Clients();
+    ASSERT_EQ(list.size(), 2);
+    update(QStringLiteral("Клиенты"), north, {{QStringLiteral("Организация"), QStringLiteral("АО Север-2")},
+                                              {QStringLiteral("ИННКПП"), QStringLiteral("7712345678/771201002")}});
+    update(QStringLiteral("Клиенты"), south, {{QStringLiteral("Активно"), no()}});
+    EXPECT_EQ(ex->ExportCounterparties(false, list, path(QStringLiteral("clients.xml"))), 1);
+    const ExchangeFile back = Exchange1C::ReadFile(path(QStringLiteral("clients.xml")));
+    ASSERT_EQ(back.counterparties.size(), 1) << "a client deleted meanwhile is not exported";
+    EXPECT_EQ(back.counterparties[0][C_Name], u"АО Север-2");
+    EXPECT_EQ(back.counterparties[0][C_KPP], u"771201002");
+    EXPECT_TRUE(ex->IsMarked(QStringLiteral("Клиенты"), QString::number(north)));
+    EXPECT_FALSE(ex->IsMarked(QStringLiteral("Клиенты"), QString::number(south)));
+}
+
 TEST_P(Exchange1CTest, CounterpartiesMatchedByKeyThenNameAndNeverTwice)
 {
     const int byKey = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
