@@ -5,6 +5,11 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <array>
+
 namespace kv::crmexchange {
 
 namespace {
@@ -68,10 +73,45 @@ double amount(const QString& cell)
 // Thrown when the service answers with an error status: the run ends.
 struct Stop {};
 
+using Gone = std::array<QSet<QString>, kListCount>;
+
+// Brings the local rows of a list to what the database holds now, for the
+// list may have been loaded long before: a cell keeps its value only when
+// it no longer holds what was loaded (the CRM's value, an id this window
+// stored). A row whose record is no longer listed (deleted, deactivated,
+// put into the trash or archived meanwhile) is named in `gone`.
+void freshen(AppContext& ctx, ListId id, CrmList& list, QSet<QString>& gone)
+{
+    const CrmList now = LoadLocal(ctx, id);
+    QHash<QString, int> at;
+    for (int i = 0; i < now.rows.size(); ++i)
+        at.insert(now.rows[i][0], i);
+    const bool details = id == ListId::ClientDetails || id == ListId::WorkerDetails;
+    for (QStringList& r : list.rows) {
+        if (r[0].isEmpty())
+            continue;
+        const auto f = at.constFind(r[0]);
+        if (f == at.cend()) {
+            gone.insert(r[0]);
+            continue;
+        }
+        const QStringList& fresh = now.rows[*f];
+        const auto then = list.loaded.constFind(r[0]);
+        for (int c = 1; c < r.size() && c < fresh.size(); ++c) {
+            if (details && c == 14)
+                continue;
+            if (then == list.loaded.cend() || r[c] == then->value(c))
+                r[c] = fresh[c];
+        }
+        list.loaded.insert(r[0], fresh);
+    }
+}
+
 class Sender {
 public:
-    Sender(AppContext& ctx, CrmConnection& c, CrmLists& lists, const CrmSettings& s, const ExportHooks& hooks)
-        : m_ctx(ctx), m_c(c), m_lists(lists), m_s(s), m_hooks(hooks) {}
+    Sender(AppContext& ctx, CrmConnection& c, CrmLists& lists, const CrmSettings& s, const ExportHooks& hooks,
+           const Gone& gone)
+        : m_ctx(ctx), m_c(c), m_lists(lists), m_s(s), m_hooks(hooks), m_gone(gone) {}
 
     ExportResult result;
 
@@ -240,8 +280,9 @@ private:
         QStringList& r = m_lists[b.list].rows[row];
         const bool details = b.list == ListId::ClientDetails || b.list == ListId::WorkerDetails;
         const int rc = details ? 14 : 1;
-        // Rows of the CRM's own records (no local row) are not sent back.
-        if (r[0].isEmpty() || (details && r[1].isEmpty()))
+        // Rows of the CRM's own records (no local row) are not sent back,
+        // nor rows whose record is gone since the list was loaded.
+        if (r[0].isEmpty() || (details && r[1].isEmpty()) || m_gone[size_t(b.list)].contains(r[0]))
             return Sent::No;
         const bool add = r[rc].isEmpty();
         if (!add && !m_s.updateData)
@@ -378,6 +419,7 @@ private:
     CrmLists& m_lists;
     const CrmSettings& m_s;
     const ExportHooks& m_hooks;
+    const Gone& m_gone;
 };
 
 }  // namespace
@@ -395,7 +437,11 @@ ExportResult ExportLists(AppContext& ctx, CrmConnection& connection, CrmLists& l
                          const ExportHooks& hooks)
 {
     RequireExchangeRight(ctx);
-    Sender sender(ctx, connection, lists, s, hooks);
+    Gone gone;
+    for (const Block& b : blocks())
+        if (s.*b.group)
+            freshen(ctx, b.list, lists[b.list], gone[size_t(b.list)]);
+    Sender sender(ctx, connection, lists, s, hooks, gone);
     try {
         sender.run();
     } catch (const Stop&) {

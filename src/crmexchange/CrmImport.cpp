@@ -136,6 +136,19 @@ bool samePassport(const QString& stored, const PassportParts& p)
            && a.code.trimmed() == p.code.trimmed();
 }
 
+// Of the columns of a local row, those whose list value is not the one the
+// row had when the list was loaded, that is the CRM's values. The others
+// keep what the database holds now: another workstation may have changed
+// them since the list was loaded.
+QList<Col> crmChanged(const QList<Col>& now, const QList<Col>& then)
+{
+    QList<Col> out;
+    for (int i = 0; i < now.size(); ++i)
+        if (i >= then.size() || now[i].name != then[i].name || now[i].value != then[i].value)
+            out << now[i];
+    return out;
+}
+
 class Writer {
 public:
     Writer(AppContext& ctx) : m_ctx(ctx), m_db(ctx.db()) {}
@@ -264,6 +277,19 @@ struct Run {
     }
     static bool blank(const QStringList& r) { return r[0].isEmpty() && r[1].isEmpty(); }
 
+    // A row the run made holds what was stored: as if loaded so.
+    void made(ListId id, const QStringList& r) { lists[id].loaded.insert(r[0], r); }
+
+    // The columns an update of the local row writes (see crmChanged).
+    QList<Col> changed(ListId id, const QStringList& r, const std::function<QList<Col>(const QStringList&)>& cols) const
+    {
+        const QList<Col> now = cols(r);
+        const auto then = lists[id].loaded.constFind(r[0]);
+        if (then == lists[id].loaded.cend())
+            return now;
+        return crmChanged(now, cols(*then));
+    }
+
     void clients()
     {
         const QString T = is("Клиенты");
@@ -271,8 +297,11 @@ struct Run {
             next();
             if (blank(r))
                 continue;
-            const QList<Col> common = {text(T, is("Организация"), r[2]), text(T, is("Адрес"), r[3]),
-                                       text(T, is("КлтТел"), r[4]), text(T, is("EMAIL"), r[5])};
+            const auto colsOf = [&T](const QStringList& x) {
+                return QList<Col>{text(T, is("Организация"), x[2]), text(T, is("Адрес"), x[3]),
+                                  text(T, is("КлтТел"), x[4]), text(T, is("EMAIL"), x[5])};
+            };
+            const QList<Col> common = colsOf(r);
             if (r[0].isEmpty()) {
                 // One row per CRM company: not a second client, and not a
                 // client for a company the program keeps as a performer.
@@ -282,8 +311,9 @@ struct Run {
                 cols << text(T, is("ПолноеНаим"), r[2]) << Col{is("RBS_ID"), r[1].toInt(), Col::Number}
                      << Col{is("Группа_ID"), defaultGroup, Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
+                made(ListId::Clients, r);
                 logged(is("Импорт Клиента из РБС ") + r[2], true);
-            } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), common)) {
+            } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), changed(ListId::Clients, r, colsOf))) {
                 logged(is("Обновление Клиента из РБС ") + r[2], false);
             }
         }
@@ -297,9 +327,11 @@ struct Run {
             next();
             if (blank(r))
                 continue;
-            const QList<Col> common = {text(T, is("ФИО"), r[4]), phoneCol(T, r[5], r[6]),
-                                       text(T, is("ContactMail"), r[7]), text(T, is("Skype"), r[8]),
-                                       text(T, is("ICQ"), r[9])};
+            const auto colsOf = [&T](const QStringList& x) {
+                return QList<Col>{text(T, is("ФИО"), x[4]), phoneCol(T, x[5], x[6]), text(T, is("ContactMail"), x[7]),
+                                  text(T, is("Skype"), x[8]), text(T, is("ICQ"), x[9])};
+            };
+            const QList<Col> common = colsOf(r);
             if (r[0].isEmpty()) {
                 if (workers || w.linked(T, r[1]))
                     continue;
@@ -315,8 +347,11 @@ struct Run {
                 cols << Col{is("Клиент_ID"), owner.toInt(), Col::Number} << Col{is("RBS_ID"), r[1].toInt(), Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
                 r[2] = owner;
+                made(ListId::Contacts, r);
                 logged(is("Импорт заказчика из РБС ") + r[4], true);
-            } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), common)) {
+            } else if (opt.updateData
+                       && w.update(T, is("ID"), r[0].toInt(),
+                                   changed(workers ? ListId::WorkerContacts : ListId::Contacts, r, colsOf))) {
                 logged((workers ? is("Обновление контакта Исп из РБС ") : is("Обновление заказчика из РБС ")) + r[4], false);
             }
         }
@@ -330,13 +365,16 @@ struct Run {
             next();
             if (r[1].isEmpty() || !opt.updateData)
                 continue;
-            const QList<Col> cols = {text(T, workers ? is("ИспПолнНаим") : is("ПолноеНаим"), r[3]),
-                                     text(T, p + is("ИННКПП"), innKpp(r[4], r[5])), text(T, p + is("ОГРН"), r[6]),
-                                     text(T, p + is("ОКПО"), r[7]), text(T, p + is("Адрес"), r[8]),
-                                     text(T, p + is("ФактАдрес"), r[9]), text(T, p + is("ПочтАдрес"), r[10]),
-                                     text(T, p + is("ВЛице"), r[11]), text(T, p + is("НаОсновании"), r[12]),
-                                     text(T, p + is("Подпись"), r[13])};
-            if (w.update(T, is("RBS_ID"), r[1].toInt(), cols))
+            const auto colsOf = [&T, &p, workers](const QStringList& x) {
+                return QList<Col>{text(T, workers ? is("ИспПолнНаим") : is("ПолноеНаим"), x[3]),
+                                  text(T, p + is("ИННКПП"), innKpp(x[4], x[5])), text(T, p + is("ОГРН"), x[6]),
+                                  text(T, p + is("ОКПО"), x[7]), text(T, p + is("Адрес"), x[8]),
+                                  text(T, p + is("ФактАдрес"), x[9]), text(T, p + is("ПочтАдрес"), x[10]),
+                                  text(T, p + is("ВЛице"), x[11]), text(T, p + is("НаОсновании"), x[12]),
+                                  text(T, p + is("Подпись"), x[13])};
+            };
+            if (w.update(T, is("RBS_ID"), r[1].toInt(),
+                         changed(workers ? ListId::WorkerDetails : ListId::ClientDetails, r, colsOf)))
                 logged((workers ? is("Обновление Исполнителя из РБС ") : is("Обновление Клиента из РБС ")) + r[3], false);
         }
     }
@@ -349,12 +387,15 @@ struct Run {
             next();
             if (blank(r))
                 continue;
-            const QList<Col> common = {text(T, is("Марка"), r[2]), text(T, is("Номер"), r[3]),
-                                       number(is("Длина"), r[5], L), number(is("Ширина"), r[6], L),
-                                       number(is("Высота"), r[7], L), number(is("ГП"), r[9], L),
-                                       whole(is("КЕ"), r[10], L), date(is("San"), r[11], L),
-                                       text(T, is("MadeYear"), r[16]), text(T, is("DiagCard"), r[12]),
-                                       date(is("DiagDate"), r[13], L), flag(is("Tach"), r[14]), flag(is("Navi"), r[15])};
+            const auto colsOf = [&T, &L](const QStringList& x) {
+                return QList<Col>{text(T, is("Марка"), x[2]), text(T, is("Номер"), x[3]),
+                                  number(is("Длина"), x[5], L), number(is("Ширина"), x[6], L),
+                                  number(is("Высота"), x[7], L), number(is("ГП"), x[9], L),
+                                  whole(is("КЕ"), x[10], L), date(is("San"), x[11], L),
+                                  text(T, is("MadeYear"), x[16]), text(T, is("DiagCard"), x[12]),
+                                  date(is("DiagDate"), x[13], L), flag(is("Tach"), x[14]), flag(is("Navi"), x[15])};
+            };
+            const QList<Col> common = colsOf(r);
             if (r[0].isEmpty()) {
                 if (w.linked(T, r[1]))
                     continue;
@@ -367,8 +408,9 @@ struct Run {
                 cols << Col{is("Исполнитель_ID"), -1, Col::Number} << Col{is("ТипТС_ID"), type, Col::Number}
                      << Col{is("RBS_ID"), r[1].toInt(), Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
+                made(ListId::Transport, r);
                 logged(is("Импорт транспорта из РБС ") + r[3], true);
-            } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), common)) {
+            } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), changed(ListId::Transport, r, colsOf))) {
                 logged(is("Обновление транспорта из РБС ") + r[3], false);
             }
         }
@@ -381,9 +423,12 @@ struct Run {
             next();
             if (blank(r))
                 continue;
-            QList<Col> common = {text(T, is("Водитель"), r[2]), text(T, is("Телефон"), driverPhone(r[3], r[4])),
-                                 text(T, is("DriverDoc"), r[6]), text(T, is("Прописка"), r[14]), text(T, is("ИНН"), r[5]),
-                                 text(T, is("DriveCat"), r[7]), text(T, is("DriveCatInfo"), r[8])};
+            const auto colsOf = [&T](const QStringList& x) {
+                return QList<Col>{text(T, is("Водитель"), x[2]), text(T, is("Телефон"), driverPhone(x[3], x[4])),
+                                  text(T, is("DriverDoc"), x[6]), text(T, is("Прописка"), x[14]), text(T, is("ИНН"), x[5]),
+                                  text(T, is("DriveCat"), x[7]), text(T, is("DriveCatInfo"), x[8])};
+            };
+            const QList<Col> common = colsOf(r);
             const PassportParts parts = partsOf(r);
             const Col passport{is("Паспорт"), JoinPassport(parts), Col::Text};
             if (r[0].isEmpty()) {
@@ -392,14 +437,20 @@ struct Run {
                 QList<Col> cols = common;
                 cols << passport << Col{is("Авто_ID"), -1, Col::Number} << Col{is("RBS_ID"), r[1].toInt(), Col::Number};
                 r[0] = QString::number(w.insert(T, cols));
+                made(ListId::Drivers, r);
                 logged(is("Импорт водителя из РБС ") + r[2], true);
             } else if (opt.updateData) {
-                // The passport text is rewritten only when its parts changed.
+                // The passport text is rewritten only when the CRM changed
+                // its parts and they differ from the stored ones.
+                QList<Col> cols = changed(ListId::Drivers, r, colsOf);
+                const auto then = lists[ListId::Drivers].loaded.constFind(r[0]);
+                const bool fromCrm = then == lists[ListId::Drivers].loaded.cend()
+                                     || JoinPassport(partsOf(*then)) != JoinPassport(parts);
                 Query q(w.db(), is("select Паспорт from Водители where ID=:ID"));
                 q.bind(is("ID"), r[0].toInt()).open();
-                if (!q.eof() && !samePassport(q.str(is("Паспорт")), parts))
-                    common << passport;
-                if (w.update(T, is("ID"), r[0].toInt(), common))
+                if (fromCrm && !q.eof() && !samePassport(q.str(is("Паспорт")), parts))
+                    cols << passport;
+                if (w.update(T, is("ID"), r[0].toInt(), cols))
                     logged(is("Обновление водителя из РБС ") + r[2], false);
             }
         }
@@ -412,9 +463,11 @@ struct Run {
             next();
             if (r[0].isEmpty() || !opt.updateData)
                 continue;
-            const QList<Col> cols = {text(T, is("Исполнитель"), r[2]), text(T, is("ИспАдрес"), r[3]),
-                                     text(T, is("ИспТел"), r[4]), text(T, is("ИспEMAIL"), r[5])};
-            if (w.update(T, is("ID"), r[0].toInt(), cols))
+            const auto colsOf = [&T](const QStringList& x) {
+                return QList<Col>{text(T, is("Исполнитель"), x[2]), text(T, is("ИспАдрес"), x[3]),
+                                  text(T, is("ИспТел"), x[4]), text(T, is("ИспEMAIL"), x[5])};
+            };
+            if (w.update(T, is("ID"), r[0].toInt(), changed(ListId::Workers, r, colsOf)))
                 logged(is("Обновление исполнителя из РБС ") + r[2], false);
         }
     }
@@ -437,7 +490,10 @@ struct Run {
                                                   Col{is("Active"), false, Col::Bool}});
                 Q_UNUSED(id);
                 logged(is("Импорт сотрудника из РБС ") + r[2], true);
-            } else if (opt.updateData && w.update(T, is("ID"), r[0].toInt(), {text(T, is("ФИО"), r[2])})) {
+            } else if (opt.updateData
+                       && w.update(T, is("ID"), r[0].toInt(), changed(ListId::Users, r, [&T](const QStringList& x) {
+                              return QList<Col>{text(T, is("ФИО"), x[2])};
+                          }))) {
                 logged(is("Обновление сотрудника из РБС ") + r[2], false);
             }
         }

@@ -334,7 +334,7 @@ CrmList LoadLocal(AppContext& ctx, ListId id)
         q.bind(QStringLiteral("D"), false);
         break;
     case ListId::Invoices:
-        q.add(ls("select ID, ДатаДок, НомерДок, Клиент_ID, СуммаДок, СуммаОплач, PaymentOrder, ДатаОплСч, Фир_ID, RBS_ID"));
+        q.add(ls("select ID, ДатаДок, НомерДок, Постфикс, Клиент_ID, СуммаДок, СуммаОплач, PaymentOrder, ДатаОплСч, Фир_ID, RBS_ID"));
         q.add(ls("from Платежи where ПлатДок=1 order by ID"));
         break;
     }
@@ -469,8 +469,11 @@ CrmList LoadLocal(AppContext& ctx, ListId id)
             r[19] = moneyText(q, ls("СуммаПрибыли"));
             break;
         }
-        case ListId::Invoices:
-            r[2] = q.str(ls("НомерДок"));
+        case ListId::Invoices: {
+            // The number as printed: with its postfix, the postfix alone
+            // for a document without a number of its own.
+            const int n = q.integer(ls("НомерДок"));
+            r[2] = (n != 0 ? QString::number(n) : QString()) + q.str(ls("Постфикс"));
             r[3] = dateText(q, ls("ДатаДок"), "dd.MM.yyyy");
             r[4] = q.str(ls("Фир_ID"));
             r[5] = q.str(ls("Клиент_ID"));
@@ -480,8 +483,10 @@ CrmList LoadLocal(AppContext& ctx, ListId id)
             r[9] = dateText(q, ls("ДатаОплСч"), "dd.MM.yyyy");
             break;
         }
+        }
         if (id == ListId::ClientDetails || id == ListId::WorkerDetails)
             r[14].clear();
+        list.loaded.insert(r[0], r);
         list.rows.append(r);
     }
     return list;

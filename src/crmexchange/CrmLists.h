@@ -7,6 +7,7 @@
 // the CRM's id of the requisites record.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ inline constexpr int kListCount = 12;
 struct CrmList {
     QStringList titles;
     QList<QStringList> rows;  // every row as many cells as titles
+    // The local rows as the database held them when the list was loaded, by
+    // ID: a cell that differs from its row here holds the CRM's value.
+    QHash<QString, QStringList> loaded;
 
     // The first row whose column equals the text; -1 when none.
     int find(int column, const QString& text) const;

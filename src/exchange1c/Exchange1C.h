@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace kv {
@@ -119,8 +120,10 @@ public:
     int ExportCounterparties(bool workers, const QList<ListRow>& rows, const QString& path) const;
     int ExportDocuments(const QString& firm, const QString& prefix, bool detailed, const QList<ListRow>& rows,
                         const QString& path) const;
+    // The documents and purchases are written as they are when exported: a
+    // row whose document (order) is gone meanwhile is left out and unmarked.
     int ExportPurchases(const QString& firm, const QString& prefix, bool detailed, PurchaseMode mode,
-                        const QList<ListRow>& rows, const QString& path) const;
+                        const QList<ListRow>& rows, const QString& path, bool byOrigDate = false) const;
 
     // The ORDER BY of detailed lines by the user's sort of the journal.
     QString OrderLinesPriority() const;
@@ -148,6 +151,11 @@ public:
     DocumentImport ImportDocuments(const QString& firm, const QList<ReadDocument>& docs, bool createOrders) const;
 
 private:
+    // The rows of the lists, of a period or of the one document (order) of
+    // the ID when it is not 0.
+    QList<ListRow> documentRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, int id) const;
+    QList<ListRow> purchaseRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, PurchaseMode mode,
+                                bool byOrigDate, int id) const;
     int createOrder(int firmId, int clientId, Money amount, const QDate& day) const;
     void closeOrders(const QString& condition, int id) const;
     QString responsible(const QString& condition, int id) const;

@@ -9,6 +9,7 @@
 #include "shell/AuditLog.h"
 #include "shell/OrderVersions.h"
 
+#include <QHash>
 #include <QSaveFile>
 
 namespace kv::exchange1c {
@@ -175,7 +176,7 @@ void Exchange1C::closeOrders(const QString& condition, int id) const
     SaveToLog(db, m_ctx.session(), audit);
 }
 
-int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& rows, const QString& path) const
+int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& listed, const QString& path) const
 {
     requireRight();
     const QString key = workers ? QStringLiteral("ВыгрузкаИсп") : QStringLiteral("ВыгрузкаКлт");
@@ -183,6 +184,19 @@ int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& rows, c
         throw ExchangeError(kError, QStringLiteral("<b>Не указан файл</b> для сохранения %1.")
                                         .arg(workers ? QStringLiteral("исполнителей") : QStringLiteral("клиентов")));
     SaveSetting(key, path);
+    // The counterparties as they are now, in the list's order: one deleted
+    // meanwhile is left out.
+    QList<qlonglong> ids;
+    for (const ListRow& r : listed)
+        ids << r.cells.value(17).toLongLong();
+    const SqlCondition cond = SqlCondition::inKeys(workers ? QStringLiteral("Исполнители.ID") : QStringLiteral("Клиенты.ID"), ids);
+    QHash<QString, ListRow> now;
+    for (const ListRow& r : workers ? Workers(cond) : Clients(cond))
+        now.insert(r.cells.value(17), r);
+    QList<ListRow> rows;
+    for (const ListRow& r : listed)
+        if (const auto it = now.constFind(r.cells.value(17)); it != now.cend())
+            rows << *it;
     QList<Counterparty> list;
     for (const ListRow& r : rows) {
         Counterparty c;
@@ -199,17 +213,23 @@ int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& rows, c
     return int(list.size());
 }
 
-int Exchange1C::ExportDocuments(const QString& firm, const QString& prefix, bool detailed, const QList<ListRow>& rows,
+int Exchange1C::ExportDocuments(const QString& firm, const QString& prefix, bool detailed, const QList<ListRow>& listed,
                                 const QString& path) const
 {
     requireRight();
     db::Database& db = m_ctx.db();
     const int firmId = FirmId(firm);
     const FirmLines fl = firmLines(db, firmId, false);
-    requireRows(path, QStringLiteral("документов"), rows, true);
+    requireRows(path, QStringLiteral("документов"), listed, true);
     SaveSetting(QStringLiteral("ВыгрузкаДок"), path);
     SaveSetting(QStringLiteral("Описание"), detailed ? QStringLiteral("1") : QStringLiteral("0"));
     SavePrefix(firm, prefix);
+    // The documents as they are now, not as the list was loaded: another
+    // workstation may have renumbered, recounted or deleted one meanwhile.
+    QList<ListRow> rows;
+    for (const ListRow& r : listed)
+        if (const QList<ListRow> now = documentRows(firmId, std::nullopt, r.cells.value(6).toInt()); !now.isEmpty())
+            rows << now.first();
     const bool doubled = m_ctx.options().system.UPDDoubleDocument;
     const QString orderBy = OrderLinesPriority();
 
@@ -268,7 +288,7 @@ int Exchange1C::ExportDocuments(const QString& firm, const QString& prefix, bool
 }
 
 int Exchange1C::ExportPurchases(const QString& firm, const QString& prefix, bool detailed, PurchaseMode mode,
-                                const QList<ListRow>& rows, const QString& path) const
+                                const QList<ListRow>& listed, const QString& path, bool byOrigDate) const
 {
     requireRight();
     db::Database& db = m_ctx.db();
@@ -276,10 +296,17 @@ int Exchange1C::ExportPurchases(const QString& firm, const QString& prefix, bool
     const FirmLines fl = firmLines(db, firmId, true);
     const int templateKind = mode == AllOrders || mode == Invoices ? 11 : mode == VatInvoices ? 12 : 13;
     const QString condition = kPurchaseColumns[int(mode) - 1];
-    requireRows(path, QStringLiteral("перевозок"), rows, true);
+    requireRows(path, QStringLiteral("перевозок"), listed, true);
     SaveSetting(QStringLiteral("ВыгрузкаПзк"), path);
     SaveSetting(QStringLiteral("Описание"), detailed ? QStringLiteral("1") : QStringLiteral("0"));
     SavePrefix(firm, prefix);
+    // As for documents: the purchases as they are now.
+    QList<ListRow> rows;
+    for (const ListRow& r : listed)
+        if (const QList<ListRow> now = purchaseRows(firmId, std::nullopt, mode, mode != AllOrders && byOrigDate,
+                                                    r.cells.value(11).toInt());
+            !now.isEmpty())
+            rows << now.first();
 
     QList<ExchangePurchase> list;
     for (const ListRow& r : rows) {

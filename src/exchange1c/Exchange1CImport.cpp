@@ -72,6 +72,16 @@ int findCounterparty(db::Database& db, const Columns& c, const QString& key, con
     return 0;
 }
 
+// Whether the client lies within the user's client condition.
+bool inScope(db::Database& db, int client, const QString& scope)
+{
+    if (scope.trimmed().isEmpty())
+        return true;
+    Query q(db, QStringLiteral("select ID from Клиенты where ID=:ID %1").arg(scope));
+    q.bind(QStringLiteral("ID"), client).open();
+    return !q.eof();
+}
+
 QString keyOf(const Counterparty& row)
 {
     const QString inn = row[C_INN].trimmed(), kpp = row[C_KPP].trimmed();
@@ -117,6 +127,9 @@ CounterpartyImport Exchange1C::ImportCounterparties(bool workers, const QList<Co
         const QString key = fit(c.table, c.key, keyOf(row), 50);
         const int found = findCounterparty(db, c, key, name);
         if (found != 0 && !update)
+            continue;
+        // A client the user may not see is neither rewritten nor made twice.
+        if (found != 0 && !workers && !inScope(db, found, m_ctx.session().UserCond))
             continue;
         QList<QPair<QString, QString>> values = {
             {c.name, name},

@@ -268,19 +268,27 @@ QList<ListRow> Exchange1C::Workers(const SqlCondition& filter) const
 
 QList<ListRow> Exchange1C::Documents(int firmId, const QDate& from, const QDate& to) const
 {
+    return documentRows(firmId, QPair<QDate, QDate>(from, to), 0);
+}
+
+QList<ListRow> Exchange1C::documentRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, int id) const
+{
     db::Database& db = m_ctx.db();
     Query q(db);
     q.add(QStringLiteral("select Платежи.ID, Платежи.ДатаДок, Платежи.ПлатДок, Платежи.НомерДок, Платежи.Постфикс,"));
     q.add(QStringLiteral("Клиенты.Организация as Название, Платежи.Плательщик_ID, Клиенты.ИННКПП, Платежи.Налог, Платежи.СуммаДок"));
     q.add(QStringLiteral("from Платежи inner join Клиенты on Клиенты.ID=Платежи.Клиент_ID"));
-    q.add(QStringLiteral("where Платежи.Фир_ID=:F and Платежи.ДатаДок>=:B and Платежи.ДатаДок<:E"));
+    q.add(QStringLiteral("where Платежи.Фир_ID=:F"));
+    if (period)
+        q.add(QStringLiteral("and Платежи.ДатаДок>=:B and Платежи.ДатаДок<:E"))
+            .bind(QStringLiteral("B"), QDateTime(period->first, QTime(0, 0)))
+            .bind(QStringLiteral("E"), QDateTime(period->second.addDays(1), QTime(0, 0)));
+    if (id != 0)
+        q.add(QStringLiteral("and Платежи.ID=:ID")).bind(QStringLiteral("ID"), id);
     if (!m_ctx.session().UserCond.isEmpty())
         q.add(m_ctx.session().UserCond);
     q.add(QStringLiteral("order by Платежи.ДатаДок, Платежи.ПлатДок, Платежи.ID"));
-    q.bind(QStringLiteral("F"), firmId)
-        .bind(QStringLiteral("B"), QDateTime(from, QTime(0, 0)))
-        .bind(QStringLiteral("E"), QDateTime(to.addDays(1), QTime(0, 0)))
-        .open();
+    q.bind(QStringLiteral("F"), firmId).open();
     const IniFile ini(IniPath());
     QList<ListRow> rows;
     for (; !q.eof(); q.next()) {
@@ -322,9 +330,16 @@ QString Exchange1C::PurchaseNumberHeader(PurchaseMode mode)
 QList<ListRow> Exchange1C::Purchases(int firmId, const QDate& from, const QDate& to, PurchaseMode mode,
                                      bool byOrigDate) const
 {
+    return purchaseRows(firmId, QPair<QDate, QDate>(from, to), mode, byOrigDate, 0);
+}
+
+QList<ListRow> Exchange1C::purchaseRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, PurchaseMode mode,
+                                        bool byOrigDate, int id) const
+{
     db::Database& db = m_ctx.db();
     const IniFile ini(IniPath());
-    const QDateTime b(from, QTime(0, 0)), e(to.addDays(1), QTime(0, 0));
+    const QDateTime b = period ? QDateTime(period->first, QTime(0, 0)) : QDateTime();
+    const QDateTime e = period ? QDateTime(period->second.addDays(1), QTime(0, 0)) : QDateTime();
     QList<ListRow> rows;
     if (mode == AllOrders) {
         const int vatKind = deliveredKind(db, QStringLiteral("СЧ-Ф от исп"));
@@ -334,9 +349,15 @@ QList<ListRow> Exchange1C::Purchases(int firmId, const QDate& from, const QDate&
         q.add(QStringLiteral("Оплата.СуммаИсполнителю, Исполнители.ИспИННКПП, Исполнители.ИспБезНДС"));
         q.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
         q.add(QStringLiteral("inner join Исполнители on Исполнители.ID=Заказы.Исполнитель_ID"));
-        q.add(QStringLiteral("where Заказы.Клиент_ID>0 and Заказы.ОкончаниеЗаказа>=:B and Заказы.ОкончаниеЗаказа<:E"));
+        q.add(QStringLiteral("where Заказы.Клиент_ID>0"));
+        if (period)
+            q.add(QStringLiteral("and Заказы.ОкончаниеЗаказа>=:B and Заказы.ОкончаниеЗаказа<:E"))
+                .bind(QStringLiteral("B"), b)
+                .bind(QStringLiteral("E"), e);
+        if (id != 0)
+            q.add(QStringLiteral("and Заказы.ID=:ID")).bind(QStringLiteral("ID"), id);
         q.add(QStringLiteral("and Заказы.ФирмаИсп_ID=:F order by Заказы.ОкончаниеЗаказа, Заказы.ID"));
-        q.bind(QStringLiteral("B"), b).bind(QStringLiteral("E"), e).bind(QStringLiteral("F"), firmId).open();
+        q.bind(QStringLiteral("F"), firmId).open();
         for (; !q.eof(); q.next()) {
             ListRow r;
             r.cells.resize(14);
@@ -369,8 +390,12 @@ QList<ListRow> Exchange1C::Purchases(int firmId, const QDate& from, const QDate&
     q.add(QStringLiteral("where ИспПлатежи.ПлатДок=:K and ИспПлатежи.Фир_ID=:F"));
     if (byOrigDate)
         q.add(QStringLiteral("and ИспПлатежи.Orig=:Y")).bind(QStringLiteral("Y"), true);
-    q.add(QStringLiteral("and %1>=:B and %1<:E order by %1, ИспПлатежи.ID").arg(dateColumn));
-    q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("F"), firmId).bind(QStringLiteral("B"), b).bind(QStringLiteral("E"), e);
+    if (period)
+        q.add(QStringLiteral("and %1>=:B and %1<:E").arg(dateColumn)).bind(QStringLiteral("B"), b).bind(QStringLiteral("E"), e);
+    if (id != 0)
+        q.add(QStringLiteral("and ИспПлатежи.ID=:ID")).bind(QStringLiteral("ID"), id);
+    q.add(QStringLiteral("order by %1, ИспПлатежи.ID").arg(dateColumn));
+    q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("F"), firmId);
     q.open();
     static const QStringList orderColumns = {QStringLiteral("ИспСчет_ID"), QStringLiteral("ИспСФ_ID"),
                                              QStringLiteral("ИспАкт_ID"), QStringLiteral("ИспУПД_ID")};

@@ -210,6 +210,55 @@ TEST_P(CrmExchangeTest, UpdatesWriteOnlyTheFieldsThatChanged)
     EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("ИННКПП"), linked).toString(), u"7712345678/771201001");
 }
 
+TEST_P(CrmExchangeTest, AnImportKeepsWhatAnotherWorkstationChangedSinceTheRefresh)
+{
+    const int linked = client(QStringLiteral("ООО Юг"), 10);
+    const int local = client(QStringLiteral("АО Север"), 0);
+    const int worker = performer(QStringLiteral("ИП Старое"), 14);
+    // The CRM renames the client; the phones it holds are the program's.
+    crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("10")}, {QStringLiteral("name"), QStringLiteral("ООО Юг-Новый")},
+                                                     {QStringLiteral("phone"), QStringLiteral("1")}});
+    crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("14")}, {QStringLiteral("name"), QStringLiteral("ИП Старое")},
+                                                     {QStringLiteral("phone"), QStringLiteral("2")}});
+    settings.updateData = true;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        settings.mode = mode;
+        update(QStringLiteral("Клиенты"), linked, {{QStringLiteral("Организация"), QStringLiteral("ООО Юг")}, {QStringLiteral("КлтТел"), QStringLiteral("1")}});
+        update(QStringLiteral("Исполнители"), worker, {{QStringLiteral("ИспТел"), QStringLiteral("2")}});
+        refresh();
+        // Meanwhile, in the cards of another workstation.
+        update(QStringLiteral("Клиенты"), linked, {{QStringLiteral("КлтТел"), QStringLiteral("999")}});
+        update(QStringLiteral("Клиенты"), local, {{QStringLiteral("Адрес"), QStringLiteral("Тверь")}});
+        update(QStringLiteral("Исполнители"), worker, {{QStringLiteral("ИспТел"), QStringLiteral("555")}});
+        ImportLists(ctx, lists, settings);
+        EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("КлтТел"), linked).toString(), u"999");
+        EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("Адрес"), local).toString(), u"Тверь");
+        EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("ИспТел"), worker).toString(), u"555");
+        EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("Организация"), linked).toString(),
+                  mode == 1 ? u"ООО Юг-Новый" : u"ООО Юг")
+            << "the CRM's own values are taken with its priority";
+    }
+}
+
+TEST_P(CrmExchangeTest, ASecondImportKeepsWhatWasChangedInARecordTheFirstMade)
+{
+    crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("11")}, {QStringLiteral("name"), QStringLiteral("ООО Новый")},
+                                                     {QStringLiteral("phone"), QStringLiteral("1")}});
+    settings.updateData = true;
+    settings.mode = 1;
+    refresh();
+    ImportLists(ctx, lists, settings);
+    Query c(db(), QStringLiteral("select ID from Клиенты where RBS_ID=11"));
+    c.open();
+    ASSERT_FALSE(c.eof());
+    const int made = c.integer(QStringLiteral("ID"));
+    // The new client's card is edited before "Получить" is pressed again.
+    update(QStringLiteral("Клиенты"), made, {{QStringLiteral("КлтТел"), QStringLiteral("999")}});
+    EXPECT_EQ(ImportLists(ctx, lists, settings).updated, 0);
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("КлтТел"), made).toString(), u"999");
+}
+
 TEST_P(CrmExchangeTest, ABadCellStoresNothingOfTheRun)
 {
     crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("11")}, {QStringLiteral("name"), QStringLiteral("ООО Новый")}});
@@ -380,6 +429,83 @@ TEST_P(CrmExchangeTest, ExportFailuresAreToldAndStopWhatDependsOnThem)
             EXPECT_EQ(rows(QStringLiteral("select ID from Клиенты where RBS_ID<>0")), 0);
     }
     EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("RBS_ID"), invoice).toInt(), 900);
+}
+
+TEST_P(CrmExchangeTest, InvoicesGoWithTheirNumbersAsPrinted)
+{
+    const int north = client(QStringLiteral("АО Север"), 0);
+    const auto invoice = [&](int number, const QString& postfix) {
+        return insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Клиент_ID"), north},
+                                                  {QStringLiteral("Фир_ID"), 1}, {QStringLiteral("НомерДок"), number},
+                                                  {QStringLiteral("Постфикс"), postfix},
+                                                  {QStringLiteral("ДатаДок"), at(2023, 3, 15)}, {QStringLiteral("СуммаДок"), money(1000)},
+                                                  {QStringLiteral("СуммаОплач"), money(1000)}, {QStringLiteral("ДатаОплСч"), at(2023, 3, 16)}});
+    };
+    invoice(15, QStringLiteral("а"));
+    invoice(15, QStringLiteral("б"));
+    invoice(0, QStringLiteral("АБ-12"));
+    settings.wrk = settings.frm = settings.ord = false;
+    refresh();
+    crm.clear();
+    ExportLists(ctx, connection, lists, settings, {{}, {}, [this](const QString& t, const QString& h) { told << t + u'|' + h; }});
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    QStringList numbers, purposes;
+    for (const auto& q : crm.requestsOf(QStringLiteral("add"))) {
+        if (q.structure == u"documents.orders")
+            numbers << q.field(QStringLiteral("number"));
+        if (q.structure == u"documents.payment_orders")
+            purposes << q.field(QStringLiteral("purpose"));
+    }
+    numbers.sort();
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("15а"), QStringLiteral("15б"), QStringLiteral("АБ-12")}));
+    EXPECT_TRUE(purposes.contains(QStringLiteral("Оплата по счету № АБ-12")));
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Экспорт счета в РБС № 15а")));
+}
+
+TEST_P(CrmExchangeTest, ASendTakesTheRowsAsTheyAreNowNotAsListed)
+{
+    const int north = client(QStringLiteral("АО Север"), 0);
+    const int type = insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Газель")}, {QStringLiteral("Активно"), yes()}});
+    const int source = insert(QStringLiteral("Источники"), {{QStringLiteral("Наименование"), QStringLiteral("Сайт")}});
+    QList<int> orders;
+    for (int i = 0; i < 2; ++i) {
+        OrderPlan plan;
+        plan.client = north;
+        plan.vehicleType = type;
+        orders << addOrder(plan);
+        update(QStringLiteral("Заказы"), orders.last(), {{QStringLiteral("Источник_ID"), source}, {QStringLiteral("Done"), no()}});
+    }
+    Query(db(), QStringLiteral("update Оплата set Сумма=1000")).exec();
+    const int invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Клиент_ID"), north},
+                                                           {QStringLiteral("Фир_ID"), 1}, {QStringLiteral("НомерДок"), 7},
+                                                           {QStringLiteral("ДатаДок"), at(2023, 3, 15)}, {QStringLiteral("СуммаДок"), money(100000)},
+                                                           {QStringLiteral("СуммаОплач"), money(0)}});
+    settings.wrk = settings.frm = false;
+    refresh();
+
+    // Meanwhile, on another workstation: the client's phone, an order's sum
+    // and the invoice's payment change, the other order goes to the trash.
+    update(QStringLiteral("Клиенты"), north, {{QStringLiteral("КлтТел"), QStringLiteral("+7 900")}});
+    Query(db(), QStringLiteral("update Оплата set Сумма=1200 where Заказ_ID=%1").arg(orders[0])).exec();
+    update(QStringLiteral("Заказы"), orders[1], {{QStringLiteral("Клиент_ID"), -north}});
+    update(QStringLiteral("Платежи"), invoice, {{QStringLiteral("СуммаОплач"), money(100000)}, {QStringLiteral("ДатаОплСч"), at(2023, 3, 20)}});
+
+    crm.clear();
+    ExportLists(ctx, connection, lists, settings, {{}, {}, [this](const QString& t, const QString& h) { told << t + u'|' + h; }});
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    QStringList companyPhones, orderTotals, payments;
+    for (const auto& q : crm.requestsOf(QStringLiteral("add"))) {
+        if (q.structure == u"references.companies")
+            companyPhones << q.field(QStringLiteral("phone"));
+        if (q.structure == u"documents.accounts")
+            orderTotals << q.field(QStringLiteral("total"));
+        if (q.structure == u"documents.payment_orders")
+            payments << q.field(QStringLiteral("total"));
+    }
+    EXPECT_EQ(companyPhones, QStringList({QStringLiteral("+7 900")}));
+    EXPECT_EQ(orderTotals, QStringList({QStringLiteral("1200.00")})) << "the order in the trash is not sent";
+    EXPECT_EQ(payments, QStringList({QStringLiteral("1000.00")})) << "the invoice paid meanwhile sends its payment order";
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("RBS_ID"), orders[1]).toInt(), 0);
 }
 
 KV_INSTANTIATE_DB_TEST(CrmExchangeTest);

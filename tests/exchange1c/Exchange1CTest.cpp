@@ -190,6 +190,107 @@ TEST_P(Exchange1CTest, PurchasesOfOrdersLeaveTheTrashOut)
     EXPECT_TRUE(ex->Purchases(1, QDate(2023, 3, 1), QDate(2023, 3, 31), AllOrders, false)[0].exported);
 }
 
+TEST_P(Exchange1CTest, ExportTakesDocumentsAsTheyAreNowNotAsListed)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int south = client(QStringLiteral("ООО Юг"), QStringLiteral("5001000001"));
+    const int gone = document(1, north, 15, QString(), 800000, 20);
+    const int recounted = document(1, north, 16, QString(), 500000, 20);
+    const QList<ListRow> list = ex->Documents(ex->FirmId(firm()), QDate(2023, 3, 1), QDate(2023, 3, 31));
+    ASSERT_EQ(list.size(), 2);
+
+    // Meanwhile, on another workstation.
+    Query(db(), QStringLiteral("delete from Платежи where ID=%1").arg(gone)).exec();
+    update(QStringLiteral("Платежи"), recounted, {{QStringLiteral("СуммаДок"), money(650000)},
+                                                  {QStringLiteral("НомерДок"), 17},
+                                                  {QStringLiteral("Клиент_ID"), south},
+                                                  {QStringLiteral("ДатаДок"), at(2023, 3, 20)}});
+
+    EXPECT_EQ(ex->ExportDocuments(firm(), QString(), false, list, path(QStringLiteral("docs.xml"))), 1);
+    const ExchangeFile back = Exchange1C::ReadFile(path(QStringLiteral("docs.xml")));
+    ASSERT_EQ(back.fullDocuments.size(), 1) << "a deleted document is not exported";
+    const ExchangeDocument& d = back.fullDocuments[0];
+    EXPECT_EQ(d.number, u"17");
+    EXPECT_EQ(d.date, u"20.03.2023");
+    EXPECT_EQ(d.total, u"6500,00");
+    EXPECT_EQ(d.payer, u"ООО Юг");
+    EXPECT_EQ(d.payerInn, u"5001000001");
+    ASSERT_EQ(d.lines.size(), 1);
+    EXPECT_EQ(d.lines[0].sum, u"6500,00");
+    EXPECT_FALSE(ex->IsMarked(QStringLiteral("ПД"), QString::number(gone)));
+    EXPECT_TRUE(ex->IsMarked(QStringLiteral("ПД"), QString::number(recounted)));
+}
+
+TEST_P(Exchange1CTest, ExportTakesPurchasesAsTheyAreNowNotAsListed)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678"));
+    const auto worker = [&](const QString& name, const QString& key) {
+        return insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), name},
+                                                      {QStringLiteral("ИспИННКПП"), key},
+                                                      {QStringLiteral("ИспБезНДС"), no()},
+                                                      {QStringLiteral("Активно"), yes()}});
+    };
+    const int petrov = worker(QStringLiteral("ИП Петров"), QStringLiteral("500100000001"));
+    const int ivanov = worker(QStringLiteral("ИП Иванов"), QStringLiteral("500100000002"));
+    const auto act = [&](int number, std::int64_t kopecks) {
+        return insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 3},
+                                                     {QStringLiteral("Исполнитель_ID"), petrov},
+                                                     {QStringLiteral("Фир_ID"), 1},
+                                                     {QStringLiteral("НомерДок"), number},
+                                                     {QStringLiteral("ДатаДок"), at(2023, 3, 15)},
+                                                     {QStringLiteral("СуммаДок"), money(kopecks)},
+                                                     {QStringLiteral("Налог"), 20}});
+    };
+    const int gone = act(5, 400000);
+    const int recounted = act(6, 300000);
+    const int o1 = order(north, 500000, QDate(2023, 3, 14));
+    const int o2 = order(north, 500000, QDate(2023, 3, 15));
+    update(QStringLiteral("Заказы"), o1, {{QStringLiteral("ИспАкт_ID"), gone}});
+    update(QStringLiteral("Заказы"), o2, {{QStringLiteral("ИспАкт_ID"), recounted}});
+    const QList<ListRow> acts = ex->Purchases(1, QDate(2023, 3, 1), QDate(2023, 3, 31), Acts, false);
+    ASSERT_EQ(acts.size(), 2);
+
+    Query(db(), QStringLiteral("delete from ИспПлатежи where ID=%1").arg(gone)).exec();
+    update(QStringLiteral("ИспПлатежи"), recounted, {{QStringLiteral("СуммаДок"), money(350000)},
+                                                     {QStringLiteral("НомерДок"), 7},
+                                                     {QStringLiteral("Исполнитель_ID"), ivanov}});
+    EXPECT_EQ(ex->ExportPurchases(firm(), QString(), false, Acts, acts, path(QStringLiteral("buy.xml"))), 1);
+    ExchangeFile back = Exchange1C::ReadFile(path(QStringLiteral("buy.xml")));
+    ASSERT_EQ(back.purchases.size(), 1) << "a deleted act is not exported";
+    EXPECT_EQ(back.purchases[0].number, u"7");
+    EXPECT_EQ(back.purchases[0].total, u"3500,00");
+    EXPECT_EQ(back.purchases[0].supplier, u"ИП Иванов");
+    EXPECT_EQ(back.purchases[0].supplierInn, u"500100000002");
+    EXPECT_FALSE(ex->IsMarked(QStringLiteral("ПоступлениеПД"), QString::number(gone)));
+    EXPECT_TRUE(ex->IsMarked(QStringLiteral("ПоступлениеПД"), QString::number(recounted)));
+
+    // An order put into the trash meanwhile is not exported either.
+    update(QStringLiteral("Заказы"), o1, {{QStringLiteral("Исполнитель_ID"), petrov}, {QStringLiteral("ФирмаИсп_ID"), 1}});
+    const QList<ListRow> orders = ex->Purchases(1, QDate(2023, 3, 1), QDate(2023, 3, 31), AllOrders, false);
+    ASSERT_EQ(orders.size(), 1);
+    update(QStringLiteral("Заказы"), o1, {{QStringLiteral("Клиент_ID"), -north}});
+    EXPECT_EQ(ex->ExportPurchases(firm(), QString(), false, AllOrders, orders, path(QStringLiteral("buy2.xml"))), 0);
+    EXPECT_FALSE(ex->IsMarked(QStringLiteral("ПоступлениеЗаказ"), QString::number(o1)));
+}
+
+TEST_P(Exchange1CTest, ExportTakesCounterpartiesAsTheyAreNowNotAsListed)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int south = client(QStringLiteral("ООО Юг"), QStringLiteral("5001000001"));
+    const QList<ListRow> list = ex->Clients();
+    ASSERT_EQ(list.size(), 2);
+    update(QStringLiteral("Клиенты"), north, {{QStringLiteral("Организация"), QStringLiteral("АО Север-2")},
+                                              {QStringLiteral("ИННКПП"), QStringLiteral("7712345678/771201002")}});
+    update(QStringLiteral("Клиенты"), south, {{QStringLiteral("Активно"), no()}});
+    EXPECT_EQ(ex->ExportCounterparties(false, list, path(QStringLiteral("clients.xml"))), 1);
+    const ExchangeFile back = Exchange1C::ReadFile(path(QStringLiteral("clients.xml")));
+    ASSERT_EQ(back.counterparties.size(), 1) << "a client deleted meanwhile is not exported";
+    EXPECT_EQ(back.counterparties[0][C_Name], u"АО Север-2");
+    EXPECT_EQ(back.counterparties[0][C_KPP], u"771201002");
+    EXPECT_TRUE(ex->IsMarked(QStringLiteral("Клиенты"), QString::number(north)));
+    EXPECT_FALSE(ex->IsMarked(QStringLiteral("Клиенты"), QString::number(south)));
+}
+
 TEST_P(Exchange1CTest, CounterpartiesMatchedByKeyThenNameAndNeverTwice)
 {
     const int byKey = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
@@ -237,6 +338,28 @@ TEST_P(Exchange1CTest, CounterpartiesMatchedByKeyThenNameAndNeverTwice)
     // Performers have no group.
     EXPECT_EQ(ex->ImportCounterparties(true, {row(QStringLiteral("ИП Петров"), QStringLiteral("1"), {}, QStringLiteral("Город"))}, false).added, 1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Исполнители where Исполнитель='ИП Петров' and ИспИННКПП='1'")), 1);
+}
+
+TEST_P(Exchange1CTest, CounterpartyImportLeavesClientsOutsideTheUsersScopeAlone)
+{
+    const int mine = client(QStringLiteral("АО Свой"), QStringLiteral("1111111111"));
+    const int other = client(QStringLiteral("АО Чужой"), QStringLiteral("2222222222"));
+    update(QStringLiteral("Клиенты"), mine, {{QStringLiteral("Manager_ID"), 1}});
+    update(QStringLiteral("Клиенты"), other, {{QStringLiteral("Manager_ID"), 2}});
+    ctx.session().UserCond = QStringLiteral("and (Manager_ID=1 or Manager_ID=-1)");
+    Counterparty a;
+    a[C_Name] = QStringLiteral("АО Свой (новое)");
+    a[C_INN] = QStringLiteral("1111111111");
+    Counterparty b;
+    b[C_Name] = QStringLiteral("АО Чужой (новое)");
+    b[C_INN] = QStringLiteral("2222222222");
+    const CounterpartyImport r = ex->ImportCounterparties(false, {a, b}, true);
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(r.added, 0) << "a client outside the scope is not made twice";
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Клиенты where Организация='АО Свой (новое)'")), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Клиенты where Организация='АО Чужой'")), 1)
+        << "a client the user does not see keeps its values";
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Клиенты")), 2);
 }
 
 namespace {

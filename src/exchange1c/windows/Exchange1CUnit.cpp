@@ -1070,7 +1070,7 @@ void TExchange1CForm::exportPage()
             break;
         default:
             n = m_exchange->ExportPurchases(firm, NumberPrefix->text(), ServiceDescription->isChecked(), CurrentMode(),
-                                            rows, path);
+                                            rows, path, ByOrigDate->isChecked());
             what = QStringLiteral("Выгружено перевозок:  <b>");
             break;
         }
