@@ -554,3 +554,44 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
     EXPECT_EQ(pay->Actions->selectionModel()->selectedRows().size(), 2);
     EXPECT_EQ(pay->FirmLabel->text(), "Плательщик:");
 }
+
+// A number too large to be a document number is refused with the kind
+// named; no document is stored without the number typed.
+TEST_P(WorkerPayDocsWindow, ANumberBeyondTheRangeIsRefused)
+{
+    TWorkerPayDocsForm* w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ParamsSheet);
+    w->CommonNumber->setChecked(false);
+    for (std::size_t k = 0; k < 4; ++k)
+        w->KindDoc[k]->setChecked(k == 0 || k == 2);
+    w->Invisible->setChecked(true);
+    w->Number[2]->setText(QStringLiteral("9999999999"));
+    w->ReportBtn->click();
+    settle();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, "Укажите <b>номер и дату</b> документа: <b>Акт</b>.");
+    EXPECT_EQ(count("select count(*) from ИспПлатежи"), 0);
+    EXPECT_EQ(count("select count(*) from Заказы where ИспСчет_ID<>0 or ИспАкт_ID<>0"), 0);
+    EXPECT_NE(desk->FindChildWindow(QStringLiteral("WorkerPayDocsForm1")), nullptr);
+
+    // With one number for all kinds, the invoice's number stands for them.
+    messages->shown.clear();
+    w->Number[2]->setText(QStringLiteral("1"));
+    w->CommonNumber->setChecked(true);
+    w->Number[0]->setText(QStringLiteral("4294967297"));
+    w->ReportBtn->click();
+    settle();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, "Укажите <b>номер и дату</b> документа: <b>Счет</b>.");
+    EXPECT_EQ(count("select count(*) from ИспПлатежи"), 0);
+
+    // An emptied number is no number (a letter designation), as before.
+    messages->shown.clear();
+    w->Number[0]->clear();
+    w->Postfix[0]->setText(QStringLiteral("АБ"));
+    w->ReportBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty());
+    EXPECT_EQ(count("select count(*) from ИспПлатежи where НомерДок=0"), 2);
+}

@@ -607,6 +607,25 @@ bool TWorkerPayDocsForm::ReportBtnClick(WorkerDocsChoice::Output output)
         ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не указан <b>плательщик</b>."));
         return false;
     }
+    // An empty number is none (a letter designation); a typed one too
+    // large to be a number must not become "no number" on the documents.
+    static const char* const kindNames[] = {"<b>Счет</b>", "<b>Счет-фактура</b>", "<b>Акт</b>", "<b>УПД</b>"};
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!c.kinds[k].on)
+            continue;
+        const std::size_t field = c.commonNumber ? 0 : k;
+        const QString text = Number[field]->text().trimmed();
+        bool ok = text.isEmpty();
+        if (!ok)
+            text.toInt(&ok);
+        if (!ok) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"),
+                                             QStringLiteral("Укажите <b>номер и дату</b> документа: %1.")
+                                                 .arg(QString::fromUtf8(kindNames[field])));
+            Number[field]->setFocus();
+            return false;
+        }
+    }
     if (host())
         host()->setProperty(kWorkerPDInvisible, Invisible->isChecked());
     WorkerDocsIssue issued;
