@@ -128,6 +128,13 @@ bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const Q
             *refused = gone;
         return false;
     }
+    // The order closed (or otherwise locked) elsewhere while the dialog was
+    // open takes no notes, as its window would not.
+    if (const QString locked = OrderNotesRefusal(ctx, orderId); !locked.isEmpty()) {
+        if (refused)
+            *refused = Refusal{kAccessDeniedTitle, locked};
+        return false;
+    }
     // Notes stored elsewhere since the dialog read them (an order window's
     // save, another workstation's dialog) are not overwritten unseen.
     Query now(ctx.db(), QStringLiteral("select Заметки from Заказы where ID=:ID"));

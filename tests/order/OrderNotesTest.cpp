@@ -56,3 +56,20 @@ TEST_P(OrderNotesTest, NotesChangedElsewhereWhileTheNotesDialogIsOpenAreNotOverw
     EXPECT_EQ(ReadOrderNotes(ctx.db(), id)->text, "позвонить за два часа");
     EXPECT_EQ(audit(), logged + 1);
 }
+
+TEST_P(OrderNotesTest, NotesAreNotWrittenIntoAnOrderClosedWhileTheNotesDialogIsOpen)
+{
+    const int id = storedOrder(15);
+    const std::optional<OrderNotes> shown = ReadOrderNotes(ctx.db(), id);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(OrderNotesRefusal(ctx, id), QString());
+    // Another workstation closes the order ("Закрыть") while the dialog is open.
+    exec(QStringLiteral("update Заказы set CloseOrder=:Да where ID=:ID"), {{QStringLiteral("Да"), yes()}, {QStringLiteral("ID"), id}});
+    const qlonglong logged = audit();
+    Refusal refused;
+    EXPECT_FALSE(StoreOrderNotes(ctx, id, shown->text, QStringLiteral("после закрытия"), &refused));
+    EXPECT_EQ(refused.title, "Ограничение доступа");
+    EXPECT_EQ(refused.html, OrderNotesRefusal(ctx, id));
+    EXPECT_EQ(ReadOrderNotes(ctx.db(), id)->text, shown->text);
+    EXPECT_EQ(audit(), logged);
+}
