@@ -1,6 +1,7 @@
 #include "order/OrderOpening.h"
 
 #include "order/OrderPricing.h"
+#include "order/OrderValidation.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
@@ -125,6 +126,24 @@ bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const Q
                                              QStringLiteral("Заказ <b>удален</b> другим пользователем."))) {
         if (refused)
             *refused = gone;
+        return false;
+    }
+    // The order closed (or otherwise locked) elsewhere while the dialog was
+    // open takes no notes, as its window would not.
+    if (const QString locked = OrderNotesRefusal(ctx, orderId); !locked.isEmpty()) {
+        if (refused)
+            *refused = Refusal{kAccessDeniedTitle, locked};
+        return false;
+    }
+    // Notes stored elsewhere since the dialog read them (an order window's
+    // save, another workstation's dialog) are not overwritten unseen.
+    Query now(ctx.db(), QStringLiteral("select Заметки from Заказы where ID=:ID"));
+    now.bind(QStringLiteral("ID"), orderId).open();
+    if (!now.eof() && now.str(QStringLiteral("Заметки")) != shown) {
+        if (refused) {
+            const OrderMessage m = ConcurrentChangeMessage();
+            *refused = Refusal{m.title, m.text};
+        }
         return false;
     }
     Query q(ctx.db(), QStringLiteral("update Заказы set Заметки=:Заметки where ID=:ID"));

@@ -57,7 +57,9 @@ std::optional<OrderNotes> ReadOrderNotes(db::Database& db, int orderId);
 QString OrderNotesRefusal(AppContext& ctx, int orderId);
 // Stores the notes when they differ from `shown` (audit line, notice for
 // the journal); false when nothing was written. An order deleted on another
-// workstation meanwhile takes nothing and says so in refused.
+// workstation meanwhile, closed or locked there (OrderNotesRefusal), or whose
+// notes were stored elsewhere since `shown` was read, takes nothing and says
+// so in refused.
 bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const QString& text, Refusal* refused = nullptr);
 
 // ---- Duplicate ----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderUnit.h"
+#include "shell/ChangeNotifier.h"
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace kv;
@@ -375,4 +377,86 @@ TEST_P(OrderRoad, AnErrorInABulkWindowsHandlerLeavesTheProgramRunning)
     QTest::mouseClick(status.OKBtn, Qt::LeftButton);
     settleEvents();
     EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Заказы"), QStringLiteral("Done"), id)));
+}
+
+// A write of another command that leaves the order's version (the sent
+// mark of a mail, a way list, a power of attorney) reaches a window with
+// changes of its own: the marks stored there are shown, and the marks the
+// user changed in the window stay as the user set them and are stored.
+TEST_P(OrderRoad, MarksChangedInTheWindowOutliveAWriteThatLeavesTheVersion)
+{
+    const int id = storedOrder(3);
+    exec(QStringLiteral("update Оплата set КлтДокПол=:Нет, КлтДокИнфо='', ИспДокПол=:Нет where Заказ_ID=:ID"),
+         {{QStringLiteral("Нет"), no()}, {QStringLiteral("ID"), id}});
+    TOrderForm* w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    settleEvents();
+    ASSERT_FALSE(w->ClientDocsPass->isChecked());
+    ASSERT_TRUE(w->ClientDocsPass->isEnabled());
+    w->ClientDocsPass->click();
+    retype(w->ClientDocsPassInfo, "originals");
+    ASSERT_TRUE(w->Model().record.ClientDocsPass.on);
+
+    // Elsewhere on this workstation: the performer's documents marked and the
+    // order's sent mark written, the version left as it was.
+    exec(QStringLiteral("update Оплата set ИспДокПол=:Да where Заказ_ID=:ID"), {{QStringLiteral("Да"), yes()}, {QStringLiteral("ID"), id}});
+    exec(QStringLiteral("update Заказы set SentState=10100 where ID=:ID"), {{QStringLiteral("ID"), id}});
+    ctx.notices().post({QStringLiteral("Заказы"), id, Change::Kind::Changed});
+    settleEvents();
+    EXPECT_TRUE(w->ClientDocsPass->isChecked());
+    EXPECT_EQ(w->ClientDocsPassInfo->text(), "originals");
+    EXPECT_TRUE(w->DocsPass->isChecked());
+
+    dialogs.clear();
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_EQ(windows(), 0) << dialogs.lastTitle().toStdString() << dialogs.lastText().toStdString();
+    EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Оплата"), QStringLiteral("КлтДокПол"), id)));
+    EXPECT_EQ(cell(QStringLiteral("Оплата"), QStringLiteral("КлтДокИнфо"), id).toString(), "originals");
+    EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Оплата"), QStringLiteral("ИспДокПол"), id)));
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("SentState"), id).toInt(), 10100);
+}
+
+// A write of another command reaches a window whose only change is still in
+// an open cell editor (a value being typed on the information page): what is
+// typed is not swept away by the window reading the order again, and the
+// save stores it.
+TEST_P(OrderRoad, AValueBeingTypedInAGridOutlivesAWriteOfAnotherCommand)
+{
+    const int id = storedOrder(3);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->InfoPage);
+    settleEvents();
+    QTableWidget* g = w->InfoGrid;
+    ASSERT_GT(g->rowCount(), 0);
+    const int position = w->Model().record.Info[0].positionId;
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    g->editItem(g->item(0, 1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Gate 7");
+    ASSERT_FALSE(w->Model().Changed());
+
+    // The sent mark of a mail written meanwhile, the version left as it was.
+    exec(QStringLiteral("update Заказы set SentState=10100 where ID=:ID"), {{QStringLiteral("ID"), id}});
+    ctx.notices().post({QStringLiteral("Заказы"), id, Change::Kind::Changed});
+    settleEvents();
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Gate 7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settleEvents();
+    EXPECT_EQ(w->Model().record.Info[0].value, "Gate 7");
+
+    dialogs.clear();
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_EQ(windows(), 0) << dialogs.lastTitle().toStdString() << dialogs.lastText().toStdString();
+    db::Query q(ctx.db(), QStringLiteral("select ПозИнфо from Инфо where Заказ_ID=:ID and Позиция_ID=:P"));
+    q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("P"), position).open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.str(QStringLiteral("ПозИнфо")), "Gate 7");
 }

@@ -23,6 +23,8 @@
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -129,10 +131,10 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     // An order another command of this workstation changed meanwhile: a
-    // window with nothing typed reads the whole order again; one with changes
-    // of its own reads the payment marks and keeps the version it read, so
-    // that its save meets the "Одновременный доступ" message rather than
-    // storing over what the other command wrote.
+    // window with nothing typed (nor a cell being typed into) reads the whole
+    // order again; one with changes of its own reads the payment marks and
+    // keeps the version it read, so that its save meets the "Одновременный
+    // доступ" message rather than storing over what the other command wrote.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         // A claim stored or answered for this order.
         if (m_model && c.table == u"Полисы" && m_model->record.stored() && m_filling == 0)
@@ -147,7 +149,7 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
             });
         if (m_model && c.table == u"Заказы" && c.kind == Change::Kind::Changed && c.id == m_model->record.ID &&
             m_model->record.stored() && !m_model->preorder() && CancelBtn->isEnabled() && m_filling == 0) {
-            if (m_model->mode == OrderWindowMode::StoredOrder && !m_model->Changed())
+            if (m_model->mode == OrderWindowMode::StoredOrder && !m_model->Changed() && !cellBeingEdited())
                 rereadStored();
             else
                 UpdateOptions();
@@ -185,6 +187,19 @@ int TOrderForm::OkTag() const
 QString TOrderForm::Order_ID() const
 {
     return m_model && m_model->record.stored() ? QString::number(m_model->record.ID) : QString();
+}
+
+bool TOrderForm::cellBeingEdited() const
+{
+    // A value typed into a grid's cell reaches the record when its editor
+    // closes; while it is open, the editor has the focus.
+    const QWidget* f = QApplication::focusWidget();
+    if (!f || !isAncestorOf(f))
+        return false;
+    for (const QWidget* p = f->parentWidget(); p && p != this; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
 }
 
 // ---- Showing the record ------------------------------------------------------------------------

@@ -733,6 +733,8 @@ private:
     // right to type them.
     void showFrozenSums();
     // The stored order read again into a window with nothing typed.
+    // A cell of one of the grids is being edited (its editor has the focus).
+    bool cellBeingEdited() const;
     void rereadStored();
     void showPaymentMarks();
     void showPages();

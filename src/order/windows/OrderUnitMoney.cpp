@@ -356,24 +356,32 @@ void TOrderForm::UpdateOptions()
     const std::optional<PaymentMarks> marks = ReadPaymentMarks(ctx().db(), m.record.ID);
     if (!marks)
         return;
-    // What another window stored is no change of this one.
-    for (OrderRecord* r : {&m.record, &m.baseline}) {
-        auto set = [](DatedFlag& f, bool on, const std::optional<QDate>& day) {
-            f.on = on;
-            if (day)
-                f.date = *day;
-        };
-        set(r->ClientPayment, marks->ClientPayment, marks->ClientPayDate);
-        set(r->WorkerPayment, marks->WorkerPayment, marks->WorkerPayDate);
-        set(r->ClientDocsPass, marks->ClientDocsPass, marks->ClientDocsPassDate);
-        set(r->DocsPass, marks->DocsPass, marks->DocsPassDate);
-        set(r->DispPayment, marks->DispPayment, marks->DispPayDate);
-        set(r->BonusPayment, marks->BonusPayment, marks->BonusPayDate);
-        r->ClientDocsPassInfo = marks->ClientDocsPassInfo;
-        r->DocsPassInfo = marks->DocsPassInfo;
-        set(r->ClientPaymentLimit, marks->ClientPaymentLimit, marks->ClientPaymentLimitDate);
-        set(r->WorkerPaymentLimit, marks->WorkerPaymentLimit, marks->WorkerPaymentLimitDate);
-    }
+    // What another window stored is no change of this one; a mark the user
+    // changed here stays as set here (and is stored by this window's save).
+    OrderRecord& mine = m.record;
+    OrderRecord& read = m.baseline;
+    auto take = [](auto& here, auto& before, const auto& stored) {
+        if (here == before)
+            here = stored;
+        before = stored;
+    };
+    auto flag = [&take](DatedFlag& here, DatedFlag& before, bool on, const std::optional<QDate>& day) {
+        DatedFlag stored = before;
+        stored.on = on;
+        if (day)
+            stored.date = *day;
+        take(here, before, stored);
+    };
+    flag(mine.ClientPayment, read.ClientPayment, marks->ClientPayment, marks->ClientPayDate);
+    flag(mine.WorkerPayment, read.WorkerPayment, marks->WorkerPayment, marks->WorkerPayDate);
+    flag(mine.ClientDocsPass, read.ClientDocsPass, marks->ClientDocsPass, marks->ClientDocsPassDate);
+    flag(mine.DocsPass, read.DocsPass, marks->DocsPass, marks->DocsPassDate);
+    flag(mine.DispPayment, read.DispPayment, marks->DispPayment, marks->DispPayDate);
+    flag(mine.BonusPayment, read.BonusPayment, marks->BonusPayment, marks->BonusPayDate);
+    take(mine.ClientDocsPassInfo, read.ClientDocsPassInfo, marks->ClientDocsPassInfo);
+    take(mine.DocsPassInfo, read.DocsPassInfo, marks->DocsPassInfo);
+    flag(mine.ClientPaymentLimit, read.ClientPaymentLimit, marks->ClientPaymentLimit, marks->ClientPaymentLimitDate);
+    flag(mine.WorkerPaymentLimit, read.WorkerPaymentLimit, marks->WorkerPaymentLimit, marks->WorkerPaymentLimitDate);
     showPaymentMarks();
     CheckForMust();
 }
