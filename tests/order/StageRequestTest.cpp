@@ -9,6 +9,8 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PrintConfirmUnit.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
+#include "messaging/windows/MessagingCommands.h"
+#include "messaging/windows/OrderToWordUnit.h"
 #include "order/RoutePoints.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -349,6 +351,35 @@ TEST_P(StageRequest, SentThroughTheNumberDialog)
     EXPECT_EQ(offered.value(1), QStringLiteral("Продолжить 1"));
     EXPECT_EQ(mails.size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select НомерЗаявки_Исп from Заказы where ID=:ID"), {{QStringLiteral("ID"), order}}), 1);
+    w->CloseWindow();
+    settle();
+}
+
+// "Отправить @" through the composer: the subcontractor's request is mailed
+// for the order, but the order's own performer request is not marked as
+// sent by it (the journal's sent state speaks of that request only).
+TEST_P(StageRequest, MailedWithoutMarkingThePerformersRequestSent)
+{
+    ctx.options().system.EnableOrderNumberControl = false;
+    openDesk();
+    BindMessagingCommands(*desk);
+    TOrderForm* w = commands->LoadOrder(order, 1);
+    ASSERT_NE(w, nullptr);
+    OrderStagesPage* page = stagesOf(w);
+    ASSERT_TRUE(page->SendWorkerOrderBtn->isVisibleTo(w));
+    QStringList composed;
+    test::ModalAnswerer answerer([&](QDialog* d) {
+        if (auto* m = qobject_cast<TOrderToWordForm*>(d)) {
+            composed << QStringLiteral("%1|%2|%3").arg(m->Order_ID).arg(m->SendType).arg(m->SendInfo);
+            m->CancelBtn->click();
+        } else {
+            d->reject();
+        }
+    });
+    QTest::mouseClick(page->SendWorkerOrderBtn, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(composed.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(composed[0], QStringLiteral("%1|0|Заявка Исп № %1").arg(order));
     w->CloseWindow();
     settle();
 }

@@ -64,7 +64,12 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
             const QString file = SaveSubRequestPdf(ctx, doc, fileNumber);
             QApplication::restoreOverrideCursor();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            mailer({.workerId = h.workerId, .firmId = h.firmId, .file = file, .fileNumber = fileNumber, .orderId = orderId});
+            mailer({.workerId = h.workerId,
+                    .firmId = h.firmId,
+                    .file = file,
+                    .fileNumber = fileNumber,
+                    .orderId = orderId,
+                    .marksSent = false});
         } else {
             ShowDocument(ctx, doc, QStringLiteral("Заявка ") + fileNumber);
             ctx.SaveToLog(QStringLiteral("Формирование заявки субподрядчику № ") + fileNumber);

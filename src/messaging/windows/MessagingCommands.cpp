@@ -163,6 +163,8 @@ void BindMessagingCommands(TDesktopForm& desktop)
             c.PrepareClientRequestMail(m.clientId, m.firmId, m.file, m.fileNumber, m.orderId, m.title, m.contact);
         else
             c.PrepareRequestMail(m.workerId, m.firmId, m.file, m.fileNumber, m.orderId, m.title, m.contact);
+        if (!m.marksSent)
+            c.SendType = 0;
         c.exec();
     });
     // "Отправить @" of an order's attached files; no PDF copy of them.

@@ -42,6 +42,9 @@ struct RequestMail {
     QString title;        // the chosen kind of document ("" the request)
     QString contact;      // the order's contact of the performer, chosen first
     int clientId = 0;     // Клиенты.ID for the client's request (workerId 0)
+    // false: the mail leaves the order's sent state as it is (a stage's
+    // request is not the request to the order's own performer).
+    bool marksSent = true;
 };
 using RequestMailer = std::function<void(const RequestMail&)>;
 
