@@ -222,7 +222,9 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     const RequestMoney money = RequestMoneyTexts(ctx, sum, payType, start);
     const QString payName = money.payName;
     const QString vatNote = money.vatNote;
-    const QString inWords = AmountInWords(ctx, sum);
+    // A sum without words (below zero) stops the request: the words of zero
+    // never stand beside another sum.
+    const QString inWords = AmountInWordsOrFail(ctx, sum);
     put(QStringLiteral("$СУММА$"), PlainAmount(sum) + QStringLiteral(" (") + inWords + u')' + vatNote);
     QString payment = payName;
     const QString cond = wc("PayCond");

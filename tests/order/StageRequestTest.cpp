@@ -5,6 +5,7 @@
 // dialog.
 #include "OrderTestSupport.h"
 #include "documents/SubFirmRequest.h"
+#include "documents/PDUnit.h"
 #include "documents/SubWorkerRequest.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PrintConfirmUnit.h"
@@ -220,6 +221,17 @@ TEST_P(StageRequest, Placeholders)
     EXPECT_TRUE(text.contains(QStringLiteral("05.03.2023 08:30"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$НОМЕР$"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$СУММА$"))) << text.toStdString();
+}
+
+// A stage sum that has no words (below zero) stops the request with a
+// message: the words of zero never stand beside another sum.
+TEST_P(StageRequest, ASumWithoutWordsStopsTheRequest)
+{
+    const SubRequest r{.orderId = order, .stageId = stage, .number = order};
+    const SubRequestHeads h = ReadSubRequestHeads(ctx, order, stage);
+    exec(QStringLiteral("update Привлечены set ИспСум=:S where ID=:ID"),
+         {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(-150000))}, {QStringLiteral("ID"), stage}});
+    EXPECT_THROW(SubRequestPlaceholders(ctx, r, h, false), DocumentError);
 }
 
 // A stage without a loading or an unloading point of its own: the shipped
