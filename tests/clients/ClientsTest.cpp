@@ -502,6 +502,25 @@ TEST_P(ClientsTest, DeletingAClientKeepsItsRowsInactive)
     EXPECT_EQ(logActions().last(), "Удаление Клиента Удаляемый");
 }
 
+TEST_P(ClientsTest, ACardOfAClientDeletedMeanwhileIsNotStoredIntoTheDeletedRow)
+{
+    ClientStore store(ctx);
+    ClientRecord r = card(QStringLiteral("Ольха"));
+    ASSERT_FALSE(store.Save(r, withContact()));
+    // Another workstation deletes the client while the card is open.
+    ASSERT_FALSE(store.Delete(r.ID));
+    bool storedWith = false;
+    ClientStore::SaveRequest request = withContact();
+    request.storeWith = [&](int) { storedWith = true; };
+    r.Organization = QStringLiteral("Ольха и сыновья");
+    const Refusal refused = store.Save(r, request);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, client_texts::Gone);
+    EXPECT_FALSE(storedWith);
+    EXPECT_EQ(text("Клиенты", "Организация", r.ID), "Ольха");
+    EXPECT_FALSE(db().dialect().GetBoolValue(cell("Клиенты", "Активно", r.ID)));
+}
+
 TEST_P(ClientsTest, TheManagerAndTheContractsOfOtherUsers)
 {
     const int id = client(QStringLiteral("Клиент"));
