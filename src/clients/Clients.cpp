@@ -302,6 +302,11 @@ Refusal ClientStore::Save(ClientRecord& r, const SaveRequest& request)
     // Every text goes whole: one longer than its column is refused by the
     // statement, never cut.
     db::Transaction tr(db);
+    // A card whose client another workstation deleted meanwhile stays open
+    // with what was typed; no list would show the row it updated.
+    if (!newRow)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kClients, r.ID, client_texts::Gone))
+            return gone;
     db::Query q(db);
     if (newRow) {
         q.add(QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, Группа_ID, КлтТел, КлтФакс, EMAIL, "

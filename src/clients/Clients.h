@@ -239,6 +239,7 @@ inline const QString NoCategory = QStringLiteral("Необходимо указ�
 inline const QString NoPhone = QStringLiteral("Не заполнен <b>номер телефона</b>.");
 inline const QString NoMail = QStringLiteral("Не заполнен <b>адрес электронной почты</b>.");
 inline const QString NoPayCond = QStringLiteral("Не заполнены <b>условия оплаты</b>.");
+inline const QString Gone = QStringLiteral("Клиент <b>удален</b> другим пользователем.");
 }  // namespace client_texts
 
 }  // namespace kv

@@ -67,6 +67,11 @@ Refusal CustomerStore::Save(CustomerRecord& r)
         }
     }
     db::Transaction tr(db);
+    // A card whose contact person another workstation deleted meanwhile stays
+    // open with what was typed; no list would show the row it updated.
+    if (!newRow)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, QStringLiteral("Заказчики"), r.ID, kCustomerGoneText))
+            return gone;
     if (catalogue::NameTaken(db, {QStringLiteral("Заказчики"), QStringLiteral("ФИО"), QStringLiteral("Активно"),
                                   QStringLiteral("Клиент_ID"), r.ClientID},
                              r.Name, r.ID))

@@ -56,5 +56,6 @@ inline const QString kCustomerRequiredText =
     QStringLiteral("Не заполнены обязательные поля, отмеченные звездочкой <FONT color=\"#FF0000\">*</FONT>.");
 inline const QString kCustomerExistsText =
     QStringLiteral("Контактное лицо с данным именем <b>уже существует</b> у клиента.");
+inline const QString kCustomerGoneText = QStringLiteral("Контактное лицо <b>удалено</b> другим пользователем.");
 
 }  // namespace kv

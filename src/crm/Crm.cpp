@@ -438,6 +438,11 @@ Refusal CrmStore::saveClient(CrmCard& card)
     // A user who may not see the client's phone and e-mail keeps them.
     const bool keepContacts = !newRow && !clients.ContactsVisible(clients.ManagerOf(card.ID));
     db::Transaction tr(db);
+    // A card whose client another workstation deleted meanwhile stays open
+    // with what was typed; no list would show the row it updated.
+    if (!newRow)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kClients, card.ID, client_texts::Gone))
+            return gone;
     db::Query q(db);
     if (newRow) {
         q.add(QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, Группа_ID, КлтТел, Позвонить, ВремяЗвонка,"));

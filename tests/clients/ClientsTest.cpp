@@ -459,6 +459,23 @@ TEST_P(ClientsTest, ContactPersonsAreUniquePerClient)
     EXPECT_EQ(logActions().last(), "Удаление заказчика О'Брайен / Петр — 111, 222");
 }
 
+TEST_P(ClientsTest, AContactPersonDeletedMeanwhileIsNotStoredIntoTheDeletedRow)
+{
+    const int a = client(QStringLiteral("А"));
+    CustomerStore store(ctx);
+    CustomerRecord p{0, a, QStringLiteral("А"), QStringLiteral("Иванов"), QStringLiteral("111")};
+    ASSERT_FALSE(store.Save(p));
+    // Another workstation deletes the contact person while the card is open.
+    ASSERT_FALSE(ClientStore(ctx).DeleteContact(p.ID, QStringLiteral("Иванов")));
+    p.Name = QStringLiteral("Иванов И.И.");
+    p.Phone = QStringLiteral("222");
+    const Refusal refused = store.Save(p);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, kCustomerGoneText);
+    EXPECT_EQ(text("Заказчики", "ФИО", p.ID), "Иванов");
+    EXPECT_EQ(text("Заказчики", "Телефон", p.ID), "111");
+}
+
 // A phone longer than the card's field (the outside CRM's exchange writes
 // the whole column) survives an edit of the contact person's other fields,
 // by a user who sees it and by one who may not.
@@ -500,6 +517,25 @@ TEST_P(ClientsTest, DeletingAClientKeepsItsRowsInactive)
     EXPECT_FALSE(db().dialect().GetBoolValue(cell("Клиенты", "Активно", id)));
     EXPECT_TRUE(store.List().isEmpty());
     EXPECT_EQ(logActions().last(), "Удаление Клиента Удаляемый");
+}
+
+TEST_P(ClientsTest, ACardOfAClientDeletedMeanwhileIsNotStoredIntoTheDeletedRow)
+{
+    ClientStore store(ctx);
+    ClientRecord r = card(QStringLiteral("Ольха"));
+    ASSERT_FALSE(store.Save(r, withContact()));
+    // Another workstation deletes the client while the card is open.
+    ASSERT_FALSE(store.Delete(r.ID));
+    bool storedWith = false;
+    ClientStore::SaveRequest request = withContact();
+    request.storeWith = [&](int) { storedWith = true; };
+    r.Organization = QStringLiteral("Ольха и сыновья");
+    const Refusal refused = store.Save(r, request);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, client_texts::Gone);
+    EXPECT_FALSE(storedWith);
+    EXPECT_EQ(text("Клиенты", "Организация", r.ID), "Ольха");
+    EXPECT_FALSE(db().dialect().GetBoolValue(cell("Клиенты", "Активно", r.ID)));
 }
 
 TEST_P(ClientsTest, TheManagerAndTheContractsOfOtherUsers)

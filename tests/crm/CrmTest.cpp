@@ -413,6 +413,22 @@ TEST_P(CrmTest, DeletingRemovesContactsButOnlyDeactivatesClientsAndPerformers)
                                          QStringLiteral("Удаление исполнителя Перевозчик")}));
 }
 
+TEST_P(CrmTest, AClientCardOfAClientDeletedMeanwhileIsNotStoredIntoTheDeletedRow)
+{
+    CrmStore store(ctx);
+    CrmCard k = card(crm::Client, QStringLiteral("Клен"));
+    ASSERT_FALSE(store.Save(k));
+    // Another workstation deletes the client while the card is open.
+    ASSERT_FALSE(store.Delete(crm::Client, k.ID));
+    k.Name = QStringLiteral("Клен и Ко");
+    k.Notes = QStringLiteral("договорились");
+    const Refusal refused = store.Save(k);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, client_texts::Gone);
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("Организация"), k.ID).toString(), "Клен");
+    EXPECT_FALSE(db().dialect().GetBoolValue(cell(QStringLiteral("Клиенты"), QStringLiteral("Активно"), k.ID)));
+}
+
 TEST_P(CrmTest, ManagerAndKindOfAContact)
 {
     const int k = contact(crm::Other, QStringLiteral("Прочий"));
