@@ -111,7 +111,17 @@ Refusal SaveContract(db::Database& db, const Session& session, ContractSide side
     }
     Query taken(db);
     taken.add(QStringLiteral("select Договор, Literal, ДатаДоговора from %1").arg(t));
-    taken.add(QStringLiteral("where (Договор=:N or (Literal<>'' and Literal=:L)) and Фирма_ID=:F and Тип=:T and ID<>:ID"));
+    // The number printed (the literal, else the number) is taken by a row
+    // printing the same, whichever of the two either row holds it in.
+    const QString printed = c.NumberText();
+    bool plain = false;
+    int printedNumber = printed.toInt(&plain);
+    if (!plain || QString::number(printedNumber) != printed)
+        printedNumber = -1;
+    taken.add(QStringLiteral("where (Договор=:N or (Literal<>'' and Literal=:L) or (Literal<>'' and Literal=:P)"));
+    taken.add(QStringLiteral("or ((Literal is null or Literal='') and Договор=:PN))"));
+    taken.add(QStringLiteral("and Фирма_ID=:F and Тип=:T and ID<>:ID"));
+    taken.bind(QStringLiteral("P"), printed).bind(QStringLiteral("PN"), printedNumber);
     if (yearBasis) {
         taken.add(QStringLiteral("and ДатаДоговора>=:From and ДатаДоговора<:To"));
         bindYear(taken, c.Date);

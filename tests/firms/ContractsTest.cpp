@@ -93,6 +93,39 @@ TEST_P(ContractsTest, NumbersAndLiteralsAreUniquePerFirmAndTypeAndOnTheYearBasis
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление договора с клиентом Клиент А")));
 }
 
+// What is printed is the literal, else the number: a literal equal to
+// another contract's plain number, or a plain number equal to another
+// contract's literal, would put one number on two contracts.
+TEST_P(ContractsTest, ANumberPrintedOnAnotherContractIsRefusedWhetherLiteralOrPlain)
+{
+    ContractStore s(ctx, ContractSide::Client);
+    Contract seven = contract(10, 7);
+    ASSERT_FALSE(s.Save(seven, QStringLiteral("Клиент А")));
+    Contract lettered = contract(11, 2, QStringLiteral("9"));
+    ASSERT_FALSE(s.Save(lettered, QStringLiteral("Клиент Б")));
+
+    Contract asLiteral = contract(12, 3, QStringLiteral("7"));
+    const Refusal r = s.Save(asLiteral, QStringLiteral("Клиент В"));
+    EXPECT_EQ(r.title, "Неверный номер договора");
+    EXPECT_EQ(r.html, "Данный <b>номер договора уже существует</b> в системе:<br><br>№ 7 от 01.03.2026");
+    Contract asNumber = contract(13, 9);
+    EXPECT_EQ(s.Save(asNumber, QStringLiteral("Клиент Г")).html,
+              "Данный <b>номер договора уже существует</b> в системе:<br><br>№ 9 от 01.03.2026");
+    // A stored contract given the other's printed number is refused as well.
+    Contract edited = *s.Find(11, firm, kMainContractType);
+    edited.Literal = QStringLiteral("7");
+    EXPECT_TRUE(s.Save(edited, QStringLiteral("Клиент Б")));
+    EXPECT_EQ(s.Find(11, firm, kMainContractType)->NumberText(), "9");
+    // Texts that only look alike stay apart.
+    Contract zero = contract(14, 4, QStringLiteral("07"));
+    EXPECT_FALSE(s.Save(zero, QStringLiteral("Клиент Д")));
+    Contract other = contract(15, 5, QStringLiteral("7-А"));
+    EXPECT_FALSE(s.Save(other, QStringLiteral("Клиент Е")));
+    Query n(db(), QStringLiteral("select count(*) as N from Договоры"));
+    n.open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 4);
+}
+
 TEST_P(ContractsTest, AContractOfAFirmWipedElsewhereIsNotStoredForNoFirm)
 {
     ContractStore s(ctx, ContractSide::Client);
