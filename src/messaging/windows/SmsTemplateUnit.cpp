@@ -23,7 +23,11 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace kv {
 
@@ -79,18 +83,33 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 }
 
 // Keeps a text at most length characters: what is typed or pasted beyond
-// is dropped.
+// is dropped, the end of what was added, never the text that stood after
+// it (a placeholder clicked into the middle of a full text does not cut
+// off its end).
 void limitText(QPlainTextEdit* edit, int length)
 {
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, length] {
+    // The last change: where it was made and how many characters it added.
+    auto added = std::make_shared<std::pair<int, int>>(0, 0);
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
+                     [added](int position, int, int count) { *added = {position, count}; });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, length, added] {
         const QString text = edit->toPlainText();
         if (text.size() <= length)
             return;
-        QTextCursor c = edit->textCursor();
-        const int at = std::min(c.position(), length);
+        const int excess = int(text.size()) - length;
+        const auto [position, count] = *added;
+        QString kept;
+        int at = 0;
+        if (count >= excess && position >= 0 && position + count <= text.size()) {
+            at = position + count - excess;
+            kept = text.left(at) + text.mid(position + count);
+        } else {
+            at = std::min(edit->textCursor().position(), length);
+            kept = text.left(length);
+        }
         QSignalBlocker block(edit);
-        edit->setPlainText(text.left(length));
-        c = edit->textCursor();
+        edit->setPlainText(kept);
+        QTextCursor c = edit->textCursor();
         c.setPosition(at);
         edit->setTextCursor(c);
     });
