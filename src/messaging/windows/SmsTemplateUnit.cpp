@@ -23,11 +23,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <memory>
-#include <utility>
 
 namespace kv {
 
@@ -80,39 +77,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromUtf8(name));
     return b;
-}
-
-// Keeps a text at most length characters: what is typed or pasted beyond
-// is dropped, the end of what was added, never the text that stood after
-// it (a placeholder clicked into the middle of a full text does not cut
-// off its end).
-void limitText(QPlainTextEdit* edit, int length)
-{
-    // The last change: where it was made and how many characters it added.
-    auto added = std::make_shared<std::pair<int, int>>(0, 0);
-    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
-                     [added](int position, int, int count) { *added = {position, count}; });
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, length, added] {
-        const QString text = edit->toPlainText();
-        if (text.size() <= length)
-            return;
-        const int excess = int(text.size()) - length;
-        const auto [position, count] = *added;
-        QString kept;
-        int at = 0;
-        if (count >= excess && position >= 0 && position + count <= text.size()) {
-            at = position + count - excess;
-            kept = text.left(at) + text.mid(position + count);
-        } else {
-            at = std::min(edit->textCursor().position(), length);
-            kept = text.left(length);
-        }
-        QSignalBlocker block(edit);
-        edit->setPlainText(kept);
-        QTextCursor c = edit->textCursor();
-        c.setPosition(at);
-        edit->setTextCursor(c);
-    });
 }
 
 }  // namespace
@@ -274,7 +238,7 @@ QWidget* TSMSTemplateForm::page(int index, QPlainTextEdit*& text, QComboBox*& in
     auto* left = new QVBoxLayout;
     text = new QPlainTextEdit(w);
     text->setObjectName(index == 0 ? QStringLiteral("CLT_MSG") : QStringLiteral("WRK_MSG"));
-    limitText(text, kSmsTemplateTextLength);
+    ui::LimitPlainText(text, kSmsTemplateTextLength);
     left->addWidget(text, 1);
     left->addWidget(new QLabel(U("Информационные позиции:"), w));
     auto* infoRow = new QHBoxLayout;
