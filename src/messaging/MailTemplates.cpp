@@ -163,9 +163,14 @@ Refusal MailTemplateStore::Delete(int id)
     return {};
 }
 
-void MailTemplateStore::SaveSending(const MailTemplate& t)
+Refusal MailTemplateStore::SaveSending(const MailTemplate& t)
 {
     m_ctx.CheckConnection();
+    // A template deleted on another workstation meanwhile binds no event:
+    // the update would change nothing and the settings would be lost unsaid.
+    if (const Refusal gone = catalogue::Gone(m_ctx.db(), QStringLiteral("SMS"), t.ID,
+                                             QStringLiteral("Шаблон письма <b>удален</b> другим пользователем.")))
+        return gone;
     Query q(m_ctx.db());
     q.add(QStringLiteral("update SMS set SendEvent=:SendEvent, UserNotify=:UserNotify,"));
     q.add(QStringLiteral("ClientNotify=:ClientNotify, WorkerNotify=:WorkerNotify,"));
@@ -179,6 +184,7 @@ void MailTemplateStore::SaveSending(const MailTemplate& t)
     q.exec();
     m_ctx.SaveToLog(QStringLiteral("Изменение настроек отправки писем по шаблону ") + t.Name);
     m_ctx.notices().post({QStringLiteral("SMS"), t.ID, Change::Kind::Changed});
+    return {};
 }
 
 QList<MailTemplate> MailTemplateStore::ForEvent(const QString& event)

@@ -52,8 +52,9 @@ public:
     Refusal Save(MailTemplate& t);
     // Refuses the debt template; asks nothing.
     Refusal Delete(int id);
-    // The event and its flags; an empty event keeps none.
-    void SaveSending(const MailTemplate& t);
+    // The event and its flags; an empty event keeps none. Refuses a
+    // template that is no longer there.
+    Refusal SaveSending(const MailTemplate& t);
     // The templates bound to an event that mail at least one recipient.
     QList<MailTemplate> ForEvent(const QString& event);
 

@@ -176,7 +176,7 @@ QString SmsGateway::SendersUrl() const
     return QStringLiteral("https://") + m_account.base() + QStringLiteral("/senders/");
 }
 
-std::optional<QString> SmsGateway::request(const QString& url, QString* error) const
+std::optional<QString> SmsGateway::request(const QString& url, QString* error, bool successOnly) const
 {
     const QUrl u(url);
     if (!u.isValid() || u.host().isEmpty()) {
@@ -191,7 +191,7 @@ std::optional<QString> SmsGateway::request(const QString& url, QString* error) c
     // caller's thread.
     const net::HttpResult res = net::Waiting<net::HttpResult>([&] { return client.send(r); });
     // A refusal of the gateway comes as the body of an error status too.
-    if (res.ok || (res.status > 0 && !res.body.isEmpty() && !res.timedOut))
+    if (res.ok || (!successOnly && res.status > 0 && !res.body.isEmpty() && !res.timedOut))
         return db::WithoutControlCharacters(QString::fromUtf8(res.body), true);
     *error = res.timedOut ? S("SMS-шлюз не ответил вовремя.") : res.error;
     if (error->isEmpty())
@@ -320,8 +320,10 @@ std::optional<QStringList> SmsGateway::SenderNames()
 {
     if (m_account.login.isEmpty() || m_account.password.isEmpty())
         return std::nullopt;
+    // The error page of a refused request (a wrong password) is no list of
+    // names: only an answer the gateway gave as a success is taken.
     QString error;
-    const std::optional<QString> answer = request(SendersUrl(), &error);
+    const std::optional<QString> answer = request(SendersUrl(), &error, true);
     if (!answer)
         return std::nullopt;
     QStringList names;

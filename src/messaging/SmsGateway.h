@@ -96,8 +96,9 @@ public:
     const SmsAccount& account() const { return m_account; }
 
 private:
-    // The answer's body, or nullopt with why in *error.
-    std::optional<QString> request(const QString& url, QString* error) const;
+    // The answer's body, or nullopt with why in *error; the body of an
+    // error status too, unless successOnly.
+    std::optional<QString> request(const QString& url, QString* error, bool successOnly = false) const;
     qint64 saveToLog(const QString& phone, const QString& text, const QString& answer);
     void log(SmsSendResult& r, const QString& phone, const QString& text, const QString& answer);
 

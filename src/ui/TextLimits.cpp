@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace kv::ui {
 
@@ -246,6 +248,35 @@ protected:
 };
 
 }  // namespace
+
+void LimitPlainText(QPlainTextEdit* edit, int length)
+{
+    // The last change: where it was made and how many characters it added.
+    auto added = std::make_shared<std::pair<int, int>>(0, 0);
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
+                     [added](int position, int, int count) { *added = {position, count}; });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, length, added] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= length)
+            return;
+        const int excess = int(text.size()) - length;
+        const auto [position, count] = *added;
+        QString kept;
+        int at = 0;
+        if (count >= excess && position >= 0 && position + count <= text.size()) {
+            at = position + count - excess;
+            kept = text.left(at) + text.mid(position + count);
+        } else {
+            at = std::min(edit->textCursor().position(), length);
+            kept = text.left(length);
+        }
+        const QSignalBlocker block(edit);
+        edit->setPlainText(kept);
+        QTextCursor c = edit->textCursor();
+        c.setPosition(at);
+        edit->setTextCursor(c);
+    });
+}
 
 void RefuseControlCharacters(QPlainTextEdit* edit)
 {

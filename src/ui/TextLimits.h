@@ -63,6 +63,11 @@ void RefuseIllFormedText(QPlainTextEdit* edit);
 void RefuseControlCharacters(QPlainTextEdit* edit);
 void RefuseControlCharacters(QTextEdit* edit);
 
+// A memo of at most length characters: what is typed or pasted beyond is
+// dropped, the end of what was added, never the text that stood after it; a
+// longer text set as a whole keeps its beginning.
+void LimitPlainText(QPlainTextEdit* edit, int length);
+
 // Every editor of the program keeps to the rules above from the moment it
 // is first shown (line editors: well-formed text without control
 // characters; memos: without control characters), whoever made it; the

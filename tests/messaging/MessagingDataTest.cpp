@@ -139,6 +139,32 @@ TEST_P(MessagingData, TemplatesKeepUniqueNamesPlainBlanksAndTheirService)
     EXPECT_EQ(logActions().last(), "Создание шаблона письма Счёт клиенту");
 }
 
+// The sending settings of a template another workstation deleted while
+// they were open are refused: nothing is written, and the user is told
+// rather than seeing the window close as if the event were bound.
+TEST_P(MessagingData, TheSendingSettingsOfADeletedTemplateAreRefused)
+{
+    MailTemplateStore store(ctx);
+    MailTemplate t;
+    t.Name = "Оплата получена";
+    ASSERT_FALSE(store.Save(t));
+    MailTemplate s = *store.Load(t.ID);
+    s.SendEvent = "CLT_PAY";
+    s.ClientNotify = true;
+    EXPECT_FALSE(store.SaveSending(s));
+    EXPECT_EQ(store.ForEvent("CLT_PAY").size(), 1);
+    EXPECT_EQ(logActions().last(), "Изменение настроек отправки писем по шаблону Оплата получена");
+
+    ASSERT_FALSE(store.Delete(t.ID));
+    const int actions = int(logActions().size());
+    s.SendEvent = "WRK_PAY";
+    const Refusal r = store.SaveSending(s);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_TRUE(r.html.contains("удален"));
+    EXPECT_TRUE(store.ForEvent("WRK_PAY").isEmpty());
+    EXPECT_EQ(logActions().size(), actions);
+}
+
 TEST_P(MessagingData, TemplatesAreFilledFromTheOrdersEvenWithoutVehicleOrDriver)
 {
     const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"INNKPP", "7701/7702"},

@@ -208,6 +208,33 @@ TEST_F(MessagingWindows, TemplatesAreMadeChosenAndBoundToAnEvent)
     EXPECT_EQ(c.CurMessage->toPlainText(), "ООО «Клиент»");
 }
 
+// Another workstation deletes a template while its sending settings are
+// open: "Сохранить" is refused with a message and the window stays, rather
+// than closing as if the event were bound.
+TEST_P(MessagingWindowsOnDb, TheSendingSettingsOfATemplateDeletedMeanwhileAreRefused)
+{
+    MailTemplate t;
+    t.Name = "Документы получены";
+    ASSERT_FALSE(MailTemplateStore(ctx).Save(t));
+    ASSERT_TRUE(TSendingForm::Open(desk->Host(), t.ID));
+    settle();
+    auto* sending = window<TSendingForm>("SendingForm1");
+    ASSERT_TRUE(sending);
+    sending->Event->setCurrentIndex(sending->Event->findData("CLT_DOC"));
+    sending->ClientNotify->setChecked(true);
+    Query(db(), "delete from SMS where ID=:ID").bind("ID", t.ID).exec();
+    {
+        test::ModalAnswerer ok;
+        sending->OKBtn->click();
+        settle();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка сохранения"});
+    }
+    EXPECT_TRUE(window<TSendingForm>("SendingForm1"));
+    Query log(db(), "select Действие from Протокол where Действие like :A");
+    log.bind("A", QStringLiteral("Изменение настроек отправки писем%")).open();
+    EXPECT_TRUE(log.eof());
+}
+
 TEST_F(MessagingWindows, TheWindowsFitTheirTexts)
 {
     for (const int pt : {9, 12}) {

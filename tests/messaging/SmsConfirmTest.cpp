@@ -296,6 +296,26 @@ TEST_P(SmsConfirmDialog, ThePerformersContactWithoutADriversTextIsToldNothingWen
     EXPECT_FALSE(form->isVisible());
 }
 
+// An order with a driver but without its contact person has no driver's
+// text to make: the ticked driver gets nothing, and the user is told so
+// instead of the dialog closing as if it had been sent.
+TEST_P(SmsConfirmDialog, ADriverWithoutATextToMakeIsToldNothingWent)
+{
+    Query(db(), QStringLiteral("update Заказы set Заказчик_ID=0 where ID=:ID")).bind("ID", order).exec();
+    ASSERT_TRUE(form->Prepare(order));
+    EXPECT_EQ(form->WRK_Phone->text(), "79034445566");
+    form->Template->setCurrentIndex(form->Template->findText("Машина"));
+    form->WRK_SMS->setChecked(true);
+    form->AGT_SMS->setChecked(false);
+    form->show();
+    form->OKBtn->click();
+    EXPECT_TRUE(server.received().isEmpty());
+    ASSERT_EQ(messages->titles(), QStringList{"Результат отправки"});
+    EXPECT_TRUE(messages->shown[0].html.startsWith("Ошибка отправки сообщения:")) << messages->shown[0].html.toStdString();
+    EXPECT_EQ(sentState(order), 0);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_P(SmsConfirmDialog, NothingIsSentWithoutARecipientOrText)
 {
     ASSERT_TRUE(form->Prepare(bare));

@@ -267,6 +267,28 @@ TEST_P(SmsGatewayTest, StateBalanceAndSenders)
     expectNoSecret({});
 }
 
+// A refused request (a wrong password, a missing page) answers with the
+// server's error page: its lines are no sender names, and the names the
+// account offers stay as they were.
+TEST_P(SmsGatewayTest, AnErrorPageGivesNoSenderNames)
+{
+    server.setHandler([](const test::FakeRequest&) {
+        return std::optional<FakeAnswer>(FakeAnswer{
+            401, "<html>\r\n<head><title>401 Authorization Required</title></head>\r\n<body>\r\n</body>\r\n</html>\r\n", {}});
+    });
+    SmsGateway gateway(ctx, account, options);
+    EXPECT_EQ(gateway.SenderNames(), std::nullopt);
+    server.setHandler([](const test::FakeRequest&) {
+        return std::optional<FakeAnswer>(FakeAnswer{500, "Internal Server Error\n", {}});
+    });
+    EXPECT_EQ(gateway.SenderNames(), std::nullopt);
+    // A send refused so still shows the server's answer.
+    const SmsSendResult r = gateway.Send(QStringLiteral("89161234567"), QStringLiteral("Текст"));
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("Internal Server Error")));
+    expectNoSecret(r.message);
+}
+
 TEST_P(SmsGatewayTest, AccountStoredInItsRow)
 {
     SmsAccountStore store(ctx);

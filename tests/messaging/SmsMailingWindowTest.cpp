@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,32 @@ TEST_P(SmsMailingWindow, FiltersSearchTickAllAndCopyNumbers)
         test::SettleLayouts();
         EXPECT_EQ(test::TextFaults(w), QStringList()) << pt;
     }
+}
+
+// A message at its limit of 600 characters keeps what it holds: a letter
+// typed or a text pasted in its middle is what does not fit, never its end.
+TEST_P(SmsMailingWindow, WhatDoesNotFitTheMessageIsWhatWasAddedNotItsEnd)
+{
+    TNotificationManagerForm* w = open();
+    ASSERT_NE(w, nullptr);
+    const QString head(300, u'а');
+    const QString tail = QString(290, u'б') + QStringLiteral("Ваша фирма");
+    w->SetMessage(head + tail);
+    ASSERT_EQ(w->Msg->toPlainText().size(), 600);
+    QTextCursor c = w->Msg->textCursor();
+    c.setPosition(300);
+    w->Msg->setTextCursor(c);
+    QTest::keyClick(w->Msg, Qt::Key_X);
+    EXPECT_EQ(w->Msg->toPlainText(), head + tail);
+    w->SetMessage(head + QString(285, u'б') + QStringLiteral("Ваша фирма"));
+    c = w->Msg->textCursor();
+    c.setPosition(300);
+    w->Msg->setTextCursor(c);
+    w->Msg->insertPlainText(QStringLiteral("скидка 10%"));  // five of its ten fit
+    EXPECT_EQ(w->Msg->toPlainText(), head + QStringLiteral("скидк") + QString(285, u'б') + QStringLiteral("Ваша фирма"));
+    // A longer text handed over keeps its first 600 characters.
+    w->SetMessage(QString(700, u'в'));
+    EXPECT_EQ(w->Msg->toPlainText(), QString(600, u'в'));
 }
 
 TEST_P(SmsMailingWindow, WithoutTheRightTheCommandIsRefused)

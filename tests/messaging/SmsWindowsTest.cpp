@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,40 @@ TEST_F(SmsWindows, TemplatesCreatedEditedAndDeletedThroughTheList)
         EXPECT_EQ(yes.titles, QStringList{"Подтверждение удаления"});
     }
     EXPECT_EQ(gridNames(list->Grid), QStringList{"Инфо по заказу"});
+}
+
+// A text at its limit of 600 characters keeps what it holds: a placeholder
+// clicked or a letter typed in its middle is what does not fit, never the
+// end of the text.
+TEST_F(SmsWindows, WhatDoesNotFitATemplatesTextIsWhatWasAddedNotItsEnd)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::SMSTemplateManagerBtn));
+    auto* list = qobject_cast<TSMSTemplateManagerForm*>(desk->FindChildWindow("SMSTemplateManagerForm1"));
+    ASSERT_NE(list, nullptr);
+    list->NewBtn->click();
+    auto* editor = qobject_cast<TSMSTemplateForm*>(desk->FindChildWindow("SMSTemplateForm1"));
+    ASSERT_NE(editor, nullptr);
+    const QString head(300, u'а');
+    const QString tail = QString(295, u'б') + QStringLiteral("конец");
+    editor->CLT_MSG->setPlainText(head + tail);
+    ASSERT_EQ(editor->CLT_MSG->toPlainText().size(), 600);
+    QTextCursor c = editor->CLT_MSG->textCursor();
+    c.setPosition(300);
+    editor->CLT_MSG->setTextCursor(c);
+    click(editor->findChild<QLabel*>(QStringLiteral("CLT_Link0")));
+    EXPECT_EQ(editor->CLT_MSG->toPlainText(), head + tail);
+    editor->CLT_MSG->setPlainText(head + QString(290, u'б') + QStringLiteral("конец"));
+    c = editor->CLT_MSG->textCursor();
+    c.setPosition(300);
+    editor->CLT_MSG->setTextCursor(c);
+    click(editor->findChild<QLabel*>(QStringLiteral("CLT_Link0")));  // "$ЗАКАЗ$": five of its seven fit
+    EXPECT_EQ(editor->CLT_MSG->toPlainText(), head + QStringLiteral("$ЗАКА") + QString(290, u'б') + QStringLiteral("конец"));
+    EXPECT_EQ(editor->CLT_MSG->textCursor().position(), 305);
+    QTest::keyClick(editor->CLT_MSG, Qt::Key_X);
+    EXPECT_TRUE(editor->CLT_MSG->toPlainText().endsWith(QStringLiteral("конец")));
+    EXPECT_EQ(editor->CLT_MSG->toPlainText().size(), 600);
+    editor->CancelBtn->click();
+    processDeletes();
 }
 
 TEST_F(SmsWindows, SettingsOpenTheTemplateEditor)

@@ -346,8 +346,7 @@ Refusal TSendingForm::Store()
     t.ClientNotify = ClientNotify->isChecked();
     t.WorkerNotify = WorkerNotify->isChecked();
     t.AutoSend = AutoSend->isChecked();
-    MailTemplateStore(ctx()).SaveSending(t);
-    return {};
+    return MailTemplateStore(ctx()).SaveSending(t);
 }
 
 }  // namespace kv

@@ -154,6 +154,7 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     Msg = new QPlainTextEdit(this);
     Msg->setObjectName(QStringLiteral("Msg"));
     Msg->setMaximumHeight(Msg->fontMetrics().lineSpacing() * 5 + 12);
+    ui::LimitPlainText(Msg, kSmsMailingTextLength);
     top->addWidget(Msg, 0, 1);
     root->addLayout(top);
     auto* recipients = new QHBoxLayout;
@@ -188,7 +189,6 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     CancelBtn = button("Отмена", "CancelBtn");
     root->addLayout(buttons);
 
-    connect(Msg, &QPlainTextEdit::textChanged, this, [this] { limitMessage(); });
     connect(ClientGroup, &QComboBox::currentIndexChanged, this, [this] { LoadClient(); ClientGrid->setFocus(); });
     connect(CLTGroup, &QComboBox::currentIndexChanged, this, [this] { LoadCLT(); CLTGrid->setFocus(); });
     connect(WorkerCategory, &QComboBox::currentIndexChanged, this, [this] { LoadWorker(); WorkerGrid->setFocus(); });
@@ -430,18 +430,6 @@ void TNotificationManagerForm::SetTags(QLineEdit* field, const QString& names, c
 void TNotificationManagerForm::SetMessage(const QString& text)
 {
     Msg->setPlainText(text);
-}
-
-void TNotificationManagerForm::limitMessage()
-{
-    const QString t = Msg->toPlainText();
-    if (t.size() <= kSmsMailingTextLength)
-        return;
-    const QSignalBlocker block(Msg);
-    Msg->setPlainText(t.left(kSmsMailingTextLength));
-    QTextCursor c = Msg->textCursor();
-    c.movePosition(QTextCursor::End);
-    Msg->setTextCursor(c);
 }
 
 void TNotificationManagerForm::CopyBtnClick()

@@ -112,7 +112,6 @@ private:
     QTableWidget* activeGrid() const;
     void fill(QTableWidget* g, const QList<SmsRecipient>& list);
     void load(int page);
-    void limitMessage();
     void showSearchIdle();
     void loadForPerformers(const QList<qlonglong>& performers);
 

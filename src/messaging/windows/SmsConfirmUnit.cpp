@@ -422,8 +422,10 @@ void TSMSConfirmForm::OKBtnClick()
         d = texts.DriverText(Order_ID, t->driverText);
     if (CLT_SMS->isChecked() && c.composed)
         sendOne(gateway, c.phone, c.text, SmsKind::ClientNotice, 3);
-    if (WRK_SMS->isChecked() && d.composed)
-        sendOne(gateway, d.phone, d.text, SmsKind::DriverNotice, 4);
+    // A driver whose text cannot be made (the order lacks its client or
+    // contact person) is refused with its result shown, not skipped unsaid.
+    if (WRK_SMS->isChecked())
+        sendOne(gateway, d.composed ? d.phone : WRK_Phone->text(), d.text, SmsKind::DriverNotice, 4);
     // The performer's contact gets the driver's text; without one (no
     // driver) the send is refused with its result shown, not skipped unsaid.
     if (AGT_SMS->isChecked())

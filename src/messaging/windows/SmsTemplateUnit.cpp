@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+
 namespace kv {
 
 namespace {
@@ -76,24 +77,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromUtf8(name));
     return b;
-}
-
-// Keeps a text at most length characters: what is typed or pasted beyond
-// is dropped.
-void limitText(QPlainTextEdit* edit, int length)
-{
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, length] {
-        const QString text = edit->toPlainText();
-        if (text.size() <= length)
-            return;
-        QTextCursor c = edit->textCursor();
-        const int at = std::min(c.position(), length);
-        QSignalBlocker block(edit);
-        edit->setPlainText(text.left(length));
-        c = edit->textCursor();
-        c.setPosition(at);
-        edit->setTextCursor(c);
-    });
 }
 
 }  // namespace
@@ -255,7 +238,7 @@ QWidget* TSMSTemplateForm::page(int index, QPlainTextEdit*& text, QComboBox*& in
     auto* left = new QVBoxLayout;
     text = new QPlainTextEdit(w);
     text->setObjectName(index == 0 ? QStringLiteral("CLT_MSG") : QStringLiteral("WRK_MSG"));
-    limitText(text, kSmsTemplateTextLength);
+    ui::LimitPlainText(text, kSmsTemplateTextLength);
     left->addWidget(text, 1);
     left->addWidget(new QLabel(U("Информационные позиции:"), w));
     auto* infoRow = new QHBoxLayout;
