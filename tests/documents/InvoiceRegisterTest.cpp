@@ -183,3 +183,23 @@ TEST_P(InvoiceRegisterTest, WithoutVatOneOrderAndTheInvoiceTitle)
     // No order: nothing.
     EXPECT_TRUE(CreateInvoiceRegister(ctx, {}, false, false).file.isEmpty());
 }
+
+// An order not yet given a performer, driver, vehicle or vehicle type keeps
+// its row: its number, times and sum, the missing names left blank.
+TEST_P(InvoiceRegisterTest, AnOrderWithoutDriverVehicleOrTypeKeepsItsSum)
+{
+    scene();
+    update(QStringLiteral("Заказы"), second,
+           {{QStringLiteral("Исполнитель_ID"), 0}, {QStringLiteral("Автомобиль_ID"), 0}, {QStringLiteral("Водитель_ID"), 0},
+            {QStringLiteral("ТипТС_ID"), 0}});
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first, second}, false);
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({11, 1}), "№ " + QString::number(second) + " от 15.03.2023");
+    EXPECT_EQ(s.text({11, 2}), "");
+    EXPECT_EQ(s.text({11, 3}), "");
+    EXPECT_EQ(s.text({11, 4}), "");
+    EXPECT_EQ(s.text({11, 10}), "10:00");
+    EXPECT_EQ(std::get<double>(s.value({11, 18})), 1000.0);
+    EXPECT_EQ(std::get<double>(s.value({11, 19})), 6000.0);
+    EXPECT_EQ(std::get<double>(s.value({12, 19})), 18000.0);
+}
