@@ -383,8 +383,10 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
         inv.bind(QStringLiteral("ID"), invoices.first()).open();
         if (!inv.eof()) {
             const QString prefix = ctx.caches().Firms.FirmPrefix.value(inv.integer(QStringLiteral("Фир_ID")))[1];
+            // An invoice without a number of its own bears its postfix alone.
+            const int number = inv.integer(QStringLiteral("НомерДок"));
             s.range({{1, 1}, {1, 3}}).merge();
-            s.set(r::Title, QStringLiteral("Счет-реестр по счету № ") + prefix + QString::number(inv.integer(QStringLiteral("НомерДок")))
+            s.set(r::Title, QStringLiteral("Счет-реестр по счету № ") + prefix + (number != 0 ? QString::number(number) : QString())
                                 + inv.str(QStringLiteral("Постфикс")));
         }
     }

@@ -203,3 +203,16 @@ TEST_P(InvoiceRegisterTest, AnOrderWithoutDriverVehicleOrTypeKeepsItsSum)
     EXPECT_EQ(std::get<double>(s.value({11, 19})), 6000.0);
     EXPECT_EQ(std::get<double>(s.value({12, 19})), 18000.0);
 }
+
+// An invoice without a number of its own (its number, no whole number, kept
+// as the postfix) gives the title its postfix alone, as the invoice bears it.
+TEST_P(InvoiceRegisterTest, TheTitleOfAnInvoiceWithoutANumberBearsItsPostfix)
+{
+    scene();
+    const int invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("НомерДок"), 0},
+                                                          {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}, {QStringLiteral("Фир_ID"), 1}});
+    update(QStringLiteral("Заказы"), first, {{QStringLiteral("Счет_ID"), invoice}});
+    ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QString(), QString()};
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first}, true);
+    EXPECT_EQ(wb.sheet(1).text({1, 1}), "Счет-реестр по счету № В-АБ-0012");
+}
