@@ -246,7 +246,9 @@ public:
                                            "(select Счет_ID from Заказы where ID in (%1))"),
                     [this](const Query& q) {
                         const auto prefixes = m_ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
-                        const QString number = prefixes[1] + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+                        // An invoice without a number of its own bears its postfix alone.
+                        const int n = q.integer(QStringLiteral("НомерДок"));
+                        const QString number = prefixes[1] + (n != 0 ? QString::number(n) : QString()) + q.str(QStringLiteral("Постфикс"));
                         const QDateTime day = q.dateTime(QStringLiteral("ДатаДок"));
                         invoices.insert(q.integer(QStringLiteral("ID")), {number, day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString()});
                     });

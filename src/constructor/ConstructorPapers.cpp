@@ -129,8 +129,10 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
             // VAT invoice, 3 act, 4 transfer document); none for a firm the
             // table does not know.
             const int kind = (code - 101) / 2 + 1;
+            // A document without a number of its own bears its postfix alone.
             const auto prefixes = ctx.caches().Firms.FirmPrefix.value(doc->integer(QStringLiteral("Фир_ID")));
-            text(prefixes[std::size_t(kind)] + doc->str(QStringLiteral("НомерДок")) + doc->str(QStringLiteral("Постфикс")));
+            const int n = doc->integer(QStringLiteral("НомерДок"));
+            text(prefixes[std::size_t(kind)] + (n != 0 ? QString::number(n) : QString()) + doc->str(QStringLiteral("Постфикс")));
         } else {
             const int n = doc->integer(QStringLiteral("НомерДок"));
             text((n != 0 ? QString::number(n) : QString()) + doc->str(QStringLiteral("Постфикс")));

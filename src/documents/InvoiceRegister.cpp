@@ -244,9 +244,11 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
         q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, Заказы.ТипТС_ID as ТипТС_ID, ТС.Наименование as ТипТС, ТС.Минимал as Минимал,"));
         q.add(QStringLiteral("ТС.ВремяПодачи as ВремяПодачи, НачалоЗаказа, ОкончаниеЗаказа, Тариф_ID, Межгород, ОбщееВремя, Номер,"));
         q.add(QStringLiteral("Водитель, Экспедирование, ДопПодача, ТС.Аренда as Аренда, ТС.Пробег as ЦенаКМ, СуммаКлиенту,"));
-        q.add(QStringLiteral("Оплата.Пробег as КМ, Счет_ID from Заказы, Оплата, Исполнители, Водители, Авто, ТС"));
-        q.add(QStringLiteral("where Заказы.ID=:ID and Оплата.Заказ_ID=Заказы.ID and Авто.ID=Заказы.Автомобиль_ID"));
-        q.add(QStringLiteral("and ТС.ID=Заказы.ТипТС_ID and Исполнители.ID=Заказы.Исполнитель_ID and Водители.ID=Заказы.Водитель_ID"));
+        // Also an order not yet given its performer, driver, vehicle or
+        // vehicle type: its row keeps its number, times and sum.
+        q.add(QStringLiteral("Оплата.Пробег as КМ, Счет_ID from Заказы left join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+        q.add(QStringLiteral("left join Авто on Авто.ID=Заказы.Автомобиль_ID left join ТС on ТС.ID=Заказы.ТипТС_ID"));
+        q.add(QStringLiteral("left join Водители on Водители.ID=Заказы.Водитель_ID where Заказы.ID=:ID"));
         q.add(ctx.session().UserGroup);
         q.bind(QStringLiteral("ID"), id).open();
         const bool found = !q.eof();
@@ -381,8 +383,10 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
         inv.bind(QStringLiteral("ID"), invoices.first()).open();
         if (!inv.eof()) {
             const QString prefix = ctx.caches().Firms.FirmPrefix.value(inv.integer(QStringLiteral("Фир_ID")))[1];
+            // An invoice without a number of its own bears its postfix alone.
+            const int number = inv.integer(QStringLiteral("НомерДок"));
             s.range({{1, 1}, {1, 3}}).merge();
-            s.set(r::Title, QStringLiteral("Счет-реестр по счету № ") + prefix + QString::number(inv.integer(QStringLiteral("НомерДок")))
+            s.set(r::Title, QStringLiteral("Счет-реестр по счету № ") + prefix + (number != 0 ? QString::number(number) : QString())
                                 + inv.str(QStringLiteral("Постфикс")));
         }
     }

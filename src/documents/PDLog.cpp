@@ -106,11 +106,11 @@ PDLogRow PDLog::read(Query& q) const
     r.postfix = q.str(QStringLiteral("Постфикс"));
     r.firmId = q.integer(QStringLiteral("Фир_ID"));
     // The performer's own numbers bear no prefix of ours; a document
-    // without a number shows its postfix alone.
-    if (m_workers)
-        r.numberText = r.number != 0 ? QString::number(r.number) + r.postfix : r.postfix;
-    else
-        r.numberText = m_ctx.caches().Firms.Prefix(r.firmId, r.kind) + QString::number(r.number) + r.postfix;
+    // without a number shows its postfix alone (after our prefix), as
+    // printed.
+    r.numberText = r.number != 0 ? QString::number(r.number) + r.postfix : r.postfix;
+    if (!m_workers)
+        r.numberText.prepend(m_ctx.caches().Firms.Prefix(r.firmId, r.kind));
     r.client = q.str(QStringLiteral("Организация"));
     r.clientId = q.integer(QStringLiteral("Кто"));
     r.sum = q.money(QStringLiteral("СуммаДок"));

@@ -21,6 +21,14 @@ QString dateOf(const Query& q, const QString& field)
     return t.isValid() ? t.date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
+// A document's number with its postfix; one without a number of its own
+// bears its postfix alone.
+QString numberOf(const Query& q)
+{
+    const int n = q.integer(QStringLiteral("НомерДок"));
+    return (n != 0 ? QString::number(n) : QString()) + q.str(QStringLiteral("Постфикс"));
+}
+
 }  // namespace
 
 QString JournalHints::currency() const
@@ -38,7 +46,7 @@ QString JournalHints::paymentDocument(bool worker, qint64 orderId) const
     q.bind(QStringLiteral("ID"), orderId).open();
     if (q.eof())
         return {};
-    QString h = QStringLiteral("<b>Счет № ") + esc(q.str(QStringLiteral("НомерДок")) + q.str(QStringLiteral("Постфикс")))
+    QString h = QStringLiteral("<b>Счет № ") + esc(numberOf(q))
                 + QStringLiteral(" от ") + dateOf(q, QStringLiteral("ДатаДок")) + QStringLiteral("</b><br><br>")
                 + QStringLiteral("<b>Сумма</b>:<br>= ") + MoneyToStr(q.money(QStringLiteral("СуммаДок")))
                 + esc(currency()) + QStringLiteral("<br><br>") + QStringLiteral("<b>Оплачено</b>:<br>= ")
@@ -148,7 +156,7 @@ QString JournalHints::raw(int kind, qint64 orderId, const JournalCell& cell) con
                 continue;
             const bool act = QByteArray(ref) == "Акт_ID";
             QString h = (act ? QStringLiteral("<b>Акт № ") : QStringLiteral("<b>УПД № "))
-                        + esc(q.str(QStringLiteral("НомерДок")) + q.str(QStringLiteral("Постфикс")))
+                        + esc(numberOf(q))
                         + QStringLiteral(" от ") + dateOf(q, QStringLiteral("ДатаДок")) + QStringLiteral("</b><br>");
             const bool scan = q.boolean(QStringLiteral("Scan")), sent = q.boolean(QStringLiteral("Sent")),
                        orig = q.boolean(QStringLiteral("Orig"));

@@ -87,7 +87,9 @@ QString TemplateFilling::invoiceText(int invoiceId)
     q.bind(QStringLiteral("ID"), invoiceId).open();
     if (q.eof())
         return {};
-    return q.str(QStringLiteral("НомерДок")) + q.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
+    // An invoice without a number of its own bears its postfix alone.
+    const int number = q.integer(QStringLiteral("НомерДок"));
+    return (number != 0 ? QString::number(number) : QString()) + q.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
            + date(q.dateTime(QStringLiteral("ДатаДок")));
 }
 

@@ -111,8 +111,10 @@ QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, b
         q.bind(QStringLiteral("ID"), clientDocId).open();
         if (!q.eof()) {
             const QString prefix = ctx.caches().Firms.Prefix(q.integer(QStringLiteral("Фир_ID")), 1);
+            // An invoice without a number of its own bears its postfix alone.
+            const int number = q.integer(QStringLiteral("НомерДок"));
             html += QStringLiteral("<a href=\"1\">Счет <b>№ ") +
-                    QString(prefix + q.str(QStringLiteral("НомерДок")) + q.str(QStringLiteral("Постфикс"))).toHtmlEscaped() +
+                    QString(prefix + (number != 0 ? QString::number(number) : QString()) + q.str(QStringLiteral("Постфикс"))).toHtmlEscaped() +
                     QStringLiteral("</b> от ") + docDate(q.dateTime(QStringLiteral("ДатаДок"))) + QStringLiteral("</a>");
         }
     }

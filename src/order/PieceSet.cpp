@@ -135,7 +135,10 @@ QList<PieceOrder> PieceSet::Orders(const PieceSetChoice& c)
         if (invoice != 0) {
             Query i(db, QStringLiteral("select НомерДок, Постфикс from %1 where ID=:ID").arg(n.invoiceTable));
             i.bind(QStringLiteral("ID"), invoice).open();
-            html += QStringLiteral(" / Сч ") + i.str(QStringLiteral("НомерДок")) + i.str(QStringLiteral("Постфикс")).toHtmlEscaped();
+            // An invoice without a number of its own bears its postfix alone.
+            const int number = i.integer(QStringLiteral("НомерДок"));
+            html += QStringLiteral(" / Сч ") + (number != 0 ? QString::number(number) : QString())
+                    + i.str(QStringLiteral("Постфикс")).toHtmlEscaped();
         }
         html += QStringLiteral(" — ") + q.dateTime(QStringLiteral("НачалоЗаказа")).date().toString(QStringLiteral("dd.MM.yyyy"));
         const QString load = q.str(QStringLiteral("Загрузка")), unload = q.str(QStringLiteral("Разгрузка"));

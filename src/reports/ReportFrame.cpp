@@ -148,7 +148,9 @@ QString InvoiceNumber(AppContext& ctx, int invoiceId)
     if (q.eof())
         return {};
     const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
-    return prefixes[1] + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+    // An invoice without a number of its own bears its postfix alone.
+    const int number = q.integer(QStringLiteral("НомерДок"));
+    return prefixes[1] + (number != 0 ? QString::number(number) : QString()) + q.str(QStringLiteral("Постфикс"));
 }
 
 void SetMinutes(Sheet& s, int row, int col, int minutes)

@@ -179,6 +179,16 @@ TEST_P(ColumnReportTest, SummaryCodesShowTheirTitlesAndValues)
     EXPECT_TRUE(s.text({3, 2}).startsWith("14.03.2023  09:00 — ")) << s.text({3, 2}).toStdString();
 }
 
+// An invoice without a number of its own (kept as the postfix): the
+// column shows the prefix and the postfix, as the invoice bears them.
+TEST_P(ColumnReportTest, AnInvoiceWithoutANumberShowsItsPostfix)
+{
+    const int invoice = insert("Платежи", {{"ПлатДок", 1}, {"НомерДок", 0}, {"Постфикс", "АБ-0012"}, {"ДатаДок", QDateTime(QDate(2023, 3, 16), QTime(0, 0))}, {"Фир_ID", 1}});
+    update("Заказы", o1, {{"Счет_ID", invoice}});
+    office::Workbook wb = BuildColumnReport(ctx, request(SummarySet));
+    EXPECT_EQ(wb.sheet(1).text({3, 46}), "№ " + ctx.caches().Firms.FirmPrefix.value(1)[1] + "АБ-0012 от 16.03.2023");
+}
+
 // Rights as a table: without a read right the code's cells are empty and
 // its total is 0; hidden contacts empty the phones only.
 TEST_P(ColumnReportTest, RightsEmptyTheColumnsAUserMayNotSee)

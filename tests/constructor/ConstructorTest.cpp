@@ -137,6 +137,16 @@ TEST_P(ConstructorTest, CatalogueTitlesAreLookedUp)
     EXPECT_EQ(ColumnTitle(db(), s, 7001, true), QString());
 }
 
+// A client invoice without a number of its own (kept as the postfix): the
+// prefix and the postfix, as the invoice bears them.
+TEST_P(ConstructorTest, AnInvoiceWithoutANumberShowsItsPostfix)
+{
+    const int invoice = insert("Платежи", {{"ПлатДок", 1}, {"НомерДок", 0}, {"Постфикс", "АБ-0012"}, {"ДатаДок", at(2023, 3, 15)}, {"Фир_ID", 1}});
+    update("Заказы", o2, {{"Счет_ID", invoice}});
+    ctx.caches().Firms.FirmPrefix[1] = {"Вектор", "В-", "", "", ""};
+    EXPECT_EQ(cell({101}, o2, 101), "В-АБ-0012");
+}
+
 // Every fixed code for one order whose values the test sets: the cell text
 // as the sheet shows it.
 TEST_P(ConstructorTest, EveryCodeCarriesItsValue)

@@ -183,3 +183,36 @@ TEST_P(InvoiceRegisterTest, WithoutVatOneOrderAndTheInvoiceTitle)
     // No order: nothing.
     EXPECT_TRUE(CreateInvoiceRegister(ctx, {}, false, false).file.isEmpty());
 }
+
+// An order not yet given a performer, driver, vehicle or vehicle type keeps
+// its row: its number, times and sum, the missing names left blank.
+TEST_P(InvoiceRegisterTest, AnOrderWithoutDriverVehicleOrTypeKeepsItsSum)
+{
+    scene();
+    update(QStringLiteral("Заказы"), second,
+           {{QStringLiteral("Исполнитель_ID"), 0}, {QStringLiteral("Автомобиль_ID"), 0}, {QStringLiteral("Водитель_ID"), 0},
+            {QStringLiteral("ТипТС_ID"), 0}});
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first, second}, false);
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({11, 1}), "№ " + QString::number(second) + " от 15.03.2023");
+    EXPECT_EQ(s.text({11, 2}), "");
+    EXPECT_EQ(s.text({11, 3}), "");
+    EXPECT_EQ(s.text({11, 4}), "");
+    EXPECT_EQ(s.text({11, 10}), "10:00");
+    EXPECT_EQ(std::get<double>(s.value({11, 18})), 1000.0);
+    EXPECT_EQ(std::get<double>(s.value({11, 19})), 6000.0);
+    EXPECT_EQ(std::get<double>(s.value({12, 19})), 18000.0);
+}
+
+// An invoice without a number of its own (its number, no whole number, kept
+// as the postfix) gives the title its postfix alone, as the invoice bears it.
+TEST_P(InvoiceRegisterTest, TheTitleOfAnInvoiceWithoutANumberBearsItsPostfix)
+{
+    scene();
+    const int invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("НомерДок"), 0},
+                                                          {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}, {QStringLiteral("Фир_ID"), 1}});
+    update(QStringLiteral("Заказы"), first, {{QStringLiteral("Счет_ID"), invoice}});
+    ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QString(), QString()};
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first}, true);
+    EXPECT_EQ(wb.sheet(1).text({1, 1}), "Счет-реестр по счету № В-АБ-0012");
+}

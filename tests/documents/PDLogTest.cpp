@@ -142,6 +142,18 @@ TEST_P(PDLogTest, ARowCarriesItsNumberKindSumsAndMarks)
     EXPECT_FALSE(PDLog(ctx).Row(d6));  // out of scope
 }
 
+// A document entered from the accounting exchange with a number that is no
+// whole number keeps it as its postfix: the journal shows it as printed,
+// after the firm's prefix, with no "0" before it.
+TEST_P(PDLogTest, ADocumentWithoutANumberShowsItsPostfixAsPrinted)
+{
+    ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QStringLiteral("А-"), QString()};
+    update(QStringLiteral("Платежи"), d1, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const std::optional<PDLogRow> inv = PDLog(ctx).Row(d1);
+    ASSERT_TRUE(inv);
+    EXPECT_EQ(inv->numberText, QStringLiteral("В-АБ-0012"));
+}
+
 // A document of a client who takes documents through electronic document
 // flow (the client has its participant identifier) is marked so.
 TEST_P(PDLogTest, ARowOfAClientWithElectronicFlowIsMarked)

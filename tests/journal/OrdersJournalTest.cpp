@@ -3,6 +3,7 @@
 // keeps; the refresh of one order with the rules of a load; the totals.
 #include "OrdersGenerator.h"
 #include "SampleOrders.h"
+#include "journal/JournalHints.h"
 #include "journal/JournalPeriods.h"
 #include "journal/JournalSearches.h"
 #include "journal/OrdersFilter.h"
@@ -690,4 +691,26 @@ TEST_P(JournalDb, TheSmallTablesComeWithTheFirstRowsLookUps)
     // The next load reads them again.
     j.LoadData();
     EXPECT_EQ(j.rows.text(0, firm), "Первая");
+}
+
+// The hints of an order's invoices, the client's and the performer's: an
+// invoice without a number of its own (kept as the postfix) is named by the
+// postfix alone, as the journal's cell and the invoice name it.
+TEST_P(JournalDb, TheHintOfAnInvoiceWithoutANumberNamesItsPostfix)
+{
+    ctx.db().exec("insert into Платежи (ПлатДок, НомерДок, Постфикс, Фир_ID) values (1, 0, 'АБ-0012', 1)");
+    ctx.db().exec("insert into ИспПлатежи (ПлатДок, НомерДок, Постфикс) values (1, 0, 'ИП-7')");
+    Query ids(ctx.db(), "select (select max(ID) from Платежи) as C, (select max(ID) from ИспПлатежи) as W");
+    ids.open();
+    ctx.db().exec("insert into Заказы (Клиент_ID, Заказчик_ID, ТипТС_ID, Исполнитель_ID, Автомобиль_ID, Водитель_ID, "
+                  "Источник_ID, Creator_ID, Фирма_ID, ИспКонтакт_ID, Груз) values (1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 'Сейф')");
+    Query o(ctx.db(), "select max(ID) as M from Заказы");
+    o.open();
+    const qint64 order = o.int64("M");
+    Query link(ctx.db(), "update Заказы set Счет_ID=:C, ИспСчет_ID=:W where ID=:ID");
+    link.bind("C", ids.integer("C")).bind("W", ids.integer("W")).bind("ID", order).exec();
+    JournalSettings settings;
+    const JournalHints hints(ctx.db(), settings);
+    EXPECT_TRUE(hints.Hint(46, order, {}).contains("<b>Счет № АБ-0012 от ")) << hints.Hint(46, order, {}).toStdString();
+    EXPECT_TRUE(hints.Hint(55, order, {}).contains("<b>Счет № ИП-7 от ")) << hints.Hint(55, order, {}).toStdString();
 }

@@ -215,6 +215,10 @@ TEST_P(MessagingData, TemplatesAreFilledFromTheOrdersEvenWithoutVehicleOrDriver)
     EXPECT_EQ(plain, "—|—|—|7701||$ИСПОЛНИТЕЛЬ$");
     // The bare order: its number is its ID, no invoice.
     EXPECT_EQ(f.Fill({bare, "", 0, 0, 0}, "$КЛТ_N$/$СЧЕТ$", "", 0, 0).Subject, QString::number(bare) + "/");
+    // An invoice without a number of its own (kept as the postfix): the
+    // postfix alone, as the invoice bears it.
+    Query(db(), QString("update Платежи set НомерДок=0, Постфикс='АБ-0012' where ID=%1").arg(invoice)).exec();
+    EXPECT_EQ(f.Fill({withDriver, "", 0, 0, 0}, "$СЧЕТ$", "", 0, 0).Subject, "АБ-0012 от 01.06.2025");
 }
 
 // A value holding placeholders is put in as it stands: the template is read

@@ -97,6 +97,10 @@ TEST_P(OrderFieldLinksDb, PaymentDocumentLinksFollowTheRightsAndTheDocuments)
     EXPECT_EQ(InvoiceLinksHtml(ctx, 0, performerDoc, false), "");
     // A document that is gone shows no link.
     EXPECT_EQ(InvoiceLinksHtml(ctx, invoice + 100, performerDoc, true).contains("href=\"1\""), false);
+    // A client invoice without a number of its own (kept as the postfix):
+    // the prefix and the postfix, as the invoice bears them.
+    exec("update Платежи set НомерДок=0, Постфикс='АБ-0012' where ID=:ID", {{"ID", invoice}});
+    EXPECT_TRUE(InvoiceLinksHtml(ctx, invoice, 0, false).startsWith("<a href=\"1\">Счет <b>№ ТР-АБ-0012</b> от 02.05.2024</a>"));
     // Without the rights nothing of theirs is shown.
     r.ACCESS_PD_CLT_LOG = false;
     r.ACCESS_PD_WRK = false;

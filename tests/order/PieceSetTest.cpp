@@ -137,6 +137,16 @@ TEST_P(PieceSetTest, TheListShowsEachOrdersDebt)
     EXPECT_EQ(set.Balance(client), Money::fromKopecks(30000));
 }
 
+// An invoice without a number of its own (kept as the postfix) is named by
+// the postfix alone, as the invoice bears it.
+TEST_P(PieceSetTest, AnInvoiceWithoutANumberIsNamedByItsPostfix)
+{
+    update(QStringLiteral("Платежи"), invoices[1], {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const QList<PieceOrder> orders = PieceSet(ctx, PieceSide::Client).Orders(choice());
+    ASSERT_EQ(orders.size(), 3);
+    EXPECT_TRUE(orders[1].html.contains(QStringLiteral(" / Сч АБ-0012 "))) << orders[1].html.toStdString();
+}
+
 TEST_P(PieceSetTest, APaymentGoesToTheTickedOrdersByIdAndTheRestStays)
 {
     // Balance 300 and 1000 more over the ticked orders, listed small

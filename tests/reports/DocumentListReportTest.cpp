@@ -3,6 +3,7 @@
 #include "documents/Envelope.h"
 #include "platform/office/Spreadsheet.h"
 #include "reports/DocumentListReport.h"
+#include "reports/ReportFrame.h"
 #include "support/RecordingMessages.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,18 @@ TEST_P(DocumentListReportTest, DeliveredDocumentsOfThePeriod)
     EXPECT_EQ(shown.sheet(1).text({3, 3}), "Кузнецов О.И.");
     EXPECT_EQ(shown.sheet(1).text({7, 3}), "Акционерное общество ООО 'Кавычки'");
     EXPECT_EQ(logActions().last(), "Реестр документов для клиента ООО 'Кавычки'");
+}
+
+// An invoice without a number of its own (kept as the postfix): the prefix
+// and the postfix, as the invoice bears them.
+TEST_P(DocumentListReportTest, AnInvoiceWithoutANumberShowsItsPostfix)
+{
+    scene();
+    ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QString(), QString()};
+    update(QStringLiteral("Платежи"), invoiceId, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    EXPECT_EQ(report::InvoiceNumber(ctx, invoiceId), "В-АБ-0012");
+    office::Workbook wb = report::BuildDocumentListForClient(ctx, byPeriod(), true);
+    EXPECT_EQ(wb.sheet(1).text({3, 1}), "В-АБ-0012");
 }
 
 // Orders chosen in the journal: only the first's client (and firm), the
