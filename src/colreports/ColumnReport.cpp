@@ -9,6 +9,7 @@
 #include "shell/Session.h"
 #include "shell/SpreadsheetHelpers.h"
 #include "shell/UserSettings.h"
+#include "shell/ValueHelpers.h"
 
 #include <QDate>
 #include <QHash>
@@ -248,7 +249,7 @@ public:
                         const auto prefixes = m_ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
                         // An invoice without a number of its own bears its postfix alone.
                         const int n = q.integer(QStringLiteral("НомерДок"));
-                        const QString number = prefixes[1] + (n != 0 ? QString::number(n) : QString()) + q.str(QStringLiteral("Постфикс"));
+                        const QString number = prefixes[1] + DocumentNumberText(n, q.str(QStringLiteral("Постфикс")));
                         const QDateTime day = q.dateTime(QStringLiteral("ДатаДок"));
                         invoices.insert(q.integer(QStringLiteral("ID")), {number, day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString()});
                     });

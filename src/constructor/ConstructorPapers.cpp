@@ -10,6 +10,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/Rights.h"
 #include "shell/Session.h"
+#include "shell/ValueHelpers.h"
 
 #include <QRegularExpression>
 
@@ -132,10 +133,10 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
             // A document without a number of its own bears its postfix alone.
             const auto prefixes = ctx.caches().Firms.FirmPrefix.value(doc->integer(QStringLiteral("Фир_ID")));
             const int n = doc->integer(QStringLiteral("НомерДок"));
-            text(prefixes[std::size_t(kind)] + (n != 0 ? QString::number(n) : QString()) + doc->str(QStringLiteral("Постфикс")));
+            text(prefixes[std::size_t(kind)] + DocumentNumberText(n, doc->str(QStringLiteral("Постфикс"))));
         } else {
             const int n = doc->integer(QStringLiteral("НомерДок"));
-            text((n != 0 ? QString::number(n) : QString()) + doc->str(QStringLiteral("Постфикс")));
+            text(DocumentNumberText(n, doc->str(QStringLiteral("Постфикс"))));
         }
         return;
     }

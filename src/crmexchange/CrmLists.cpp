@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -473,7 +474,7 @@ CrmList LoadLocal(AppContext& ctx, ListId id)
             // The number as printed: with its postfix, the postfix alone
             // for a document without a number of its own.
             const int n = q.integer(ls("НомерДок"));
-            r[2] = (n != 0 ? QString::number(n) : QString()) + q.str(ls("Постфикс"));
+            r[2] = DocumentNumberText(n, q.str(ls("Постфикс")));
             r[3] = dateText(q, ls("ДатаДок"), "dd.MM.yyyy");
             r[4] = q.str(ls("Фир_ID"));
             r[5] = q.str(ls("Клиент_ID"));

@@ -15,6 +15,7 @@
 #include "shell/VatRates.h"
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/ValueHelpers.h"
 
 #include <QDateTime>
 
@@ -386,8 +387,7 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
             // An invoice without a number of its own bears its postfix alone.
             const int number = inv.integer(QStringLiteral("НомерДок"));
             s.range({{1, 1}, {1, 3}}).merge();
-            s.set(r::Title, QStringLiteral("Счет-реестр по счету № ") + prefix + (number != 0 ? QString::number(number) : QString())
-                                + inv.str(QStringLiteral("Постфикс")));
+            s.set(r::Title, QStringLiteral("Счет-реестр по счету № ") + prefix + DocumentNumberText(number, inv.str(QStringLiteral("Постфикс"))));
         }
     }
     return std::move(*opened);

@@ -3,6 +3,7 @@
 #include "documents/OrderPayDocs.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QSet>
 
@@ -108,7 +109,7 @@ PDLogRow PDLog::read(Query& q) const
     // The performer's own numbers bear no prefix of ours; a document
     // without a number shows its postfix alone (after our prefix), as
     // printed.
-    r.numberText = r.number != 0 ? QString::number(r.number) + r.postfix : r.postfix;
+    r.numberText = DocumentNumberText(r.number, r.postfix);
     if (!m_workers)
         r.numberText.prepend(m_ctx.caches().Firms.Prefix(r.firmId, r.kind));
     r.client = q.str(QStringLiteral("Организация"));

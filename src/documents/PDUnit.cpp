@@ -496,7 +496,7 @@ bool TPDForm::marksPaid(int DocType) const
 
 QString DocumentNumberText(const PaymentDocument& doc)
 {
-    return doc.Prefix + (doc.DocNum != 0 ? QString::number(doc.DocNum) : QString()) + doc.Postfix;
+    return doc.Prefix + DocumentNumberText(doc.DocNum, doc.Postfix);
 }
 
 bool VatInvoiceForm2021(const QDate& date)

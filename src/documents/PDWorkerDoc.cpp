@@ -20,6 +20,7 @@
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/OrderVersions.h"
+#include "shell/ValueHelpers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ WorkerCard readCard(db::Database& db, int worker)
 
 QString numberText(int number, const QString& postfix)
 {
-    return number != 0 ? QString::number(number) + postfix : postfix;
+    return DocumentNumberText(number, postfix);
 }
 
 // The conditions of the performer's orders that a new document of the kind

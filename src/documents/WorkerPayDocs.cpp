@@ -7,6 +7,7 @@
 #include "platform/sys/Plural.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
+#include "shell/ValueHelpers.h"
 
 #include <QDir>
 
@@ -475,7 +476,7 @@ WorkerDocsIssue WorkerPayDocs::Issue(WorkerDocsChoice c, TPDForm& pd)
         PutOutWorkerDocument(pd, p);
         const PaymentDocument& d = p.result.document;
         designations << WorkerKindShortName(d.DocType) + QStringLiteral(" № ")
-                            + (d.DocNum != 0 ? QString::number(d.DocNum) : QString()) + d.Postfix;
+                            + DocumentNumberText(d.DocNum, d.Postfix);
         for (const int o : d.OrderIDs)
             if (!out.orders.contains(o))
                 out.orders << o;

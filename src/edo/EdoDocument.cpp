@@ -11,6 +11,7 @@
 #include "shell/NamesAddresses.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowProtocol.h"
+#include "shell/ValueHelpers.h"
 
 #include <QDir>
 
@@ -287,7 +288,7 @@ EdoDocument LoadEdoDocument(AppContext& ctx, int pdId)
         // as printed.
         const int number = pd.integer(QStringLiteral("НомерДок"));
         d.DocNumber = prefixes.split(u'\n').value(d.PD_type - 1).trimmed() +
-                      (number != 0 ? QString::number(number) : QString()) + pd.str(QStringLiteral("Постфикс"));
+                      DocumentNumberText(number, pd.str(QStringLiteral("Постфикс")));
     }
 
     // The firm and its account of the document.

@@ -8,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "shell/AuditLog.h"
 #include "shell/OrderVersions.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 #include <QSaveFile>
@@ -261,7 +262,7 @@ int Exchange1C::ExportDocuments(const QString& firm, const QString& prefix, bool
             i.bind(QStringLiteral("ID"), id).open();
             if (!i.eof()) {
                 const int n = i.integer(QStringLiteral("НомерДок"));
-                d.byInvoice = (n != 0 ? QString::number(n) : QString()) + i.str(QStringLiteral("Постфикс"));
+                d.byInvoice = DocumentNumberText(n, i.str(QStringLiteral("Постфикс")));
             }
         }
         const QString tax = r.cells.value(7);

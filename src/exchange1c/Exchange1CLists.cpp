@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ QString number(const Query& q)
 {
     const int n = q.integer(QStringLiteral("НомерДок"));
     const QString postfix = q.str(QStringLiteral("Постфикс"));
-    return n != 0 ? QString::number(n) + postfix : postfix;
+    return DocumentNumberText(n, postfix);
 }
 
 // The counterparty row of a query over Клиенты or Исполнители.

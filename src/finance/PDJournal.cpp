@@ -8,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "shell/OrderVersions.h"
 #include "shell/SpreadsheetHelpers.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 
@@ -110,7 +111,7 @@ Booking DeleteWorkerDocuments(AppContext& ctx, const QList<int>& ids)
         const int number = q.integer(QStringLiteral("НомерДок"));
         const QString postfix = q.str(QStringLiteral("Постфикс"));
         docs.append({q.integer(QStringLiteral("ID")), q.integer(QStringLiteral("ПлатДок")),
-                     number != 0 ? QString::number(number) + postfix : postfix});
+                     DocumentNumberText(number, postfix)});
     }
     static const char* const links[] = {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"};
     PaymentBooking booking(ctx, BookSide::Worker);

@@ -4,6 +4,7 @@
 #include "platform/office/TemplateFiller.h"
 #include "shell/AppContext.h"
 #include "shell/NamesAddresses.h"
+#include "shell/ValueHelpers.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -163,7 +164,7 @@ QString GetPaymentPurpose(AppContext& ctx, const QList<int>& given, const QStrin
             // A performer's document without a number of its own is named
             // by its postfix alone, as the journal shows it.
             const int number = d.integer(QStringLiteral("НомерДок"));
-            list << QStringLiteral("№ ") + (number != 0 ? QString::number(number) : QString()) + d.str(QStringLiteral("Постфикс"))
+            list << QStringLiteral("№ ") + DocumentNumberText(number, d.str(QStringLiteral("Постфикс")))
                         + QStringLiteral(" от ") + day(d.dateTime(QStringLiteral("ДатаДок")));
         }
         return list.join(QStringLiteral(", "));

@@ -2,6 +2,7 @@
 
 #include "shell/PayTypes.h"
 #include "shell/Rights.h"
+#include "shell/ValueHelpers.h"
 
 #include <QLocale>
 
@@ -751,7 +752,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const JournalOrderRow& r
         const auto it = look.workerInvoices.constFind(id);
         if (id == 0 || it == look.workerInvoices.constEnd())
             return {};
-        const QString number = (it->number != 0 ? QString::number(it->number) : QString()) + it->postfix;
+        const QString number = DocumentNumberText(it->number, it->postfix);
         JournalCell c = text(number);
         c.sortKey = double(it->number);
         if (!wide)

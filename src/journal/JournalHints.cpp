@@ -1,6 +1,7 @@
 #include "journal/JournalHints.h"
 
 #include "platform/db/Query.h"
+#include "shell/ValueHelpers.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ QString dateOf(const Query& q, const QString& field)
 QString numberOf(const Query& q)
 {
     const int n = q.integer(QStringLiteral("НомерДок"));
-    return (n != 0 ? QString::number(n) : QString()) + q.str(QStringLiteral("Постфикс"));
+    return DocumentNumberText(n, q.str(QStringLiteral("Постфикс")));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ QString TemplateFilling::invoiceText(int invoiceId)
         return {};
     // An invoice without a number of its own bears its postfix alone.
     const int number = q.integer(QStringLiteral("НомерДок"));
-    return (number != 0 ? QString::number(number) : QString()) + q.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
+    return DocumentNumberText(number, q.str(QStringLiteral("Постфикс"))) + QStringLiteral(" от ")
            + date(q.dateTime(QStringLiteral("ДатаДок")));
 }
 

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/Rights.h"
+#include "shell/ValueHelpers.h"
 
 namespace kv {
 
@@ -114,7 +115,7 @@ QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, b
             // An invoice without a number of its own bears its postfix alone.
             const int number = q.integer(QStringLiteral("НомерДок"));
             html += QStringLiteral("<a href=\"1\">Счет <b>№ ") +
-                    QString(prefix + (number != 0 ? QString::number(number) : QString()) + q.str(QStringLiteral("Постфикс"))).toHtmlEscaped() +
+                    QString(prefix + DocumentNumberText(number, q.str(QStringLiteral("Постфикс")))).toHtmlEscaped() +
                     QStringLiteral("</b> от ") + docDate(q.dateTime(QStringLiteral("ДатаДок"))) + QStringLiteral("</a>");
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 namespace kv {
 
@@ -171,7 +172,7 @@ QList<OrderStage> LoadOrderStages(db::Database& db, int orderId)
             i.bind(QStringLiteral("ID"), invoice).open();
             if (!i.eof()) {
                 const int number = i.integer(QStringLiteral("НомерДок"));
-                s.invoice = (number != 0 ? QString::number(number) : QString()) + i.str(QStringLiteral("Постфикс"));
+                s.invoice = DocumentNumberText(number, i.str(QStringLiteral("Постфикс")));
             }
         }
         stages.append(s);

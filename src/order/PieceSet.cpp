@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 
@@ -137,8 +138,7 @@ QList<PieceOrder> PieceSet::Orders(const PieceSetChoice& c)
             i.bind(QStringLiteral("ID"), invoice).open();
             // An invoice without a number of its own bears its postfix alone.
             const int number = i.integer(QStringLiteral("НомерДок"));
-            html += QStringLiteral(" / Сч ") + (number != 0 ? QString::number(number) : QString())
-                    + i.str(QStringLiteral("Постфикс")).toHtmlEscaped();
+            html += QStringLiteral(" / Сч ") + DocumentNumberText(number, i.str(QStringLiteral("Постфикс"))).toHtmlEscaped();
         }
         html += QStringLiteral(" — ") + q.dateTime(QStringLiteral("НачалоЗаказа")).date().toString(QStringLiteral("dd.MM.yyyy"));
         const QString load = q.str(QStringLiteral("Загрузка")), unload = q.str(QStringLiteral("Разгрузка"));

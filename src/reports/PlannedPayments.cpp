@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "reports/StatisticsReports.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 #include <QSet>
@@ -201,7 +202,7 @@ Workbook BuildPlannedByInvoices(AppContext& ctx, const PeriodRequest& r)
         for (; !d.eof(); d.next()) {
             const int number = d.integer(QStringLiteral("НомерДок"));
             documents.insert(d.integer(QStringLiteral("ID")),
-                             {(number != 0 ? QString::number(number) : QString()) + d.str(QStringLiteral("Постфикс")),
+                             {DocumentNumberText(number, d.str(QStringLiteral("Постфикс"))),
                               d.dateTime(QStringLiteral("ДатаДок")).isValid() ? DayText(d.dateTime(QStringLiteral("ДатаДок")).date()) : QString(),
                               d.integer(QStringLiteral("Налог"))});
         }

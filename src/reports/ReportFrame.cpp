@@ -10,6 +10,7 @@
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/SpreadsheetHelpers.h"
+#include "shell/ValueHelpers.h"
 
 namespace kv::report {
 
@@ -150,7 +151,7 @@ QString InvoiceNumber(AppContext& ctx, int invoiceId)
     const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
     // An invoice without a number of its own bears its postfix alone.
     const int number = q.integer(QStringLiteral("НомерДок"));
-    return prefixes[1] + (number != 0 ? QString::number(number) : QString()) + q.str(QStringLiteral("Постфикс"));
+    return prefixes[1] + DocumentNumberText(number, q.str(QStringLiteral("Постфикс")));
 }
 
 void SetMinutes(Sheet& s, int row, int col, int minutes)

@@ -206,4 +206,9 @@ QString CallPanelText(const QString& phone)
     return phone;
 }
 
+QString DocumentNumberText(qint64 number, const QString& postfix)
+{
+    return number != 0 ? QString::number(number) + postfix : postfix;
+}
+
 }  // namespace kv

@@ -27,6 +27,12 @@ QString FileNameStem(const QString& name, qsizetype reservedBytes);
 // Name of the unsigned copy of a document (".pdf", ".doc" marked).
 QString UnsignedFileName(const QString& s);
 
+// A payment document's number as printed, without the firm's prefix: its
+// number and postfix; one kept without a number of its own (0, its whole
+// designation in the postfix, as the accounting exchange enters "АБ-0012")
+// is its postfix alone.
+QString DocumentNumberText(qint64 number, const QString& postfix);
+
 // The items sorted, numbers as numbers, each followed by CR LF.
 QString SortOrderList(const QStringList& items);
 // The comparison of SortOrderList: < 0, 0, > 0.
