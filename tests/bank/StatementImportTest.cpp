@@ -292,6 +292,41 @@ TEST_P(StatementImportTest, TheOldestInvoicesCoverAPaymentByWhatTheyStillLack)
     EXPECT_EQ(paidOf(next), Money::fromKopecks(50000));
 }
 
+// A payment of an invoice's whole sum that was paid in part before (or more
+// than all the chosen invoices lack) books what they lack; the rest is named
+// in the audit and handed back as unbooked, never dropped without a word.
+TEST_P(StatementImportTest, TheRestOfAPaymentNoInvoiceTookIsReportedUnbooked)
+{
+    const int part = invoice(south, 21, {100000}, 40000);
+    const int other = invoice(north, 31, {20000});
+    const Statement st = ReadStatement(statementOf({
+                                           {QStringLiteral("5001000001"), QStringLiteral("ООО Юг"), QStringLiteral("77"),
+                                            QStringLiteral("17.03.2023"), QStringLiteral("1000.00"), QString()},
+                                           {QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("78"),
+                                            QStringLiteral("17.03.2023"), QStringLiteral("250.00"), QString()},
+                                       }),
+                                       Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].invoiceIds, QString::number(part));  // the whole sum is the payment's
+    EXPECT_EQ(rows[1].invoiceIds, QString::number(other));
+    imp.Book(rows, st, nullptr);
+    EXPECT_EQ(paidOf(part), Money::fromKopecks(100000));
+    EXPECT_EQ(paidOf(other), Money::fromKopecks(20000));
+    QStringList rests;
+    for (const UnbookedRest& u : imp.Unbooked())
+        rests << QStringLiteral("%1 %2 %3 %4").arg(u.who, u.paymentOrder, u.date).arg(u.amount.kopecks());
+    EXPECT_EQ(rests, (QStringList{QStringLiteral("ООО Юг 77 17.03.2023 40000"), QStringLiteral("АО Север 78 17.03.2023 5000")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 400.00 п/п № 77 от 17.03.2023%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 50.00 п/п № 78 %'")), 1);
+
+    // Booked again, nothing is booked, and nothing is left over either.
+    imp.Book(imp.Rows(st, false, false, true), st, nullptr);
+    EXPECT_TRUE(imp.Unbooked().isEmpty());
+}
+
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
 {
     QList<int> o100, o200, oPart;
