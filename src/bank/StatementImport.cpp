@@ -5,6 +5,7 @@
 #include "platform/db/TextColumns.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QDateTime>
 
@@ -254,7 +255,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         const QString postfix = q.str(QStringLiteral("Постфикс"));
         const bool bare = !client && n == 0;
         list.append({q.integer(QStringLiteral("ID")), bare ? postfix.trimmed() : QString::number(n),
-                     (bare ? QString() : QString::number(n)) + postfix, q.money(QStringLiteral("СуммаДок")),
+                     DocumentNumberText(n, postfix), q.money(QStringLiteral("СуммаДок")),
                      q.money(QStringLiteral("СуммаОплач"))});
     }
     const Inv* chosen = nullptr;
@@ -327,7 +328,7 @@ QList<UnpaidInvoice> StatementImport::UnpaidInvoices(int counterparty) const
         i.id = q.integer(QStringLiteral("ID"));
         i.date = q.dateTime(QStringLiteral("ДатаДок")).date();
         const int n = q.integer(QStringLiteral("НомерДок"));
-        i.number = (client || n != 0 ? QString::number(n) : QString()) + q.str(QStringLiteral("Постфикс"));
+        i.number = DocumentNumberText(n, q.str(QStringLiteral("Постфикс")));
         i.counterparty = q.str(QStringLiteral("Имя"));
         i.sum = q.money(QStringLiteral("СуммаДок"));
         i.paid = q.money(QStringLiteral("СуммаОплач"));

@@ -456,6 +456,31 @@ TEST_P(StatementImportTest, PaymentsToPerformersBookTheirInvoices)
     EXPECT_TRUE(ReadStatement(statementOf({memorial}, true), Side::Client).rows.isEmpty());
 }
 
+// A client invoice kept without a number of its own (its designation in the
+// postfix, as the accounting exchange enters it) is named by the postfix
+// alone in the grid, the invoice picker, the result and the audit.
+TEST_P(StatementImportTest, AClientInvoiceWithoutANumberIsNamedByItsPostfix)
+{
+    const int doc = invoice(north, 0, {20000});
+    update(QStringLiteral("Платежи"), doc, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const Statement st = ReadStatement(statementOf({{QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("55"),
+                                                     QStringLiteral("17.03.2023"), QStringLiteral("200.00"), QStringLiteral("Оплата")}}),
+                                       Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].invoiceIds, QString::number(doc));
+    EXPECT_EQ(rows[0].invoiceNumbers, QStringLiteral("АБ-0012"));
+    ASSERT_EQ(imp.UnpaidInvoices(north).size(), 1);
+    EXPECT_EQ(imp.UnpaidInvoices(north)[0].number, QStringLiteral("АБ-0012"));
+    const QList<ImportResult> res = imp.Book(rows, st, nullptr);
+    ASSERT_EQ(res.size(), 1);
+    EXPECT_EQ(res[0].number, QStringLiteral("АБ-0012"));
+    EXPECT_EQ(paidOf(doc), Money::fromKopecks(20000));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Импорт выписки: Оплата по счету № АБ-0012'")), 1);
+}
+
 // A performer's invoice without a number of its own, paid in part by a
 // statement: its part payments and the audit name it by its postfix alone.
 TEST_P(StatementImportTest, APartPaymentOfAPerformersInvoiceWithoutANumberNamesItByItsPostfix)
