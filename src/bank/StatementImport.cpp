@@ -5,6 +5,7 @@
 #include "platform/db/TextColumns.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QDateTime>
 
@@ -254,7 +255,7 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         const QString postfix = q.str(QStringLiteral("Постфикс"));
         const bool bare = !client && n == 0;
         list.append({q.integer(QStringLiteral("ID")), bare ? postfix.trimmed() : QString::number(n),
-                     (bare ? QString() : QString::number(n)) + postfix, q.money(QStringLiteral("СуммаДок")),
+                     DocumentNumberText(n, postfix), q.money(QStringLiteral("СуммаДок")),
                      q.money(QStringLiteral("СуммаОплач"))});
     }
     const Inv* chosen = nullptr;
@@ -327,7 +328,7 @@ QList<UnpaidInvoice> StatementImport::UnpaidInvoices(int counterparty) const
         i.id = q.integer(QStringLiteral("ID"));
         i.date = q.dateTime(QStringLiteral("ДатаДок")).date();
         const int n = q.integer(QStringLiteral("НомерДок"));
-        i.number = (client || n != 0 ? QString::number(n) : QString()) + q.str(QStringLiteral("Постфикс"));
+        i.number = DocumentNumberText(n, q.str(QStringLiteral("Постфикс")));
         i.counterparty = q.str(QStringLiteral("Имя"));
         i.sum = q.money(QStringLiteral("СуммаДок"));
         i.paid = q.money(QStringLiteral("СуммаОплач"));
@@ -343,6 +344,7 @@ QList<UnpaidInvoice> StatementImport::UnpaidInvoices(int counterparty) const
 QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const Statement& st, Booking* booking,
                                           const std::function<void(int)>& progress)
 {
+    m_unbooked.clear();
     if (!m_ctx.rights().ACCESS_1C)
         throw BookingError(QStringLiteral("Ограничение доступа"),
                            QStringLiteral("<b>Недостаточно прав</b> для проведения банковской выписки."));
@@ -351,6 +353,7 @@ QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const St
     const QString table = client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи");
     PaymentBooking service(m_ctx, client ? BookSide::Client : BookSide::Worker);
     QList<ImportResult> results;
+    QList<UnbookedRest> unbooked;
     Booking all;
     // Each payment reads its invoice as committed once it holds it locked.
     db::Transaction tx(m_ctx.db(), db::Isolation::ReadCommitted);
@@ -396,8 +399,22 @@ QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const St
                                     : QStringLiteral("Импорт выписки: Оплата по счету от Исп № "))
                             + res.number);
         }
+        // The invoices lacked less than the payment brought (one of the sum
+        // paid in part before, or all of them together): the rest is not
+        // booked anywhere, and the audit and the user are told so.
+        if (left > Money()) {
+            UnbookedRest rest;
+            rest.who = r.name;
+            rest.paymentOrder = r.paymentOrder;
+            rest.date = r.date;
+            rest.amount = left;
+            unbooked << rest;
+            m_ctx.SaveToLog(QStringLiteral("Импорт выписки: не проведен остаток платежа %1 п/п № %2 от %3 (%4)")
+                                .arg(QString::number(left.toDouble(), 'f', 2), r.paymentOrder, r.date, r.name));
+        }
     }
     tx.commit();
+    m_unbooked = unbooked;
     try {
         Remember(st);
     } catch (const IniError&) {

@@ -53,6 +53,15 @@ struct ImportResult {
     bool part = false;  // still not paid in full
 };
 
+// The money of a booked payment that its invoices did not take (they lacked
+// less than it brought): it stays unbooked, and the user is told.
+struct UnbookedRest {
+    QString who;
+    QString paymentOrder;
+    QString date;
+    Money amount;
+};
+
 // An unpaid invoice of a counterparty, as the invoice picker lists it.
 struct UnpaidInvoice {
     int id = 0;
@@ -103,6 +112,8 @@ public:
     // go into *booking. Remembers the statement once stored.
     QList<ImportResult> Book(const QList<ImportRow>& rows, const Statement& st, Booking* booking,
                              const std::function<void(int)>& progress = {});
+    // What the last Book left unbooked of its payments, in row order.
+    const QList<UnbookedRest>& Unbooked() const { return m_unbooked; }
 
     // "1CClientBankExchange" of ПД.ini in the data folder.
     QString MemoryFile() const;
@@ -123,6 +134,7 @@ private:
     QStringList m_ownInns;
     QList<Counterparty> m_list;
     QStringList m_names;
+    QList<UnbookedRest> m_unbooked;
 };
 
 // Every double quote out.

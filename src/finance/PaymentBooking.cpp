@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/Catalogue.h"
 #include "shell/OrderVersions.h"
+#include "shell/ValueHelpers.h"
 
 #include <QMap>
 #include <QSet>
@@ -88,10 +89,8 @@ void PaymentBooking::requireRight(bool granted) const
 
 QString PaymentBooking::numberText(int number, const QString& postfix) const
 {
-    // A performer's document may have no number of its own, only its postfix.
-    if (m_side == BookSide::Worker && number == 0)
-        return postfix;
-    return QString::number(number) + postfix;
+    // A document may have no number of its own, only its postfix.
+    return DocumentNumberText(number, postfix);
 }
 
 QString PaymentBooking::InvoiceNumber(int invoice)

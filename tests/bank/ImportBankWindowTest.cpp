@@ -285,6 +285,27 @@ TEST_F(ImportBankWindow, ImportPickAPayerByHandBookAndASecondImportBooksNothing)
     EXPECT_EQ(importFile(j, QStringLiteral("выписка.txt")), nullptr);
 }
 
+// The payment of an invoice's whole sum that was paid in part before books
+// what the invoice lacked; the rest is named to the user, not dropped.
+TEST_F(ImportBankWindow, TheRestOfAPaymentTheInvoicesDidNotTakeIsTold)
+{
+    Query(m_db->db(), QStringLiteral("update Платежи set СуммаОплач=1000 where ID=%1").arg(inv1)).exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Grid->item(0, 6)->text(), QString::number(inv1));
+    w->ImportBtn->click();
+    settle();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(paidOf(inv1), Money::fromKopecks(500000));
+    ASSERT_EQ(w->Info->rowCount(), 1);
+    ASSERT_FALSE(messages->shown.isEmpty());
+    EXPECT_EQ(messages->shown.last().title, QStringLiteral("Результат импорта"));
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("АО Север, п/п № 11 от 19.03.2023: <b>1000.00</b>")))
+        << messages->last().toStdString();
+}
+
 TEST_F(ImportBankWindow, ABrokenFileIsToldWithItsLineAndBooksNothing)
 {
     writeStatement(QStringLiteral("broken.txt"),

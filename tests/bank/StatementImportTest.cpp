@@ -292,6 +292,41 @@ TEST_P(StatementImportTest, TheOldestInvoicesCoverAPaymentByWhatTheyStillLack)
     EXPECT_EQ(paidOf(next), Money::fromKopecks(50000));
 }
 
+// A payment of an invoice's whole sum that was paid in part before (or more
+// than all the chosen invoices lack) books what they lack; the rest is named
+// in the audit and handed back as unbooked, never dropped without a word.
+TEST_P(StatementImportTest, TheRestOfAPaymentNoInvoiceTookIsReportedUnbooked)
+{
+    const int part = invoice(south, 21, {100000}, 40000);
+    const int other = invoice(north, 31, {20000});
+    const Statement st = ReadStatement(statementOf({
+                                           {QStringLiteral("5001000001"), QStringLiteral("ООО Юг"), QStringLiteral("77"),
+                                            QStringLiteral("17.03.2023"), QStringLiteral("1000.00"), QString()},
+                                           {QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("78"),
+                                            QStringLiteral("17.03.2023"), QStringLiteral("250.00"), QString()},
+                                       }),
+                                       Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].invoiceIds, QString::number(part));  // the whole sum is the payment's
+    EXPECT_EQ(rows[1].invoiceIds, QString::number(other));
+    imp.Book(rows, st, nullptr);
+    EXPECT_EQ(paidOf(part), Money::fromKopecks(100000));
+    EXPECT_EQ(paidOf(other), Money::fromKopecks(20000));
+    QStringList rests;
+    for (const UnbookedRest& u : imp.Unbooked())
+        rests << QStringLiteral("%1 %2 %3 %4").arg(u.who, u.paymentOrder, u.date).arg(u.amount.kopecks());
+    EXPECT_EQ(rests, (QStringList{QStringLiteral("ООО Юг 77 17.03.2023 40000"), QStringLiteral("АО Север 78 17.03.2023 5000")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 400.00 п/п № 77 от 17.03.2023%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 50.00 п/п № 78 %'")), 1);
+
+    // Booked again, nothing is booked, and nothing is left over either.
+    imp.Book(imp.Rows(st, false, false, true), st, nullptr);
+    EXPECT_TRUE(imp.Unbooked().isEmpty());
+}
+
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
 {
     QList<int> o100, o200, oPart;
@@ -419,6 +454,31 @@ TEST_P(StatementImportTest, PaymentsToPerformersBookTheirInvoices)
     EXPECT_TRUE(orderPaid(order, "ОплатаИсполнителю"));
     // The client side does not take a memorial order.
     EXPECT_TRUE(ReadStatement(statementOf({memorial}, true), Side::Client).rows.isEmpty());
+}
+
+// A client invoice kept without a number of its own (its designation in the
+// postfix, as the accounting exchange enters it) is named by the postfix
+// alone in the grid, the invoice picker, the result and the audit.
+TEST_P(StatementImportTest, AClientInvoiceWithoutANumberIsNamedByItsPostfix)
+{
+    const int doc = invoice(north, 0, {20000});
+    update(QStringLiteral("Платежи"), doc, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const Statement st = ReadStatement(statementOf({{QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("55"),
+                                                     QStringLiteral("17.03.2023"), QStringLiteral("200.00"), QStringLiteral("Оплата")}}),
+                                       Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].invoiceIds, QString::number(doc));
+    EXPECT_EQ(rows[0].invoiceNumbers, QStringLiteral("АБ-0012"));
+    ASSERT_EQ(imp.UnpaidInvoices(north).size(), 1);
+    EXPECT_EQ(imp.UnpaidInvoices(north)[0].number, QStringLiteral("АБ-0012"));
+    const QList<ImportResult> res = imp.Book(rows, st, nullptr);
+    ASSERT_EQ(res.size(), 1);
+    EXPECT_EQ(res[0].number, QStringLiteral("АБ-0012"));
+    EXPECT_EQ(paidOf(doc), Money::fromKopecks(20000));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Импорт выписки: Оплата по счету № АБ-0012'")), 1);
 }
 
 // A performer's invoice without a number of its own, paid in part by a

@@ -435,6 +435,26 @@ TEST_P(PaymentBookingTest, MoneyFromAStatementIsAppliedUpToWhatTheInvoiceLacks)
     EXPECT_EQ(applied, Money());
 }
 
+// A client invoice kept without a number of its own (its designation in the
+// postfix, as the accounting exchange enters it) is named by the postfix
+// alone in the part payments' comments and the audit, as its papers name it.
+TEST_P(PaymentBookingTest, AClientInvoiceWithoutANumberIsNamedByItsPostfix)
+{
+    QList<int> a;
+    const int doc = invoiceOf(client, {60000, 40000}, &a);
+    update(QStringLiteral("Платежи"), doc, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    Money applied;
+    PaymentBooking(ctx, BookSide::Client).ReceivePayment(doc, Money::fromKopecks(30000), day, QStringLiteral("90"), &applied);
+    EXPECT_EQ(applied, Money::fromKopecks(30000));
+    Query p(db(), QStringLiteral("select Comment from КлтЧастПлат where Счет_ID=:ID"));
+    p.bind(QStringLiteral("ID"), doc).open();
+    ASSERT_FALSE(p.eof());
+    EXPECT_EQ(p.str(QStringLiteral("Comment")), QStringLiteral("Предоплата по счету № АБ-0012"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Добавление частичного платежа клиента по счету № АБ-0012'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like '%0АБ-0012%'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ЧастОпл where Comment like '%0АБ-0012%'")), 0);
+}
+
 TEST_P(PaymentBookingTest, WithoutTheRightNothingIsBooked)
 {
     QList<int> orders;

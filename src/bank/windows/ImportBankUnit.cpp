@@ -442,6 +442,18 @@ void TImportBankForm::ImportBtnClick()
         ctx().messages().ShowInformation(QStringLiteral("Результат импорта"), QStringLiteral("<b>Нет данных</b> для проведения платежей."));
     else if (OwnerReload)
         ui::RunGuarded([this] { OwnerReload(); });
+    // Money that the chosen invoices did not take is booked nowhere: the user
+    // is told which payments it is, to book it by hand.
+    if (!m_import->Unbooked().isEmpty()) {
+        QStringList lines;
+        for (const bank::UnbookedRest& u : m_import->Unbooked())
+            lines << QStringLiteral("%1, п/п № %2 от %3: <b>%4</b>")
+                         .arg(u.who.toHtmlEscaped(), u.paymentOrder.toHtmlEscaped(), u.date.toHtmlEscaped(),
+                              QString::number(u.amount.toDouble(), 'f', 2));
+        ctx().messages().ShowInformation(QStringLiteral("Результат импорта"),
+                                         QStringLiteral("Счета оплачены полностью, <b>остаток платежа не проведен</b>:<br><br>")
+                                             + lines.join(QStringLiteral("<br>")));
+    }
     Grid->hide();
     Info->show();
     GridLabel->setText(QStringLiteral("Проведены следующие платежи:"));
