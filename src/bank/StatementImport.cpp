@@ -410,7 +410,7 @@ QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const St
             rest.amount = left;
             unbooked << rest;
             m_ctx.SaveToLog(QStringLiteral("Импорт выписки: не проведен остаток платежа %1 п/п № %2 от %3 (%4)")
-                                .arg(QString::number(left.toDouble(), 'f', 2), r.paymentOrder, r.date, r.name));
+                                .arg(MoneyToStr(left), r.paymentOrder, r.date, r.name));
         }
     }
     tx.commit();

@@ -302,7 +302,7 @@ TEST_F(ImportBankWindow, TheRestOfAPaymentTheInvoicesDidNotTakeIsTold)
     ASSERT_EQ(w->Info->rowCount(), 1);
     ASSERT_FALSE(messages->shown.isEmpty());
     EXPECT_EQ(messages->shown.last().title, QStringLiteral("Результат импорта"));
-    EXPECT_TRUE(messages->last().contains(QStringLiteral("АО Север, п/п № 11 от 19.03.2023: <b>1000.00</b>")))
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("АО Север, п/п № 11 от 19.03.2023: <b>1000</b>")))
         << messages->last().toStdString();
 }
 

@@ -319,8 +319,8 @@ TEST_P(StatementImportTest, TheRestOfAPaymentNoInvoiceTookIsReportedUnbooked)
     for (const UnbookedRest& u : imp.Unbooked())
         rests << QStringLiteral("%1 %2 %3 %4").arg(u.who, u.paymentOrder, u.date).arg(u.amount.kopecks());
     EXPECT_EQ(rests, (QStringList{QStringLiteral("ООО Юг 77 17.03.2023 40000"), QStringLiteral("АО Север 78 17.03.2023 5000")}));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 400.00 п/п № 77 от 17.03.2023%'")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 50.00 п/п № 78 %'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 400 п/п № 77 от 17.03.2023%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие like 'Импорт выписки: не проведен остаток платежа 50 п/п № 78 %'")), 1);
 
     // Booked again, nothing is booked, and nothing is left over either.
     imp.Book(imp.Rows(st, false, false, true), st, nullptr);

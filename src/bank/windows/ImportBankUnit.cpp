@@ -449,7 +449,7 @@ void TImportBankForm::ImportBtnClick()
         for (const bank::UnbookedRest& u : m_import->Unbooked())
             lines << QStringLiteral("%1, п/п № %2 от %3: <b>%4</b>")
                          .arg(u.who.toHtmlEscaped(), u.paymentOrder.toHtmlEscaped(), u.date.toHtmlEscaped(),
-                              QString::number(u.amount.toDouble(), 'f', 2));
+                              MoneyToStr(u.amount));
         ctx().messages().ShowInformation(QStringLiteral("Результат импорта"),
                                          QStringLiteral("Счета оплачены полностью, <b>остаток платежа не проведен</b>:<br><br>")
                                              + lines.join(QStringLiteral("<br>")));
