@@ -314,7 +314,13 @@ CrmList LoadLocal(AppContext& ctx, ListId id)
         q.add(ls("select * from Клиенты where Активно=:A ") + ctx.session().UserCond);
         q.add(ls("order by Организация"));
         break;
-    case ListId::Contacts: q.add(ls("select * from Заказчики where Активно=:A order by ФИО, ID")); break;
+    case ListId::Contacts:
+        // Only the contacts of the clients the user may see, as the clients.
+        q.add(ls("select * from Заказчики where Активно=:A"));
+        if (!ctx.session().UserCond.trimmed().isEmpty())
+            q.add(ls("and Клиент_ID in (select Клиенты.ID from Клиенты where 1=1 ") + ctx.session().UserCond + u')');
+        q.add(ls("order by ФИО, ID"));
+        break;
     case ListId::Workers:
     case ListId::WorkerDetails: q.add(ls("select * from Исполнители where Активно=:A order by Исполнитель, ID")); break;
     case ListId::WorkerContacts: q.add(ls("select * from ИспКонтакты where Активно=:A and Исп_ID>0 order by ФИО, ID")); break;

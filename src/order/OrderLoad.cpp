@@ -316,6 +316,7 @@ bool LoadPreorderRecord(AppContext& ctx, int preorderId, OrderRecord& r)
         return false;
     r.ID = preorderId;
     r.Version = q.integer(QStringLiteral("Версия"));
+    r.PreorderOrder_ID = q.integer(QStringLiteral("Заказ_ID"));
     r.DraftMode = true;
     r.Firm = NameOf(db, QStringLiteral("Фирмы"), QStringLiteral("Firm"), q.integer(QStringLiteral("Фирма_ID")));
     r.ClientName = NameOf(db, QStringLiteral("Клиенты"), QStringLiteral("Организация"), q.integer(QStringLiteral("Клиент_ID")));

@@ -183,6 +183,7 @@ struct OrderRecord {
     bool ReadOnly = false;     // a window that may not store
     bool DraftMode = false;    // the record is a preorder
     int Preorder_ID = 0;       // the preorder this order is made from; 0 = none
+    int PreorderOrder_ID = 0;  // the order the preorder named when it was read; 0 = none
     bool InTrash = false;      // stored with its client reference negated
 
     // ---- Heading --------------------------------------------------------

@@ -440,6 +440,17 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
                 throw OrderRefusal{7, ConcurrentChangeMessage()};
             LockOrderDocuments(db, stored);
         }
+        // The preorder it is made from, locked: made into another order
+        // since it was read here, a second order of it is refused.
+        if (w.Preorder_ID != 0) {
+            Query p(db, QStringLiteral("select Заказ_ID from Предзаказы where ID=:ID") + db.dialect().forUpdate());
+            p.bind(QStringLiteral("ID"), w.Preorder_ID).open();
+            if (!p.eof()) {
+                const int made = p.integer(QStringLiteral("Заказ_ID"));
+                if (made > 0 && made != w.PreorderOrder_ID)
+                    throw OrderRefusal{7, PreorderTakenMessage()};
+            }
+        }
         w.OrderNumber = w.OrderNumber.trimmed();
 
         ChangeText changes;

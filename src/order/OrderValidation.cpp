@@ -400,6 +400,13 @@ OrderMessage ConcurrentChangeMessage(bool preorder)
                            "<b>заказ не сохранен</b>.<br>Откройте заказ заново и повторите изменения.")};
 }
 
+OrderMessage PreorderTakenMessage()
+{
+    return {QStringLiteral("Одновременный доступ"),
+            QStringLiteral("Из предзаказа <b>уже оформлен заказ</b> другим пользователем после того, как предзаказ был "
+                           "открыт здесь. Чтобы не оформить один предзаказ дважды, <b>заказ не сохранен</b>.")};
+}
+
 int StoredOrderVersion(db::Database& db, int orderId)
 {
     Query q(db, QStringLiteral("select Версия from Заказы where ID=:ID"));

@@ -88,6 +88,8 @@ OrderMessage WorkerDocumentsHeldMessage();
 // The refusal of a save over a stored order (or preorder) that another save
 // changed since it was read (its version moved on).
 OrderMessage ConcurrentChangeMessage(bool preorder = false);
+// The preorder an order is made from became another order meanwhile.
+OrderMessage PreorderTakenMessage();
 // The stored order's version as it is now; -1 when there is no such order.
 int StoredOrderVersion(db::Database& db, int orderId);
 // The same of a stored preorder (Предзаказы.Версия).

@@ -36,6 +36,13 @@ DatedFlag flagOf(const Query& q, const QString& flag, const QString& day)
     return f;
 }
 
+// The same mark as far as the card shows it: the date of a mark that is off
+// means nothing.
+bool sameMark(const DatedFlag& a, const DatedFlag& b)
+{
+    return a.on == b.on && (!a.on || a.date == b.date);
+}
+
 Refusal notFound(const QString& what, const QString& name)
 {
     return catalogue::NotStored(QStringLiteral("%1 <b>%2</b> не найден среди действующих.").arg(what, name.toHtmlEscaped()));
@@ -92,6 +99,8 @@ std::optional<Subcontractor> SubcontractorStore::Load(int id)
     s.due = flagOf(q, QStringLiteral("ИспСрок"), QStringLiteral("ИспСрокДата"));
     s.paid = flagOf(q, QStringLiteral("ИспОпл"), QStringLiteral("ИспОплДата"));
     s.docs = flagOf(q, QStringLiteral("ИспДокПол"), QStringLiteral("ИспДокДата"));
+    s.dueRead = s.due;
+    s.paidRead = s.paid;
     s.notes = q.str(QStringLiteral("Заметки"));
     s.currencyId = std::max(1, q.integer(QStringLiteral("Валюта_ID")));
     s.foreignAmount = q.number(QStringLiteral("ВалютаИсп"));
@@ -159,6 +168,9 @@ Refusal SubcontractorStore::Save(Subcontractor& s)
             return gone;
         Query q(db);
         const int payType = GetPayTypeForBase(w.payTypeIndex);
+        // Marks the card left as they were keep what is stored now.
+        const bool writeDue = w.id == 0 || !sameMark(w.due, w.dueRead);
+        const bool writePaid = w.id == 0 || !sameMark(w.paid, w.paidRead);
         if (w.id == 0) {
             q.add(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, Авто_ID, Водитель_ID, Маршрут, Цель,"));
             q.add(QStringLiteral("ИспСум, ИспНал, SubPayType, ИспСрок, ИспСрокДата, ИспОпл, ИспОплДата, ИспДокПол, ИспДокДата,"));
@@ -169,7 +181,10 @@ Refusal SubcontractorStore::Save(Subcontractor& s)
         } else {
             q.add(QStringLiteral("update Привлечены set Исполнитель_ID=:Исполнитель_ID, Авто_ID=:Авто_ID, Водитель_ID=:Водитель_ID,"));
             q.add(QStringLiteral("Маршрут=:Маршрут, Цель=:Цель, ИспСум=:ИспСум, ИспНал=:ИспНал, SubPayType=:SubPayType,"));
-            q.add(QStringLiteral("ИспСрок=:ИспСрок, ИспСрокДата=:ИспСрокДата, ИспОпл=:ИспОпл, ИспОплДата=:ИспОплДата,"));
+            if (writeDue)
+                q.add(QStringLiteral("ИспСрок=:ИспСрок, ИспСрокДата=:ИспСрокДата,"));
+            if (writePaid)
+                q.add(QStringLiteral("ИспОпл=:ИспОпл, ИспОплДата=:ИспОплДата,"));
             q.add(QStringLiteral("ИспДокПол=:ИспДокПол, ИспДокДата=:ИспДокДата, Заметки=:Заметки, Валюта_ID=:Валюта_ID,"));
             q.add(QStringLiteral("ВалютаИсп=:ВалютаИсп where ID=:ID"));
             q.bind(QStringLiteral("ID"), w.id);
@@ -183,18 +198,30 @@ Refusal SubcontractorStore::Save(Subcontractor& s)
             .bind(QStringLiteral("ИспСум"), w.amount)
             .bind(QStringLiteral("ИспНал"), m_ctx.dialect().GetBool(payType == 0))
             .bind(QStringLiteral("SubPayType"), payType)
-            .bind(QStringLiteral("ИспСрок"), m_ctx.dialect().GetBool(w.due.on))
-            .bind(QStringLiteral("ИспСрокДата"), dated(w.due))
-            .bind(QStringLiteral("ИспОпл"), m_ctx.dialect().GetBool(w.paid.on))
-            .bind(QStringLiteral("ИспОплДата"), dated(w.paid))
             .bind(QStringLiteral("ИспДокПол"), m_ctx.dialect().GetBool(w.docs.on))
             .bind(QStringLiteral("ИспДокДата"), dated(w.docs))
             .bind(QStringLiteral("Заметки"), w.notes)
             .bind(QStringLiteral("Валюта_ID"), base ? 1 : w.currencyId)
             .bind(QStringLiteral("ВалютаИсп"), base ? 0.0 : w.foreignAmount);
+        if (writeDue)
+            q.bind(QStringLiteral("ИспСрок"), m_ctx.dialect().GetBool(w.due.on)).bind(QStringLiteral("ИспСрокДата"), dated(w.due));
+        if (writePaid)
+            q.bind(QStringLiteral("ИспОпл"), m_ctx.dialect().GetBool(w.paid.on)).bind(QStringLiteral("ИспОплДата"), dated(w.paid));
         q.exec();
         if (w.id == 0)
             w.id = int(q.lastInsertId());
+        if (!writeDue || !writePaid) {
+            Query m(db, QStringLiteral("select ИспСрок, ИспСрокДата, ИспОпл, ИспОплДата from Привлечены where ID=:ID"));
+            m.bind(QStringLiteral("ID"), w.id).open();
+            if (!m.eof()) {
+                if (!writeDue)
+                    w.due = flagOf(m, QStringLiteral("ИспСрок"), QStringLiteral("ИспСрокДата"));
+                if (!writePaid)
+                    w.paid = flagOf(m, QStringLiteral("ИспОпл"), QStringLiteral("ИспОплДата"));
+            }
+        }
+        w.dueRead = w.due;
+        w.paidRead = w.paid;
         for (int i = 0; i < 2; ++i) {
             RoutePointDetails& p = w.points[i];
             if (p.rowId == 0 && p.dateTime.isEmpty() && p.phone.isEmpty() && p.organisation.isEmpty() &&

@@ -34,6 +34,10 @@ struct Subcontractor {
     DatedFlag due;           // ИспСрок
     DatedFlag paid;          // ИспОпл
     DatedFlag docs;          // ИспДокПол
+    // The due and paid marks as read: a mark the card leaves as it was is
+    // not written back, so one set meanwhile (an invoice issued with its
+    // payment for this row) stays.
+    DatedFlag dueRead, paidRead;
     QString notes;
     int currencyId = 1;      // 1 the base currency
     double foreignAmount = 0;

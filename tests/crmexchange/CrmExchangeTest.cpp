@@ -508,4 +508,41 @@ TEST_P(CrmExchangeTest, ASendTakesTheRowsAsTheyAreNowNotAsListed)
     EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("RBS_ID"), orders[1]).toInt(), 0);
 }
 
+TEST_P(CrmExchangeTest, ContactsOfClientsOutsideTheUsersScopeAreNeitherSentNorUpdated)
+{
+    const int own = client(QStringLiteral("АО Север"), 10);
+    const int other = client(QStringLiteral("ООО Чужой"), 11);
+    const auto contact = [this](int owner, const char* name, int link) {
+        return insert(QStringLiteral("Заказчики"), {{QStringLiteral("Клиент_ID"), owner}, {QStringLiteral("ФИО"), QString::fromUtf8(name)},
+                                                    {QStringLiteral("Телефон"), QStringLiteral("111")}, {QStringLiteral("RBS_ID"), link},
+                                                    {QStringLiteral("Активно"), yes()}});
+    };
+    const int mine = contact(own, "Иванов", 0);
+    const int foreign = contact(other, "Петров", 21);
+    const int foreignNew = contact(other, "Сидоров", 0);
+    crm.add(QStringLiteral("references.contacts"), {{QStringLiteral("id"), QStringLiteral("21")}, {QStringLiteral("owner"), QStringLiteral("11")},
+                                                     {QStringLiteral("name"), QStringLiteral("Петров (в CRM)")}, {QStringLiteral("phone"), QStringLiteral("999")}});
+    ctx.session().UserCond = QStringLiteral("and (Клиенты.ID in (%1))").arg(own);
+    settings.updateData = true;
+    settings.mode = 1;
+    refresh();
+    QStringList ids;
+    for (const QStringList& r : lists[ListId::Contacts].rows)
+        ids << r[0];
+    EXPECT_TRUE(ids.contains(QString::number(mine)));
+    EXPECT_FALSE(ids.contains(QString::number(foreign)));
+    EXPECT_FALSE(ids.contains(QString::number(foreignNew)));
+
+    ImportLists(ctx, lists, settings);
+    EXPECT_EQ(cell(QStringLiteral("Заказчики"), QStringLiteral("ФИО"), foreign).toString(), u"Петров");
+
+    crm.clear();
+    ExportLists(ctx, connection, lists, settings, {{}, {}, [this](const QString& t, const QString& h) { told << t + u'|' + h; }});
+    for (const auto& q : crm.requestsOf(QStringLiteral("add"))) {
+        if (q.structure == u"references.contacts") {
+            EXPECT_EQ(q.field(QStringLiteral("name")), u"Иванов");
+        }
+    }
+}
+
 KV_INSTANTIATE_DB_TEST(CrmExchangeTest);

@@ -1,11 +1,13 @@
 // Several workstations at one order: a load while another one saves, two
 // saves of one record read at the same version, values of one information
 // position stored from two connections, and an invoice issued while one of
-// its orders is being saved.
+// its orders is being saved, one preorder made into an order in two
+// windows.
 #include "OrderTestSupport.h"
 
 #include "documents/PDUnit.h"
 #include "order/OrderChildRows.h"
+#include "order/OrderOpening.h"
 #include "order/OrderValidation.h"
 #include "shell/ProgramSettings.h"
 #include "support/Contender.h"
@@ -370,4 +372,37 @@ TEST_P(OrderConcurrency, AnInvoiceAndASaveOfItsOrderAtOnceKeepTheTotal)
         EXPECT_TRUE(saved);
     }
     EXPECT_EQ(total(), Money::fromKopecks(3'333'300));
+}
+
+// Two windows make an order of the same preorder: the first stores it, the
+// second is refused rather than make a second order the preorder loses.
+TEST_P(OrderConcurrency, APreorderMadeIntoAnOrderInTwoWindowsMakesOneOrder)
+{
+    OrderRecord p = sample(2);
+    p.DraftMode = true;
+    p.OrderSourceCombo.clear();
+    ASSERT_TRUE(save(p).saved()) << dialogs.lastText().toStdString();
+    const OrderRecord blank = sample(2);
+    const auto fromPreorder = [&] {
+        OrderRecord r = blank;
+        EXPECT_TRUE(LoadPreorderRecord(ctx, p.ID, r));
+        r.WorkerName = blank.WorkerName;
+        r.OrderSourceCombo = blank.OrderSourceCombo;
+        PreorderIntoOrder(r, p.ID, false);
+        return r;
+    };
+    OrderRecord first = fromPreorder();
+    OrderRecord second = fromPreorder();
+    stored(first);
+    const OrderSaveResult res = save(second);
+    EXPECT_EQ(res.outcome, OrderSaveResult::Outcome::Refused);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Одновременный доступ"));
+    EXPECT_EQ(second.ID, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Заказ_ID from Предзаказы where ID=:ID"), {{QStringLiteral("ID"), p.ID}}), first.ID);
+
+    // Opened again from the preorder as it stands now, the order is made.
+    OrderRecord again = fromPreorder();
+    stored(again);
+    EXPECT_EQ(scalar(QStringLiteral("select Заказ_ID from Предзаказы where ID=:ID"), {{QStringLiteral("ID"), p.ID}}), again.ID);
 }

@@ -137,6 +137,51 @@ TEST_P(SubcontractorRows, AStageOrOrderDeletedElsewhereTakesNoSaveAndNoPoints)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты where Суб_ID is not null and Суб_ID<>0")), 0);
 }
 
+TEST_P(SubcontractorRows, MarksSetWhileTheCardIsOpenStayUnlessTheCardChangesThem)
+{
+    OrderRecord r = sample(1);
+    stored(r);
+    SubcontractorStore store(ctx);
+    Subcontractor s = fresh(r.ID);
+    ASSERT_FALSE(store.Save(s));
+    Subcontractor card = *store.Load(s.id);
+    // While the card is open, an invoice with its payment is issued for the
+    // row: its due date and payment are marked.
+    const QDateTime paidAt(QDate(2024, 5, 22), QTime(14, 30));
+    query(QStringLiteral("update Привлечены set ИспСрок=:Да, ИспСрокДата=:Срок, ИспОпл=:Да, ИспОплДата=:Опл where ID=:ID"))
+        .bind(QStringLiteral("Да"), yes())
+        .bind(QStringLiteral("Срок"), QDateTime(QDate(2024, 6, 1), QTime(0, 0)))
+        .bind(QStringLiteral("Опл"), paidAt)
+        .bind(QStringLiteral("ID"), s.id)
+        .exec();
+    // The card as the window hands it over: the unchecked boxes with the
+    // dates they show.
+    card.notes = QStringLiteral("правка");
+    card.paid = {false, QDate(2024, 5, 20)};
+    card.due = {false, QDate(2024, 5, 20)};
+    ASSERT_FALSE(store.Save(card));
+    const auto value = [&](const char* column) {
+        db::Query q(ctx.db(), QStringLiteral("select * from Привлечены where ID=:ID"));
+        q.bind(QStringLiteral("ID"), s.id).open();
+        return q.value(QString::fromUtf8(column));
+    };
+    EXPECT_TRUE(value("ИспОпл").toBool());
+    EXPECT_EQ(value("ИспОплДата").toDateTime(), paidAt);
+    EXPECT_TRUE(value("ИспСрок").toBool());
+    EXPECT_EQ(value("ИспСрокДата").toDateTime().date(), QDate(2024, 6, 1));
+    EXPECT_EQ(value("Заметки").toString(), QStringLiteral("правка"));
+    EXPECT_TRUE(card.paid.on);
+
+    // A mark the card changes is stored as the card has it.
+    Subcontractor again = *store.Load(s.id);
+    again.paid = {false, QDate(2024, 5, 20)};
+    again.due = {true, QDate(2024, 7, 1)};
+    ASSERT_FALSE(store.Save(again));
+    EXPECT_FALSE(value("ИспОпл").toBool());
+    EXPECT_TRUE(value("ИспОплДата").isNull());
+    EXPECT_EQ(value("ИспСрокДата").toDateTime().date(), QDate(2024, 7, 1));
+}
+
 TEST(Subcontractors, AVehicleEntrySplitsIntoMakeAndNumber)
 {
     EXPECT_EQ(SplitVehicleEntry(QStringLiteral("MAN TGX [А 001 АА]")), qMakePair(QStringLiteral("MAN TGX"), QStringLiteral("А 001 АА")));
