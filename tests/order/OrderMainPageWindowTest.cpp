@@ -1111,6 +1111,33 @@ TEST_P(OrderPageWindows, TheSourceDispatcherAndTariffMenusFollowTheSourceAndTheR
     pagewin::settle();
 }
 
+TEST_P(OrderPageWindows, TheRatesOfEarlierOrdersNeedTheirRight)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const QString tag = QString::number(w->Tag);
+    const int client = idOf("Клиенты", "Организация", "Клиент 1");
+    exec("insert into Заказы (Клиент_ID, Загрузка, Разгрузка, Done) values (:C, 'Москва; Клин', 'Тверь', :D)",
+         {{"C", client}, {"D", ctx.dialect().GetBool(false)}});
+    exec("insert into Оплата (Заказ_ID, Сумма, СуммаИсполнителю) values (:O, 10000, 8000)",
+         {{"O", scalar("select max(ID) from Заказы")}});
+    pagewin::pick(w->ClientName, "Клиент 1");
+    ctx.rights().ACCESS_ORDER_RATE = false;
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Поиск ставки"));
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Только ставки клиента"));
+    // Nor by any other road.
+    w->TarifSearch();
+    pagewin::settle();
+    EXPECT_EQ(window<TTarifBaseForm>("TarifBaseForm" + tag), nullptr);
+    EXPECT_FALSE(w->Model().onlyClientTariffs);
+    ctx.rights().ACCESS_ORDER_RATE = true;
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Поиск ставки"));
+    EXPECT_NE(window<TTarifBaseForm>("TarifBaseForm" + tag), nullptr);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
 TEST_P(OrderPageWindows, AListBroughtForwardByTheRibbonNoLongerAnswersAnOrderWindow)
 {
     TOrderForm* w = commands->OrderCreateBtnClick();

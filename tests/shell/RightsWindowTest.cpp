@@ -471,3 +471,38 @@ TEST_F(RightsOnTheRibbon, TheTrashViewAndTheWayBack)
     EXPECT_FALSE(desk->Command(cmd::CheckUpdateBtn)->isEnabled());
     EXPECT_EQ(trash->text(), "Корзина");
 }
+
+TEST_F(RightsOnTheRibbon, TheTrashViewDisablesTheCommandsTheJournalMenuBorrowsToo)
+{
+    addOrderCommands();
+    bindAll();
+    grantAll();
+    // Commands of the main window that only the journal's menu shows.
+    const CommandId lent[] = {cmd::WorkerPDBySelOrdersBtn, cmd::SubFirmPDBySelOrdersBtn,
+                              cmd::TOrdersListForm::WayListByOrderBtn};
+    for (CommandId c : lent) {
+        desk->PageCommand(c, QStringLiteral("Команда"));
+        desk->BindCommand(c, [this, c] { ++runs[c]; });
+    }
+    // A link of the settings view keeps its state.
+    QAction* link = desk->Command(cmd::PaymentTypeEditBtn);
+    ASSERT_NE(link, nullptr);
+    const bool linkEnabled = link->isEnabled();
+    desk->ApplyRights();
+
+    desk->SetTrashMenuState(false);
+    for (CommandId c : lent) {
+        EXPECT_FALSE(desk->Command(c)->isEnabled()) << ::testing::PrintToString(c);
+        EXPECT_FALSE(desk->RunCommand(c)) << ::testing::PrintToString(c);
+        desk->Command(c)->trigger();
+        EXPECT_EQ(runs[c], 0) << ::testing::PrintToString(c);
+    }
+    EXPECT_EQ(link->isEnabled(), linkEnabled);
+
+    desk->SetTrashMenuState(true);
+    for (CommandId c : lent) {
+        EXPECT_TRUE(desk->Command(c)->isEnabled()) << ::testing::PrintToString(c);
+        EXPECT_TRUE(desk->RunCommand(c)) << ::testing::PrintToString(c);
+    }
+    EXPECT_EQ(link->isEnabled(), linkEnabled);
+}

@@ -353,9 +353,12 @@ void TOrderForm::buildSourceMenus()
     addItem(TarifMenu, QStringLiteral("Создать"), FreeField, &rights.ACCESS_EDITOR_FIX, TarifName, [this] { NewTarif(); });
     addItem(TarifMenu, QStringLiteral("Карточка тарифа"), Nothing, &rights.ACCESS_EDITOR_FIX, nullptr,
             [this] { TarifCard(); });
-    addItem(TarifMenu, QStringLiteral("Поиск ставки"), FreeField, nullptr, TarifName, [this] { TarifSearch(); });
-    OnlyClientTarif = addItem(TarifMenu, QStringLiteral("Только ставки клиента"), FreeField, nullptr, TarifName, [this] {
-        if (!fieldFree(TarifName))
+    // The rates of earlier orders ask their own right.
+    addItem(TarifMenu, QStringLiteral("Поиск ставки"), FreeField, &rights.ACCESS_ORDER_RATE, TarifName,
+            [this] { TarifSearch(); });
+    OnlyClientTarif = addItem(TarifMenu, QStringLiteral("Только ставки клиента"), FreeField, &rights.ACCESS_ORDER_RATE,
+                              TarifName, [this] {
+        if (!fieldFree(TarifName) || !ctx().rights().ACCESS_ORDER_RATE)
             return;
         m_model->onlyClientTariffs = OnlyClientTarif->isChecked();
         const QStringList items = m_model->TariffItems();
@@ -408,7 +411,7 @@ void TOrderForm::NewTarif()
 
 void TOrderForm::TarifSearch()
 {
-    if (!host() || !fieldFree(TarifName))
+    if (!host() || !fieldFree(TarifName) || !ctx().rights().ACCESS_ORDER_RATE)
         return;
     ctx().CheckConnection();
     QPointer<TOrderForm> self(this);

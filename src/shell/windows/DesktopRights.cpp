@@ -145,25 +145,32 @@ void TDesktopForm::SetTrashMenuState(bool Normal)
     QSet<QString> keep;
     for (CommandId item : TrashViewKeepsState())
         keep.insert(CommandName(item));
+    // The ribbon's items and the main window's commands that other menus
+    // borrow (the journal's menu offers documents, way lists and missions
+    // of the chosen orders), each under its own key; the settings view's
+    // links and commands are no part of it.
+    QList<std::pair<QString, QAction*>> items;
+    for (const QString& name : MainMenu->commandNames())
+        if (!keep.contains(name))
+            items.append({name, MainMenu->command(name)});
+    for (auto it = m_pageCommands.constBegin(); it != m_pageCommands.constEnd(); ++it)
+        if (!m_settingsViewCommands.contains(it.key()) && !keep.contains(CommandName(it.key())))
+            items.append({QStringLiteral("page:") + CommandName(it.key()), it.value()});
     MainMenu->beginUpdate();
     if (!Normal) {
         // Entering the trash: each item's state is kept for the way back
         // (a second call while there keeps the first record).
-        for (const QString& name : MainMenu->commandNames()) {
-            if (keep.contains(name))
-                continue;
-            QAction* action = MainMenu->command(name);
+        for (const auto& [key, action] : items) {
             if (!m_trashView)
-                m_enabledBeforeTrash.insert(name, action->isEnabled());
+                m_enabledBeforeTrash.insert(key, action->isEnabled());
             action->setEnabled(false);
         }
         m_trashView = true;
     } else if (m_trashView) {
         // Leaving it: every item as it was (an item that came meanwhile is
         // enabled).
-        for (const QString& name : MainMenu->commandNames())
-            if (!keep.contains(name))
-                MainMenu->command(name)->setEnabled(m_enabledBeforeTrash.value(name, true));
+        for (const auto& [key, action] : items)
+            action->setEnabled(m_enabledBeforeTrash.value(key, true));
         m_enabledBeforeTrash.clear();
         m_trashView = false;
     }

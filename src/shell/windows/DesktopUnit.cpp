@@ -215,8 +215,10 @@ void TDesktopForm::buildFrame()
         RibbonBackstageView->addPage(page, caption);
     // The commands of the pages' links, so that they can be bound before the
     // pages exist.
-    for (const auto& [command, caption] : pageLinkCaptions())
+    for (const auto& [command, caption] : pageLinkCaptions()) {
         PageCommand(command, caption);
+        m_settingsViewCommands.insert(command);
+    }
     // The commands below the pages, each shown once a handler is bound.
     for (const auto& [command, caption] : {std::pair{cmd::InfoSupportBtn, QStringLiteral(" Поддержка")},
                                            std::pair{cmd::OpenUserHelpBtn, QStringLiteral(" Инструкция")},
@@ -225,7 +227,9 @@ void TDesktopForm::buildFrame()
         QAction* action = RibbonBackstageView->addCommand(CommandName(command), caption);
         action->setVisible(false);
         m_pageCommands.insert(command, action);
+        m_settingsViewCommands.insert(command);
     }
+    m_settingsViewCommands.insert(cmd::ExitBtn);
     m_pageCommands.insert(cmd::ExitBtn,
                           RibbonBackstageView->addCommand(CommandName(cmd::ExitBtn), QStringLiteral(" Выход")));
     BindCommand(cmd::ExitBtn, [this] { close(); });

@@ -427,6 +427,9 @@ private:
     QHash<QString, bool> m_enabledBeforeTrash;
     QSet<CommandId> m_bound;
     QHash<CommandId, QAction*> m_pageCommands;
+    // The page commands that belong to the settings view (its links and the
+    // commands below its pages), which the trash view leaves as they are.
+    QSet<CommandId> m_settingsViewCommands;
     QAction* m_favorites = nullptr;
     QList<QMetaObject::Connection> m_favoriteFollows;
 };
