@@ -136,11 +136,26 @@ int WayListSetup::VehicleId(const QString& vehicle)
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
 
-int WayListSetup::DriverId(const QString& driver)
+int WayListSetup::DriverId(const QString& driver, const QString& vehicle)
 {
     if (driver.isEmpty())
         return 0;
-    Query q(m_ctx.db(), QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да"));
+    // Drivers of one name at several performers: the one who drives the
+    // chosen vehicle, not whichever the database names first.
+    QString brand, number;
+    if (SplitVehicle(vehicle, &brand, &number)) {
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да and Авто_ID in"));
+        q.add(QStringLiteral("(select ID from Авто where Марка=:М and Номер=:Н and Активно=:Да) order by ID"));
+        q.bind(QStringLiteral("В"), driver)
+            .bind(QStringLiteral("М"), brand)
+            .bind(QStringLiteral("Н"), number)
+            .bind(kYes, m_ctx.dialect().GetBool(true))
+            .open();
+        if (!q.eof())
+            return q.integer(QStringLiteral("ID"));
+    }
+    Query q(m_ctx.db(), QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да order by ID"));
     q.bind(QStringLiteral("В"), driver).bind(kYes, m_ctx.dialect().GetBool(true)).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
@@ -169,11 +184,13 @@ std::optional<WayListPrefill> WayListSetup::Prefill(int orderId)
     return p;
 }
 
-QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, const QDate& from, const QDate& to)
+QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, const QDate& from, const QDate& to,
+                                             const QString& vehicle)
 {
     QList<WayListOrderLine> out;
-    // The driver the way list records: the active one of that name.
-    const int driverId = DriverId(driver);
+    // The driver the way list records: the active one of that name, of the
+    // vehicle when it has him.
+    const int driverId = DriverId(driver, vehicle);
     if (driverId == 0 || firmId == 0)
         return out;
     Query q(m_ctx.db());
@@ -196,7 +213,7 @@ QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, 
 
 int WayListSetup::Count(const WayListChoice& c)
 {
-    const int driverId = DriverId(c.driver);
+    const int driverId = DriverId(c.driver, c.vehicle);
     if (driverId == 0 || c.firmId == 0)
         return 0;
     if (c.chooseOrders && c.marked.isEmpty())

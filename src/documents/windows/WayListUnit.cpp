@@ -468,7 +468,8 @@ void TWayListForm::LoadOrderGrid()
     m_filling = true;
     Grid->setRowCount(0);
     const QList<WayListOrderLine> orders = m_setup.Orders(Firm->currentData().toInt(), DriverCombo->currentText(),
-                                                          BeginDate->selectedDate(), EndDate->selectedDate());
+                                                          BeginDate->selectedDate(), EndDate->selectedDate(),
+                                                          AutoCombo->currentText());
     Grid->setRowCount(int(orders.size()));
     for (int r = 0; r < orders.size(); ++r) {
         Grid->setItem(r, OrderColId, new QTableWidgetItem(QString::number(orders[r].id)));
@@ -619,7 +620,7 @@ bool TWayListForm::OKBtnClick()
         in.firmId = c.firmId;
         in.workerId = m_setup.PerformerId(c.performer);
         in.autoId = m_setup.VehicleId(c.vehicle);
-        in.driverId = m_setup.DriverId(c.driver);
+        in.driverId = m_setup.DriverId(c.driver, c.vehicle);
         // A name removed or switched off meanwhile is not written as ID 0.
         if (in.workerId == 0)
             return refuse(QStringLiteral("Исполнитель <b>%1</b> не найден.").arg(c.performer.toHtmlEscaped()));
