@@ -92,10 +92,13 @@ QStringList WayListSetup::Drivers(const QString& vehicle)
     return column(q, QStringLiteral("Водитель"));
 }
 
-QString WayListSetup::DriverPhone(const QString& driver)
+QString WayListSetup::DriverPhone(const QString& driver, const QString& vehicle)
 {
-    Query q(m_ctx.db(), QStringLiteral("select Телефон from Водители where Водитель=:В and Активно=:Да"));
-    q.bind(QStringLiteral("В"), driver).bind(kYes, m_ctx.dialect().GetBool(true)).open();
+    const int id = DriverId(driver, vehicle);
+    if (id == 0)
+        return {};
+    Query q(m_ctx.db(), QStringLiteral("select Телефон from Водители where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
     return q.eof() ? QString() : q.str(QStringLiteral("Телефон"));
 }
 

@@ -51,7 +51,8 @@ public:
     QStringList Vehicles(const QString& performer);
     // The active drivers of the active vehicle, by name.
     QStringList Drivers(const QString& vehicle);
-    QString DriverPhone(const QString& driver);
+    // The telephone of the driver DriverId finds.
+    QString DriverPhone(const QString& driver, const QString& vehicle = {});
 
     // "Марка [Номер]" and back; false when the text has no " [".
     static QString VehicleText(const QString& brand, const QString& number);

@@ -369,6 +369,8 @@ TEST_P(WayListSetupTest, ANamesakeOfAnotherVehicleIsNotTheDriver)
 
     EXPECT_EQ(setup.DriverId(QStringLiteral("Петров П.П."), QStringLiteral("MAN [Е777КХ]")), namesake);
     EXPECT_EQ(setup.DriverId(QStringLiteral("Петров П.П."), QStringLiteral("ГАЗель [А123ВС77]")), d1);
+    EXPECT_EQ(setup.DriverPhone(QStringLiteral("Петров П.П."), QStringLiteral("MAN [Е777КХ]")), QStringLiteral("+7 900 000-00-09"));
+    EXPECT_EQ(setup.DriverPhone(QStringLiteral("Петров П.П."), QStringLiteral("ГАЗель [А123ВС77]")), QStringLiteral("+7 900 000-00-01"));
     EXPECT_EQ(setup.DriverId(QStringLiteral("Петров П.П."), QStringLiteral("Volvo [В001ОР]")), d1)
         << "a vehicle without him: the first of the name";
     const QList<WayListOrderLine> lines =

@@ -351,6 +351,7 @@ TEST_P(WayListWindows, TheDriverOfTheChosenVehicleAmongNamesakes)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->AutoCombo->currentText(), QStringLiteral("MAN [Е777КХ]"));
     EXPECT_EQ(w->DriverCombo->currentText(), QStringLiteral("Петров П.П."));
+    EXPECT_EQ(w->DriverCombo->toolTip(), QStringLiteral("+7 900 000-00-09")) << "his telephone";
     EXPECT_EQ(w->MarkedOrders(), QList<int>{his});
     EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("1 заказ"));
     w->Number->setText(QStringLiteral("88"));

@@ -439,7 +439,7 @@ void TWayListForm::driverChanged()
 {
     DriverCombo->setToolTip(QString());
     if (DriverCombo->currentIndex() >= 0)
-        DriverCombo->setToolTip(m_setup.DriverPhone(DriverCombo->currentText()));
+        DriverCombo->setToolTip(m_setup.DriverPhone(DriverCombo->currentText(), AutoCombo->currentText()));
     focusBuild();
     if (NeedOrderCheck->isChecked())
         LoadOrderGrid();
