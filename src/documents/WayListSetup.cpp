@@ -120,11 +120,26 @@ bool WayListSetup::SplitVehicle(const QString& text, QString* brand, QString* nu
     return true;
 }
 
-int WayListSetup::PerformerId(const QString& performer)
+int WayListSetup::PerformerId(const QString& performer, const QString& vehicle)
 {
     if (performer.isEmpty())
         return 0;
-    Query q(m_ctx.db(), QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да"));
+    // Performers of one name: the owner of the chosen vehicle, not whichever
+    // the database names first.
+    QString brand, number;
+    if (SplitVehicle(vehicle, &brand, &number)) {
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да and ID in"));
+        q.add(QStringLiteral("(select Исполнитель_ID from Авто where Марка=:М and Номер=:Н and Активно=:Да) order by ID"));
+        q.bind(QStringLiteral("И"), performer)
+            .bind(QStringLiteral("М"), brand)
+            .bind(QStringLiteral("Н"), number)
+            .bind(kYes, m_ctx.dialect().GetBool(true))
+            .open();
+        if (!q.eof())
+            return q.integer(QStringLiteral("ID"));
+    }
+    Query q(m_ctx.db(), QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да order by ID"));
     q.bind(QStringLiteral("И"), performer).bind(kYes, m_ctx.dialect().GetBool(true)).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }

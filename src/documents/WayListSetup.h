@@ -59,7 +59,8 @@ public:
     static bool SplitVehicle(const QString& text, QString* brand, QString* number);
 
     // The IDs of active rows by their names; 0 when there is none.
-    int PerformerId(const QString& performer);
+    // Of performers sharing the name, the owner of the vehicle comes first.
+    int PerformerId(const QString& performer, const QString& vehicle = {});
     int VehicleId(const QString& vehicle);
     // Of drivers sharing the name, the one of the vehicle ("Марка [Номер]")
     // comes first.

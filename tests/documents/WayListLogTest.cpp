@@ -379,6 +379,19 @@ TEST_P(WayListSetupTest, ANamesakeOfAnotherVehicleIsNotTheDriver)
     EXPECT_EQ(lines[0].id, his);
 }
 
+// Two active performers of one name: the way list records the one whose
+// vehicle was chosen.
+TEST_P(WayListSetupTest, ANamesakeOfThePerformerIsNotRecorded)
+{
+    const int namesake = performer(QStringLiteral("ИП O'Neil 100%_"), true);
+    vehicle(namesake, QStringLiteral("КамАЗ"), QStringLiteral("К001КК"));
+    WayListSetup setup(ctx);
+    EXPECT_EQ(setup.PerformerId(QStringLiteral("ИП O'Neil 100%_"), QStringLiteral("КамАЗ [К001КК]")), namesake);
+    EXPECT_EQ(setup.PerformerId(QStringLiteral("ИП O'Neil 100%_"), QStringLiteral("ГАЗель [А123ВС77]")), p1);
+    EXPECT_EQ(setup.PerformerId(QStringLiteral("ИП O'Neil 100%_"), QStringLiteral("Volvo [В001ОР]")), p1)
+        << "a vehicle of neither: the first of the name";
+}
+
 // An order moved to the trash is no order of a way list: the dialog
 // neither offers nor counts it, as the way list built does not cover it.
 TEST_P(WayListSetupTest, AnOrderInTheTrashIsNeitherOfferedNorCounted)

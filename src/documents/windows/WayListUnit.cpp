@@ -618,7 +618,7 @@ bool TWayListForm::OKBtnClick()
         in.number = Number->text().trimmed();
         in.docDate = QDateTime(WayListDate->date(), QTime(0, 0));
         in.firmId = c.firmId;
-        in.workerId = m_setup.PerformerId(c.performer);
+        in.workerId = m_setup.PerformerId(c.performer, c.vehicle);
         in.autoId = m_setup.VehicleId(c.vehicle);
         in.driverId = m_setup.DriverId(c.driver, c.vehicle);
         // A name removed or switched off meanwhile is not written as ID 0.
