@@ -92,10 +92,13 @@ QStringList WayListSetup::Drivers(const QString& vehicle)
     return column(q, QStringLiteral("Водитель"));
 }
 
-QString WayListSetup::DriverPhone(const QString& driver)
+QString WayListSetup::DriverPhone(const QString& driver, const QString& vehicle)
 {
-    Query q(m_ctx.db(), QStringLiteral("select Телефон from Водители where Водитель=:В and Активно=:Да"));
-    q.bind(QStringLiteral("В"), driver).bind(kYes, m_ctx.dialect().GetBool(true)).open();
+    const int id = DriverId(driver, vehicle);
+    if (id == 0)
+        return {};
+    Query q(m_ctx.db(), QStringLiteral("select Телефон from Водители where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
     return q.eof() ? QString() : q.str(QStringLiteral("Телефон"));
 }
 
@@ -117,11 +120,26 @@ bool WayListSetup::SplitVehicle(const QString& text, QString* brand, QString* nu
     return true;
 }
 
-int WayListSetup::PerformerId(const QString& performer)
+int WayListSetup::PerformerId(const QString& performer, const QString& vehicle)
 {
     if (performer.isEmpty())
         return 0;
-    Query q(m_ctx.db(), QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да"));
+    // Performers of one name: the owner of the chosen vehicle, not whichever
+    // the database names first.
+    QString brand, number;
+    if (SplitVehicle(vehicle, &brand, &number)) {
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да and ID in"));
+        q.add(QStringLiteral("(select Исполнитель_ID from Авто where Марка=:М and Номер=:Н and Активно=:Да) order by ID"));
+        q.bind(QStringLiteral("И"), performer)
+            .bind(QStringLiteral("М"), brand)
+            .bind(QStringLiteral("Н"), number)
+            .bind(kYes, m_ctx.dialect().GetBool(true))
+            .open();
+        if (!q.eof())
+            return q.integer(QStringLiteral("ID"));
+    }
+    Query q(m_ctx.db(), QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да order by ID"));
     q.bind(QStringLiteral("И"), performer).bind(kYes, m_ctx.dialect().GetBool(true)).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
@@ -136,11 +154,26 @@ int WayListSetup::VehicleId(const QString& vehicle)
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
 
-int WayListSetup::DriverId(const QString& driver)
+int WayListSetup::DriverId(const QString& driver, const QString& vehicle)
 {
     if (driver.isEmpty())
         return 0;
-    Query q(m_ctx.db(), QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да"));
+    // Drivers of one name at several performers: the one who drives the
+    // chosen vehicle, not whichever the database names first.
+    QString brand, number;
+    if (SplitVehicle(vehicle, &brand, &number)) {
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да and Авто_ID in"));
+        q.add(QStringLiteral("(select ID from Авто where Марка=:М and Номер=:Н and Активно=:Да) order by ID"));
+        q.bind(QStringLiteral("В"), driver)
+            .bind(QStringLiteral("М"), brand)
+            .bind(QStringLiteral("Н"), number)
+            .bind(kYes, m_ctx.dialect().GetBool(true))
+            .open();
+        if (!q.eof())
+            return q.integer(QStringLiteral("ID"));
+    }
+    Query q(m_ctx.db(), QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да order by ID"));
     q.bind(QStringLiteral("В"), driver).bind(kYes, m_ctx.dialect().GetBool(true)).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
@@ -169,11 +202,13 @@ std::optional<WayListPrefill> WayListSetup::Prefill(int orderId)
     return p;
 }
 
-QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, const QDate& from, const QDate& to)
+QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, const QDate& from, const QDate& to,
+                                             const QString& vehicle)
 {
     QList<WayListOrderLine> out;
-    // The driver the way list records: the active one of that name.
-    const int driverId = DriverId(driver);
+    // The driver the way list records: the active one of that name, of the
+    // vehicle when it has him.
+    const int driverId = DriverId(driver, vehicle);
     if (driverId == 0 || firmId == 0)
         return out;
     Query q(m_ctx.db());
@@ -196,7 +231,7 @@ QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, 
 
 int WayListSetup::Count(const WayListChoice& c)
 {
-    const int driverId = DriverId(c.driver);
+    const int driverId = DriverId(c.driver, c.vehicle);
     if (driverId == 0 || c.firmId == 0)
         return 0;
     if (c.chooseOrders && c.marked.isEmpty())

@@ -51,22 +51,27 @@ public:
     QStringList Vehicles(const QString& performer);
     // The active drivers of the active vehicle, by name.
     QStringList Drivers(const QString& vehicle);
-    QString DriverPhone(const QString& driver);
+    // The telephone of the driver DriverId finds.
+    QString DriverPhone(const QString& driver, const QString& vehicle = {});
 
     // "Марка [Номер]" and back; false when the text has no " [".
     static QString VehicleText(const QString& brand, const QString& number);
     static bool SplitVehicle(const QString& text, QString* brand, QString* number);
 
     // The IDs of active rows by their names; 0 when there is none.
-    int PerformerId(const QString& performer);
+    // Of performers sharing the name, the owner of the vehicle comes first.
+    int PerformerId(const QString& performer, const QString& vehicle = {});
     int VehicleId(const QString& vehicle);
-    int DriverId(const QString& driver);
+    // Of drivers sharing the name, the one of the vehicle ("Марка [Номер]")
+    // comes first.
+    int DriverId(const QString& driver, const QString& vehicle = {});
 
     std::optional<WayListPrefill> Prefill(int orderId);
 
     // The orders of the firm that start in the period, by ID, driven by the
     // driver the way list records (the active one of that name).
-    QList<WayListOrderLine> Orders(int firmId, const QString& driver, const QDate& from, const QDate& to);
+    QList<WayListOrderLine> Orders(int firmId, const QString& driver, const QDate& from, const QDate& to,
+                                   const QString& vehicle = {});
     // How many orders the way list covers: all of the period, or of them
     // only the marked ones when orders are chosen.
     int Count(const WayListChoice& c);

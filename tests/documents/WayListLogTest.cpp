@@ -348,6 +348,50 @@ TEST_P(WayListSetupTest, OrdersAndTheirCount)
     }
 }
 
+// Two active drivers of one name at different performers: the dialog's
+// orders, its count and the driver recorded are those of the driver of the
+// chosen vehicle.
+TEST_P(WayListSetupTest, ANamesakeOfAnotherVehicleIsNotTheDriver)
+{
+    const int namesake = driver(v3, QStringLiteral("Петров П.П."), QStringLiteral("+7 900 000-00-09"));
+    const int his = wayOrder(1, at(2023, 3, 16, 9, 0));
+    update(QStringLiteral("Заказы"), his, {{QStringLiteral("Водитель_ID"), namesake}});
+    WayListSetup setup(ctx);
+    WayListChoice choice;
+    choice.firmId = 1;
+    choice.driver = QStringLiteral("Петров П.П.");
+    choice.from = QDate(2023, 3, 1);
+    choice.to = QDate(2023, 3, 31);
+    choice.vehicle = QStringLiteral("MAN [Е777КХ]");
+    EXPECT_EQ(setup.Count(choice), 1) << "the order of the MAN's driver";
+    choice.vehicle = QStringLiteral("ГАЗель [А123ВС77]");
+    EXPECT_EQ(setup.Count(choice), 3) << "the orders of the ГАЗель's driver";
+
+    EXPECT_EQ(setup.DriverId(QStringLiteral("Петров П.П."), QStringLiteral("MAN [Е777КХ]")), namesake);
+    EXPECT_EQ(setup.DriverId(QStringLiteral("Петров П.П."), QStringLiteral("ГАЗель [А123ВС77]")), d1);
+    EXPECT_EQ(setup.DriverPhone(QStringLiteral("Петров П.П."), QStringLiteral("MAN [Е777КХ]")), QStringLiteral("+7 900 000-00-09"));
+    EXPECT_EQ(setup.DriverPhone(QStringLiteral("Петров П.П."), QStringLiteral("ГАЗель [А123ВС77]")), QStringLiteral("+7 900 000-00-01"));
+    EXPECT_EQ(setup.DriverId(QStringLiteral("Петров П.П."), QStringLiteral("Volvo [В001ОР]")), d1)
+        << "a vehicle without him: the first of the name";
+    const QList<WayListOrderLine> lines =
+        setup.Orders(1, QStringLiteral("Петров П.П."), QDate(2023, 3, 1), QDate(2023, 3, 31), QStringLiteral("MAN [Е777КХ]"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].id, his);
+}
+
+// Two active performers of one name: the way list records the one whose
+// vehicle was chosen.
+TEST_P(WayListSetupTest, ANamesakeOfThePerformerIsNotRecorded)
+{
+    const int namesake = performer(QStringLiteral("ИП O'Neil 100%_"), true);
+    vehicle(namesake, QStringLiteral("КамАЗ"), QStringLiteral("К001КК"));
+    WayListSetup setup(ctx);
+    EXPECT_EQ(setup.PerformerId(QStringLiteral("ИП O'Neil 100%_"), QStringLiteral("КамАЗ [К001КК]")), namesake);
+    EXPECT_EQ(setup.PerformerId(QStringLiteral("ИП O'Neil 100%_"), QStringLiteral("ГАЗель [А123ВС77]")), p1);
+    EXPECT_EQ(setup.PerformerId(QStringLiteral("ИП O'Neil 100%_"), QStringLiteral("Volvo [В001ОР]")), p1)
+        << "a vehicle of neither: the first of the name";
+}
+
 // An order moved to the trash is no order of a way list: the dialog
 // neither offers nor counts it, as the way list built does not cover it.
 TEST_P(WayListSetupTest, AnOrderInTheTrashIsNeitherOfferedNorCounted)

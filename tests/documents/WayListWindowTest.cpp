@@ -336,6 +336,35 @@ TEST_P(WayListWindows, BuildFromTheJournalMenuAndReopenFromTheJournal)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Путевые")), rows) << "a rebuild records nothing";
 }
 
+// A namesake of another performer's vehicle: the dialog opened on his
+// order offers and marks it, and the way list records him, not the driver
+// of that name recorded first.
+TEST_P(WayListWindows, TheDriverOfTheChosenVehicleAmongNamesakes)
+{
+    const int namesake = driver(v3, QStringLiteral("Петров П.П."), QStringLiteral("+7 900 000-00-09"));
+    const int his = wayOrder(1, at(2023, 3, 16, 9, 0));
+    update(QStringLiteral("Заказы"), his, {{QStringLiteral("Исполнитель_ID"), p2},
+                                           {QStringLiteral("Автомобиль_ID"), v3},
+                                           {QStringLiteral("Водитель_ID"), namesake}});
+    TWayListForm* w = TWayListForm::OpenForOrder(desk->Host(), his, nullptr);
+    settleWayLists();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->AutoCombo->currentText(), QStringLiteral("MAN [Е777КХ]"));
+    EXPECT_EQ(w->DriverCombo->currentText(), QStringLiteral("Петров П.П."));
+    EXPECT_EQ(w->DriverCombo->toolTip(), QStringLiteral("+7 900 000-00-09")) << "his telephone";
+    EXPECT_EQ(w->MarkedOrders(), QList<int>{his});
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+    w->Number->setText(QStringLiteral("88"));
+    w->OKBtn->click();
+    settleWayLists();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->last().toStdString();
+    db::Query q(db(), QStringLiteral("select ID, Водитель_ID from Путевые where НомерДок='88'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer(QStringLiteral("Водитель_ID")), namesake);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ПутЛист"), his).toInt(), q.integer(QStringLiteral("ID")));
+}
+
 // "Журнал путевых листов": the filters reload the list, the period menu's
 // presets and the day links set the dates, "Удалить" asks and frees the
 // orders, "Экспорт журнал в Excel" shows the register.

@@ -439,7 +439,7 @@ void TWayListForm::driverChanged()
 {
     DriverCombo->setToolTip(QString());
     if (DriverCombo->currentIndex() >= 0)
-        DriverCombo->setToolTip(m_setup.DriverPhone(DriverCombo->currentText()));
+        DriverCombo->setToolTip(m_setup.DriverPhone(DriverCombo->currentText(), AutoCombo->currentText()));
     focusBuild();
     if (NeedOrderCheck->isChecked())
         LoadOrderGrid();
@@ -468,7 +468,8 @@ void TWayListForm::LoadOrderGrid()
     m_filling = true;
     Grid->setRowCount(0);
     const QList<WayListOrderLine> orders = m_setup.Orders(Firm->currentData().toInt(), DriverCombo->currentText(),
-                                                          BeginDate->selectedDate(), EndDate->selectedDate());
+                                                          BeginDate->selectedDate(), EndDate->selectedDate(),
+                                                          AutoCombo->currentText());
     Grid->setRowCount(int(orders.size()));
     for (int r = 0; r < orders.size(); ++r) {
         Grid->setItem(r, OrderColId, new QTableWidgetItem(QString::number(orders[r].id)));
@@ -617,9 +618,9 @@ bool TWayListForm::OKBtnClick()
         in.number = Number->text().trimmed();
         in.docDate = QDateTime(WayListDate->date(), QTime(0, 0));
         in.firmId = c.firmId;
-        in.workerId = m_setup.PerformerId(c.performer);
+        in.workerId = m_setup.PerformerId(c.performer, c.vehicle);
         in.autoId = m_setup.VehicleId(c.vehicle);
-        in.driverId = m_setup.DriverId(c.driver);
+        in.driverId = m_setup.DriverId(c.driver, c.vehicle);
         // A name removed or switched off meanwhile is not written as ID 0.
         if (in.workerId == 0)
             return refuse(QStringLiteral("Исполнитель <b>%1</b> не найден.").arg(c.performer.toHtmlEscaped()));
