@@ -120,28 +120,33 @@ bool WayListSetup::SplitVehicle(const QString& text, QString* brand, QString* nu
     return true;
 }
 
-int WayListSetup::PerformerId(const QString& performer, const QString& vehicle)
+int WayListSetup::FirstOfName(const QString& table, const QString& nameColumn, const QString& name,
+                              const QString& linkColumn, const QString& vehicleColumn, const QString& vehicle)
 {
-    if (performer.isEmpty())
+    if (name.isEmpty())
         return 0;
-    // Performers of one name: the owner of the chosen vehicle, not whichever
-    // the database names first.
+    // Rows of one name: the one linked to the chosen vehicle, not whichever
+    // the database names first; else the first of the name.
+    const auto yes = m_ctx.dialect().GetBool(true);
     QString brand, number;
     if (SplitVehicle(vehicle, &brand, &number)) {
         Query q(m_ctx.db());
-        q.add(QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да and ID in"));
-        q.add(QStringLiteral("(select Исполнитель_ID from Авто where Марка=:М and Номер=:Н and Активно=:Да) order by ID"));
-        q.bind(QStringLiteral("И"), performer)
-            .bind(QStringLiteral("М"), brand)
-            .bind(QStringLiteral("Н"), number)
-            .bind(kYes, m_ctx.dialect().GetBool(true))
-            .open();
+        q.add(QStringLiteral("select ID from %1 where %2=:Имя and Активно=:Да and %3 in").arg(table, nameColumn, linkColumn));
+        q.add(QStringLiteral("(select %1 from Авто where Марка=:М and Номер=:Н and Активно=:Да) order by ID").arg(vehicleColumn));
+        q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("М"), brand).bind(QStringLiteral("Н"), number).bind(kYes, yes).open();
         if (!q.eof())
             return q.integer(QStringLiteral("ID"));
     }
-    Query q(m_ctx.db(), QStringLiteral("select ID from Исполнители where Исполнитель=:И and Активно=:Да order by ID"));
-    q.bind(QStringLiteral("И"), performer).bind(kYes, m_ctx.dialect().GetBool(true)).open();
+    Query q(m_ctx.db(), QStringLiteral("select ID from %1 where %2=:Имя and Активно=:Да order by ID").arg(table, nameColumn));
+    q.bind(QStringLiteral("Имя"), name).bind(kYes, yes).open();
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
+}
+
+int WayListSetup::PerformerId(const QString& performer, const QString& vehicle)
+{
+    // Performers of one name: the owner of the chosen vehicle.
+    return FirstOfName(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), performer, QStringLiteral("ID"),
+                       QStringLiteral("Исполнитель_ID"), vehicle);
 }
 
 int WayListSetup::VehicleId(const QString& vehicle)
@@ -156,26 +161,9 @@ int WayListSetup::VehicleId(const QString& vehicle)
 
 int WayListSetup::DriverId(const QString& driver, const QString& vehicle)
 {
-    if (driver.isEmpty())
-        return 0;
-    // Drivers of one name at several performers: the one who drives the
-    // chosen vehicle, not whichever the database names first.
-    QString brand, number;
-    if (SplitVehicle(vehicle, &brand, &number)) {
-        Query q(m_ctx.db());
-        q.add(QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да and Авто_ID in"));
-        q.add(QStringLiteral("(select ID from Авто where Марка=:М and Номер=:Н and Активно=:Да) order by ID"));
-        q.bind(QStringLiteral("В"), driver)
-            .bind(QStringLiteral("М"), brand)
-            .bind(QStringLiteral("Н"), number)
-            .bind(kYes, m_ctx.dialect().GetBool(true))
-            .open();
-        if (!q.eof())
-            return q.integer(QStringLiteral("ID"));
-    }
-    Query q(m_ctx.db(), QStringLiteral("select ID from Водители where Водитель=:В and Активно=:Да order by ID"));
-    q.bind(QStringLiteral("В"), driver).bind(kYes, m_ctx.dialect().GetBool(true)).open();
-    return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
+    // Drivers of one name at several performers: the one of the chosen vehicle.
+    return FirstOfName(QStringLiteral("Водители"), QStringLiteral("Водитель"), driver, QStringLiteral("Авто_ID"),
+                       QStringLiteral("ID"), vehicle);
 }
 
 std::optional<WayListPrefill> WayListSetup::Prefill(int orderId)

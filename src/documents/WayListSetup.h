@@ -79,6 +79,12 @@ public:
     static QString CountText(int n);
 
 private:
+    // The active row of the name (table, name column), of those sharing it
+    // the one linked to the vehicle ("Марка [Номер]": linkColumn of the row
+    // in vehicleColumn of the vehicle's rows), else the first by ID; 0 none.
+    int FirstOfName(const QString& table, const QString& nameColumn, const QString& name, const QString& linkColumn,
+                    const QString& vehicleColumn, const QString& vehicle);
+
     AppContext& m_ctx;
 };
 
