@@ -149,12 +149,10 @@ std::optional<SqlCondition> QuickFilterCondition(int kind, const QString& v, qin
     case 47: {
         if (empty)
             return noneOf(QStringLiteral("Заказы.ПутЛист"));
-        bool ok = false;
-        const qlonglong n = v.trimmed().toLongLong(&ok);
-        if (!ok)
-            return sql(QStringLiteral("1=0"));
+        // The number as the cell shows it, a text ("0042", "А-1"): compared
+        // as text, alike on both databases.
         return sql(QStringLiteral("Заказы.ПутЛист in (select ID from Путевые where НомерДок="))
-            .addValue(QStringLiteral("Номер"), n)
+            .addValue(QStringLiteral("Номер"), v.trimmed())
             .add(QStringLiteral(")"));
     }
     case 48:

@@ -453,6 +453,27 @@ TEST_P(OrdersFilterDb, QuickFilterPerColumnKind)
         EXPECT_FALSE(QuickFilterCondition(kind, QStringLiteral("x"), 1, 0).has_value()) << kind;
 }
 
+// The way list column shows the way list's number as stored, a text ("0042",
+// "А-1"): a click on it keeps the orders of that number, alike on both
+// databases.
+TEST_P(OrdersFilterDb, QuickFilterOnTheWayListNumber)
+{
+    db().exec(QStringLiteral("insert into Путевые (ID, НомерДок) values (1, '0042')"));
+    db().exec(QStringLiteral("insert into Путевые (ID, НомерДок) values (2, 'А-1')"));
+    db().exec(QStringLiteral("insert into Путевые (ID, НомерДок) values (3, '42')"));
+    db().exec(QStringLiteral("update Заказы set ПутЛист=1 where ID in (1, 4)"));
+    db().exec(QStringLiteral("update Заказы set ПутЛист=2 where ID=2"));
+    db().exec(QStringLiteral("update Заказы set ПутЛист=3 where ID=3"));
+    for (const auto& [value, order, expected] :
+         {std::tuple{"0042", 1, QList<qint64>{1, 4}}, std::tuple{"А-1", 2, QList<qint64>{2}},
+          std::tuple{"42", 3, QList<qint64>{3}}}) {
+        SCOPED_TRACE(value);
+        const std::optional<SqlCondition> cond = QuickFilterCondition(47, QString::fromUtf8(value), order, 0);
+        ASSERT_TRUE(cond.has_value());
+        EXPECT_EQ(ordersWhere(db(), *cond), expected);
+    }
+}
+
 // The ribbon's number search and the search by a document's number in its
 // seven areas.
 TEST_P(OrdersFilterDb, NumberAndDocumentSearches)
