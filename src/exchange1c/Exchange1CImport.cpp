@@ -3,6 +3,7 @@
 // for them when asked). One transaction per file.
 #include "exchange1c/Exchange1C.h"
 
+#include "clients/Clients.h"
 #include "finance/PaymentBooking.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
@@ -72,16 +73,6 @@ int findCounterparty(db::Database& db, const Columns& c, const QString& key, con
     return 0;
 }
 
-// Whether the client lies within the user's client condition.
-bool inScope(db::Database& db, int client, const QString& scope)
-{
-    if (scope.trimmed().isEmpty())
-        return true;
-    Query q(db, QStringLiteral("select ID from Клиенты where ID=:ID %1").arg(scope));
-    q.bind(QStringLiteral("ID"), client).open();
-    return !q.eof();
-}
-
 QString keyOf(const Counterparty& row)
 {
     const QString inn = row[C_INN].trimmed(), kpp = row[C_KPP].trimmed();
@@ -129,7 +120,7 @@ CounterpartyImport Exchange1C::ImportCounterparties(bool workers, const QList<Co
         if (found != 0 && !update)
             continue;
         // A client the user may not see is neither rewritten nor made twice.
-        if (found != 0 && !workers && !inScope(db, found, m_ctx.session().UserCond))
+        if (found != 0 && !workers && !ClientStore(m_ctx).InScope(found))
             continue;
         QList<QPair<QString, QString>> values = {
             {c.name, name},
