@@ -87,12 +87,6 @@ void PaymentBooking::requireRight(bool granted) const
                            QStringLiteral("<b>Недостаточно прав</b> для выполнения этой команды."));
 }
 
-QString PaymentBooking::numberText(int number, const QString& postfix) const
-{
-    // A document may have no number of its own, only its postfix.
-    return DocumentNumberText(number, postfix);
-}
-
 QString PaymentBooking::InvoiceNumber(int invoice)
 {
     const Names& n = names();
@@ -105,7 +99,7 @@ QString PaymentBooking::InvoiceNumber(int invoice)
     const QString prefix = m_side == BookSide::Client
                                ? m_ctx.caches().Firms.Prefix(q.integer(QStringLiteral("Фир_ID")), q.integer(QStringLiteral("ПлатДок")))
                                : QString();
-    return prefix + numberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
+    return prefix + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
 }
 
 QList<PaymentBooking::Order> PaymentBooking::invoiceOrders(int invoice)
@@ -199,7 +193,7 @@ QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, con
     Query s(m_ctx.db(), QStringLiteral("select СуммаДок, НомерДок, Постфикс from %1 where ID=:ID").arg(names().documents));
     s.bind(QStringLiteral("ID"), invoice).open();
     const Money total = s.money(QStringLiteral("СуммаДок"));
-    const QString number = numberText(s.integer(QStringLiteral("НомерДок")), s.str(QStringLiteral("Постфикс")));
+    const QString number = DocumentNumberText(s.integer(QStringLiteral("НомерДок")), s.str(QStringLiteral("Постфикс")));
     // Paid in full: the sum reached, or the whole invoice paid whatever its
     // sum (one of nothing to pay pays its orders all the same).
     const bool full = inFull || (paid != Money() && paid >= total);
@@ -394,7 +388,7 @@ Booking PaymentBooking::ReceivePayment(int invoice, Money amount, const QDate& d
         return b;
     const Money used = amount >= due ? due : amount;
     const Money after = before + used;
-    const QString number = numberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
+    const QString number = DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
     if (used != sum) {
         Query ins(db, QStringLiteral("insert into %1 (%2, ЧастОплДата, ЧастОплСум, Comment) values (:Счет, :Дата, :Сумма, :Comment)")
                           .arg(n.invoiceParts, n.invoicePartKey));

@@ -204,8 +204,6 @@ private:
     struct Order;
     QList<Order> invoiceOrders(int invoice);
     void requireRight(bool granted) const;
-    // A document's number and postfix as the texts name it.
-    QString numberText(int number, const QString& postfix) const;
     void markOrder(int order, bool paid, const QDate& day, bool keepDate = false);
     void setOwnInstalment(int order, int invoice, Money sum, const QDate& day, const QString& number);
     // The orders to notify. inFull: the whole invoice is paid, every order
