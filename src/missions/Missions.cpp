@@ -196,6 +196,15 @@ QString shown(const QDateTime& dt)
     return dt.toString(QStringLiteral("dd.MM.yyyy  HH:mm"));
 }
 
+// The addressee chosen on a card (or taken from an order's creator) whose
+// account was deleted meanwhile: nobody would ever read the mission.
+Refusal addresseeGone(db::Database& db, int userId)
+{
+    return catalogue::GoneOrInactive(db, QStringLiteral("Пользователи"), userId,
+                                     QStringLiteral("Адресат поручения <b>удален</b> другим пользователем."),
+                                     QStringLiteral("Active"));
+}
+
 }  // namespace
 
 MissionStore::MissionStore(AppContext& ctx)
@@ -369,6 +378,8 @@ Refusal MissionStore::Create(Mission* m)
     db::Database& db = m_ctx.db();
     const QDateTime now = m_ctx.clock().now();
     db::Transaction t(db);
+    if (Refusal r = addresseeGone(db, m->workerId))
+        return r;
     Query q(db);
     q.add(QStringLiteral("insert into MISSION (TITLE, DESCRIPTION, WORKER_ID, FINISH_NEED_DATETIME, CREATOR_ID, CREATE_DATETIME)"));
     q.add(QStringLiteral("values (:TITLE, :DESCRIPTION, :WORKER_ID, :FINISH_NEED_DATETIME, :CREATOR_ID, :Now)"));
@@ -417,6 +428,11 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
     const QString folder = QString::number(m.id);
     QStringList removedFiles;
     db::Transaction t(db);
+    // A new addressee is one whose account is still there; one who left
+    // since the mission was given him stays its addressee until changed.
+    if (creator && m.workerId != loaded.workerId)
+        if (Refusal r = addresseeGone(db, m.workerId))
+            return r;
     if (creator) {
         Query q(db);
         q.add(QStringLiteral("update MISSION set TITLE=:TITLE, DESCRIPTION=:DESCRIPTION, WORKER_ID=:WORKER_ID,"));
