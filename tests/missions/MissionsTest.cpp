@@ -363,6 +363,47 @@ TEST_P(MissionsTest, AMissionIsNotAddressedToAUserDeletedMeanwhile)
     EXPECT_EQ(cell("MISSION", "DESCRIPTION", id).toString(), "Подробнее");
 }
 
+TEST_P(MissionsTest, ASaveKeepsWhatAnotherCardChangedMeanwhile)
+{
+    const int id = create(worker, {}, kNow.addDays(1));
+    MissionStore s(ctx);
+    Mission first;
+    ASSERT_FALSE(s.Load(id, &first));
+    // The creator, on another workstation, hands the mission to someone
+    // else with a new title and deadline.
+    Mission second;
+    ASSERT_FALSE(s.Load(id, &second));
+    Mission handed = second;
+    handed.title = QStringLiteral("Сверить акты за год");
+    handed.workerId = member;
+    handed.workerName = QStringLiteral("Участников Глеб");
+    handed.deadline = kNow.addDays(3);
+    ASSERT_FALSE(s.Save(handed, second)) << messages->last().toStdString();
+    // The card opened before saves a new description only: the addressee,
+    // the title and the deadline stay as the other card left them.
+    Mission described = first;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, first)) << messages->last().toStdString();
+    EXPECT_EQ(cell("MISSION", "WORKER_ID", id).toInt(), member);
+    EXPECT_EQ(cell("MISSION", "TITLE", id).toString(), "Сверить акты за год");
+    Mission now;
+    ASSERT_FALSE(s.Load(id, &now));
+    EXPECT_EQ(now.deadline, kNow.addDays(3));
+    EXPECT_EQ(now.description, "Подробнее");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1").arg(id)), 2)
+        << "the other card's two events, none of this one";
+
+    // What this card changes is written, a cleared deadline too.
+    Mission cleared = now;
+    cleared.deadline = {};
+    cleared.title = QStringLiteral("Сверить акты");
+    ASSERT_FALSE(s.Save(cleared, now)) << messages->last().toStdString();
+    ASSERT_FALSE(s.Load(id, &now));
+    EXPECT_FALSE(now.deadline.isValid());
+    EXPECT_EQ(now.title, "Сверить акты");
+    EXPECT_EQ(now.workerId, member);
+}
+
 TEST_P(MissionsTest, FoldersPollAndOverdueAreTheSameOnBothDatabases)
 {
     const int due = create(worker, {}, kNow.addSecs(3600));
