@@ -196,6 +196,15 @@ QString shown(const QDateTime& dt)
     return dt.toString(QStringLiteral("dd.MM.yyyy  HH:mm"));
 }
 
+// The addressee chosen on a card (or taken from an order's creator) whose
+// account was deleted meanwhile: nobody would ever read the mission.
+Refusal addresseeGone(db::Database& db, int userId)
+{
+    return catalogue::GoneOrInactive(db, QStringLiteral("Пользователи"), userId,
+                                     QStringLiteral("Адресат поручения <b>удален</b> другим пользователем."),
+                                     QStringLiteral("Active"));
+}
+
 }  // namespace
 
 MissionStore::MissionStore(AppContext& ctx)
@@ -369,6 +378,8 @@ Refusal MissionStore::Create(Mission* m)
     db::Database& db = m_ctx.db();
     const QDateTime now = m_ctx.clock().now();
     db::Transaction t(db);
+    if (Refusal r = addresseeGone(db, m->workerId))
+        return r;
     Query q(db);
     q.add(QStringLiteral("insert into MISSION (TITLE, DESCRIPTION, WORKER_ID, FINISH_NEED_DATETIME, CREATOR_ID, CREATE_DATETIME)"));
     q.add(QStringLiteral("values (:TITLE, :DESCRIPTION, :WORKER_ID, :FINISH_NEED_DATETIME, :CREATOR_ID, :Now)"));
@@ -417,14 +428,38 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
     const QString folder = QString::number(m.id);
     QStringList removedFiles;
     db::Transaction t(db);
+    // A new addressee is one whose account is still there; one who left
+    // since the mission was given him stays its addressee until changed.
+    if (creator && m.workerId != loaded.workerId)
+        if (Refusal r = addresseeGone(db, m.workerId))
+            return r;
     if (creator) {
-        Query q(db);
-        q.add(QStringLiteral("update MISSION set TITLE=:TITLE, DESCRIPTION=:DESCRIPTION, WORKER_ID=:WORKER_ID,"));
-        q.add(QStringLiteral("FINISH_NEED_DATETIME=:FINISH_NEED_DATETIME where ID=:ID"));
-        q.bind(QStringLiteral("TITLE"), m.title.trimmed()).bind(QStringLiteral("DESCRIPTION"), m.description);
-        q.bind(QStringLiteral("WORKER_ID"), m.workerId);
-        q.bind(QStringLiteral("FINISH_NEED_DATETIME"), m.deadline.isValid() ? QVariant(m.deadline) : QVariant());
-        q.bind(QStringLiteral("ID"), m.id).exec();
+        // Only what this card changed: a title, addressee or deadline that
+        // another card changed after this one was opened stays.
+        QStringList set;
+        QVariantMap values;
+        if (m.title.trimmed() != loaded.title) {
+            set << QStringLiteral("TITLE=:TITLE");
+            values[QStringLiteral("TITLE")] = m.title.trimmed();
+        }
+        if (m.description != loaded.description) {
+            set << QStringLiteral("DESCRIPTION=:DESCRIPTION");
+            values[QStringLiteral("DESCRIPTION")] = m.description;
+        }
+        if (m.workerId != loaded.workerId) {
+            set << QStringLiteral("WORKER_ID=:WORKER_ID");
+            values[QStringLiteral("WORKER_ID")] = m.workerId;
+        }
+        if (m.deadline != loaded.deadline) {
+            set << QStringLiteral("FINISH_NEED_DATETIME=:FINISH_NEED_DATETIME");
+            values[QStringLiteral("FINISH_NEED_DATETIME")] = m.deadline.isValid() ? QVariant(m.deadline) : QVariant();
+        }
+        if (!set.isEmpty()) {
+            Query q(db, QStringLiteral("update MISSION set ") + set.join(QStringLiteral(", ")) + QStringLiteral(" where ID=:ID"));
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                q.bind(it.key(), it.value());
+            q.bind(QStringLiteral("ID"), m.id).exec();
+        }
     }
     // The work group: the members the card took off its list go, and so do
     // those whose accounts were deactivated (the card never lists them); a

@@ -327,6 +327,83 @@ TEST_P(MissionsTest, ASaveDoesNotBringBackAMemberAnotherCardRemovedMeanwhile)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and ACTUAL=1").arg(id)), 2);
 }
 
+TEST_P(MissionsTest, AMissionIsNotAddressedToAUserDeletedMeanwhile)
+{
+    // The addressee was picked (or taken from an order's creator) and then
+    // deleted at the administrator's workstation.
+    Query off(db(), QStringLiteral("update Пользователи set Active=:A where ID=:ID"));
+    off.bind("A", ctx.dialect().GetBool(false)).bind("ID", other).exec();
+    Mission m;
+    m.title = QStringLiteral("Сверить акты");
+    m.workerId = other;
+    MissionStore s(ctx);
+    const Refusal r = s.Create(&m);
+    ASSERT_TRUE(r.refused());
+    EXPECT_EQ(r.html, "Адресат поручения <b>удален</b> другим пользователем.");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION")), 0);
+
+    // A stored mission is not handed over to him either; its addressee stays.
+    const int id = create(worker);
+    Mission loaded;
+    ASSERT_FALSE(s.Load(id, &loaded));
+    Mission handed = loaded;
+    handed.workerId = other;
+    handed.workerName = QStringLiteral("Посторонний Дмитрий");
+    EXPECT_TRUE(s.Save(handed, loaded).refused());
+    EXPECT_EQ(cell("MISSION", "WORKER_ID", id).toInt(), worker);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1").arg(id)), 0);
+
+    // A mission whose addressee left since is still saved as it stands.
+    off.bind("A", ctx.dialect().GetBool(false)).bind("ID", worker).exec();
+    Mission again;
+    ASSERT_FALSE(s.Load(id, &again));
+    Mission described = again;
+    described.description = QStringLiteral("Подробнее");
+    EXPECT_FALSE(s.Save(described, again)) << messages->last().toStdString();
+    EXPECT_EQ(cell("MISSION", "DESCRIPTION", id).toString(), "Подробнее");
+}
+
+TEST_P(MissionsTest, ASaveKeepsWhatAnotherCardChangedMeanwhile)
+{
+    const int id = create(worker, {}, kNow.addDays(1));
+    MissionStore s(ctx);
+    Mission first;
+    ASSERT_FALSE(s.Load(id, &first));
+    // The creator, on another workstation, hands the mission to someone
+    // else with a new title and deadline.
+    Mission second;
+    ASSERT_FALSE(s.Load(id, &second));
+    Mission handed = second;
+    handed.title = QStringLiteral("Сверить акты за год");
+    handed.workerId = member;
+    handed.workerName = QStringLiteral("Участников Глеб");
+    handed.deadline = kNow.addDays(3);
+    ASSERT_FALSE(s.Save(handed, second)) << messages->last().toStdString();
+    // The card opened before saves a new description only: the addressee,
+    // the title and the deadline stay as the other card left them.
+    Mission described = first;
+    described.description = QStringLiteral("Подробнее");
+    ASSERT_FALSE(s.Save(described, first)) << messages->last().toStdString();
+    EXPECT_EQ(cell("MISSION", "WORKER_ID", id).toInt(), member);
+    EXPECT_EQ(cell("MISSION", "TITLE", id).toString(), "Сверить акты за год");
+    Mission now;
+    ASSERT_FALSE(s.Load(id, &now));
+    EXPECT_EQ(now.deadline, kNow.addDays(3));
+    EXPECT_EQ(now.description, "Подробнее");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1").arg(id)), 2)
+        << "the other card's two events, none of this one";
+
+    // What this card changes is written, a cleared deadline too.
+    Mission cleared = now;
+    cleared.deadline = {};
+    cleared.title = QStringLiteral("Сверить акты");
+    ASSERT_FALSE(s.Save(cleared, now)) << messages->last().toStdString();
+    ASSERT_FALSE(s.Load(id, &now));
+    EXPECT_FALSE(now.deadline.isValid());
+    EXPECT_EQ(now.title, "Сверить акты");
+    EXPECT_EQ(now.workerId, member);
+}
+
 TEST_P(MissionsTest, FoldersPollAndOverdueAreTheSameOnBothDatabases)
 {
     const int due = create(worker, {}, kNow.addSecs(3600));

@@ -349,6 +349,40 @@ TEST_P(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     EXPECT_EQ(open<TMissionSearchForm>(), nullptr);
 }
 
+// The addressee ticks a colleague into the work group and then accepts the
+// mission: the colleague stays on the card and comes with its save.
+TEST_P(MissionsWindows, AcceptingKeepsTheWorkGroupPickedOnTheCard)
+{
+    db::Query u(ctx.db(), QStringLiteral("insert into Пользователи (ФИО, Логин, Active) values ('Участников Глеб', 'g', :A)"));
+    u.bind(QStringLiteral("A"), ctx.dialect().GetBool(true)).exec();
+    const int member = int(u.lastInsertId());
+    Mission m;
+    m.title = QStringLiteral("Сверить акты");
+    m.workerId = worker;
+    ASSERT_FALSE(MissionStore(ctx).Create(&m)) << messages->last().toStdString();
+
+    ctx.session().UserID = worker;
+    TMissionEditForm* card = TMissionEditForm::OpenStored(desk->Host(), m.id, nullptr);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->AcceptBtn->isVisible());
+    card->LoadWorkGroup(QString::number(member));
+    ASSERT_EQ(card->WorkGroup->count(), 1);
+    card->AcceptBtn->click();
+    flush();
+    EXPECT_EQ(card->windowTitle(), "Текущее поручение");
+    EXPECT_FALSE(card->AcceptBtn->isVisible());
+    EXPECT_TRUE(card->Pager->isTabVisible(1));
+    ASSERT_EQ(card->WorkGroup->count(), 1) << "the colleague picked is still listed";
+    EXPECT_EQ(card->WorkGroup->item(0)->text(), "Участников Глеб");
+    card->OKBtn->click();
+    flush();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and USER_ID=%2 and ACTUAL=1")
+                         .arg(m.id)
+                         .arg(member)),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("select STATUS from MISSION where ID=%1").arg(m.id)), 2);
+}
+
 TEST_P(MissionsWindows, TheWindowsFitTheScreen)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));

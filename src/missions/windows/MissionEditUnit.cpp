@@ -570,7 +570,22 @@ void TMissionEditForm::RunCommand(Command c)
             return;
         }
         ownerUpdate();
-        if (c == Command::Accept || c == Command::Return) {
+        if (c == Command::Accept) {
+            // The card stays as the user left it (a work group picked and not
+            // yet saved included): only the status, its commands and the feed
+            // change.
+            m_loaded.status = Accepted;
+            const bool creator = m_loaded.creatorId == m_store.userId();
+            setWindowTitle(Overdue(m_loaded.deadline, ctx().clock().now()) ? QStringLiteral("Просроченное поручение")
+                                                                           : StatusCaption(Accepted, creator));
+            showCommands();
+            Pager->setTabVisible(1, true);
+            EditorPanel->setVisible(true);
+            CurrentPage = 1;
+            LoadActions();
+            return;
+        }
+        if (c == Command::Return) {
             LoadMission();
             return;
         }
