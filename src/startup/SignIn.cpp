@@ -164,7 +164,16 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
             last.bind(QStringLiteral("User_ID"), n);
             last.open();
             const QDateTime at = last.eof() ? QDateTime() : last.dateTime(QStringLiteral("ДатаВремя"));
-            if (!at.isValid() || qAbs(at.secsTo(now)) / 3600 <= 1)
+            // The log is stamped by the database's clock (a server's may run
+            // in another time zone than this computer's): its age is told by
+            // the same clock.
+            QDateTime clock = now;
+            if (!clock.isValid()) {
+                Query dbNow(m_db, QStringLiteral("select Now() as N"));
+                dbNow.open();
+                clock = dbNow.dateTime(QStringLiteral("N"));
+            }
+            if (!at.isValid() || !clock.isValid() || qAbs(at.secsTo(clock)) / 3600 <= 1)
                 return sessionLocked();
             Query free(m_db, QStringLiteral("update Пользователи set ST=0 where ID=:ID"));
             free.bind(QStringLiteral("ID"), n).exec();

@@ -51,9 +51,11 @@ public:
 
     // The sign-in; nothing on success (the session is filled, marked and
     // remembered), the refusal otherwise. Database errors reach the caller.
+    // The age of the other workstation's session is told by the clock that
+    // stamps the audit log, the database's, unless `now` is given.
     std::optional<SignInMessage> SignIn(const QString& login, const QString& password, const Prefill& box,
                                         Session& session, QStringList* favorites,
-                                        const QDateTime& now = QDateTime::currentDateTime());
+                                        const QDateTime& now = QDateTime());
 
     // After a sign-in: the user asked to remember the password, but no
     // secret store of the desktop took it (it is not remembered).

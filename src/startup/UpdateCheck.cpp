@@ -481,6 +481,13 @@ void UpdateCheck::UpdateTimerTimer()
                             "появится."));
         return;
     }
+    // The open windows first, as at an exit: one kept open with unsaved
+    // edits keeps the program running, and the new version waits for the
+    // next start.
+    if (!m_surface.CloseWindows()) {
+        info(kUpdateTitle, QStringLiteral("<b>Обновление</b> будет выполнено автоматически при следующем запуске."));
+        return;
+    }
     // The user's options, session mark and open-order marks, then the
     // connection.
     db::Database& db = m_ctx.db();

@@ -72,6 +72,9 @@ public:
     virtual void QuitForUpdate() = 0;
     // Writes the user's options before the program ends for the update.
     virtual void SaveUserSetting() {}
+    // Closes the open windows before the program ends for the update, as an
+    // exit does; false when one stays open (its user keeps unsaved edits).
+    virtual bool CloseWindows() { return true; }
 };
 
 class UpdateCheck : public QObject {

@@ -1,3 +1,5 @@
+#include "platform/db/Query.h"
+#include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
 #include "journal/windows/OrdersListUnit.h"
@@ -14,6 +16,8 @@
 #include "ui/HtmlLabel.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QFile>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QProgressBar>
@@ -65,7 +69,73 @@ struct UpdateDesk {
     }
 };
 
+// An order window with unsaved edits whose user keeps it open.
+class KeptWindow : public TChildForm {
+public:
+    using TChildForm::TChildForm;
+    bool keep = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (keep)
+            e->ignore();
+        else
+            TChildForm::closeEvent(e);
+    }
+};
+
 }  // namespace
+
+TEST(DesktopUpdate, TheRestartForTheUpdateAsksTheOpenWindowsFirst)
+{
+    UpdateDesk d;
+    const QByteArray program(100000, 'p');
+    d.server.serve("/update/Kalvaro.txt", "3.0.1");
+    d.server.serve("/update/Kalvaro.exe", program);
+    {
+        QFile updater(d.t.dir().file("Updater"));
+        ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+        updater.write("#!/bin/sh\n");
+        updater.setPermissions(updater.permissions() | QFile::ExeOwner);
+    }
+    QList<QStringList> runs;
+    int quits = 0;
+    d.life->Update->startProcess = [&](const QString&, const QStringList& arguments) {
+        runs << arguments;
+        return true;
+    };
+    d.life->Update->quit = [&] { ++quits; };
+    d.t.db().exec("update Пользователи set ST=1 where ID=1");
+    auto* order = new KeptWindow(d.ctx);
+    order->setWindowTitle("Заказ");
+    d.form.Host().AttachChild(order);
+    d.form.Host().ShowChild(order);
+
+    // Install now, restart now: the order window stays open, so the program
+    // goes on as it was and the new version waits for the next start.
+    d.messages->answers = {true, true};
+    d.life->Update->CheckUpdateBtnClick();
+    d.waitWhileDownloading();
+    EXPECT_EQ(d.messages->titles(), (QStringList{"Обновление Kalvaro", "Обновление Kalvaro", "Обновление Kalvaro"}));
+    EXPECT_EQ(d.messages->last(), "<b>Обновление</b> будет выполнено автоматически при следующем запуске.");
+    EXPECT_TRUE(runs.isEmpty());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(d.form.ADOConnection1.isOpen());
+    EXPECT_TRUE(order->isVisible());
+    EXPECT_EQ(d.t.dir().read("Kalvaro.new"), program);
+    db::Query st(d.t.db(), "select ST from Пользователи where ID=1");
+    st.open();
+    EXPECT_EQ(st.integer("ST"), 1);
+
+    // Once the window lets itself be closed, the restart goes on.
+    order->keep = false;
+    d.messages->answers = {true};
+    d.life->Update->Check->UpdateTimerTimer();
+    EXPECT_EQ(runs, QList<QStringList>{QStringList{"UpdateKalvaro"}});
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(d.form.ADOConnection1.isOpen());
+}
 
 TEST(DesktopUpdate, TheWindowStaysOpenWhileAnUpdateDownloads)
 {

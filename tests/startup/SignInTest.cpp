@@ -317,3 +317,30 @@ TEST_P(SignInTest, ScopeReachesTheSession)
     EXPECT_EQ(s.UserCond, "and (Manager_ID in (7) or Manager_ID=-1)");
     EXPECT_EQ(s.UserFirmList, "1,2");
 }
+
+TEST_P(SignInTest, TheAgeOfAnotherWorkstationsSessionIsToldByTheDatabasesClock)
+{
+    const int user = addUser(db(), "petrov", "p");
+    if (db().isServer()) {
+        // A server whose clock runs hours off this computer's (another time
+        // zone): the log rows it stamps are as old by its own clock.
+        int hours = QDateTime::currentDateTime().offsetFromUtc() / 3600 + 5;
+        if (hours > 12)
+            hours -= 10;
+        db().exec(QStringLiteral("SET time_zone = '%1%2:00'")
+                      .arg(hours < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                      .arg(qAbs(hours), 2, 10, QChar(u'0')));
+    }
+    // The other workstation has just worked.
+    setSession(db(), user, 1, "OTHER");
+    Query q(db(), "insert into Протокол (Действие, User_ID, ДатаВремя) values ('Вход в систему', :U, Now())");
+    q.bind("U", user).exec();
+    Session s;
+    const auto r = service().SignIn("petrov", "p", box, s, nullptr);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->text, SignInService::sessionLocked().text);
+    Query st(db(), "select ST, PC from Пользователи where ID=:ID");
+    st.bind("ID", user).open();
+    EXPECT_EQ(st.integer("ST"), 1);
+    EXPECT_EQ(st.str("PC"), "OTHER");
+}

@@ -142,6 +142,11 @@ void TDesktopUpdate::SaveUserSetting()
     m_desk.SaveUserSetting();
 }
 
+bool TDesktopUpdate::CloseWindows()
+{
+    return m_desk.Host().CloseAll();
+}
+
 void TDesktopUpdate::QuitForUpdate()
 {
     m_desk.showMinimized();

@@ -48,6 +48,7 @@ public:
     bool StartUpdater(const QStringList& arguments) override;
     void QuitForUpdate() override;
     void SaveUserSetting() override;
+    bool CloseWindows() override;
 
 private:
     TDesktopForm& m_desk;

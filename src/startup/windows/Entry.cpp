@@ -131,12 +131,14 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     ctx.setSecretStore(std::shared_ptr<SecretStore>(makeDesktopSecretStore()));
 
     if (mode == RunMode::SendMode) {
+        // Nobody watches this run, and the main window starts a new one
+        // every 15 seconds: one that cannot start ends with its code alone,
+        // without a message box (nor a support page) that would wait for a
+        // click, a new one each time, while the database is out of reach.
         try {
             RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), &UpgradeDatabaseSchema);
-        } catch (const StartupFailure& f) {
-            return fatal(f, ProgramSettings::read(programDir));
-        } catch (const std::exception& e) {
-            return fatal(unexpectedFailure(e), ProgramSettings::read(programDir));
+        } catch (const std::exception&) {
+            return 1;
         }
         return RunSendMode(ctx);
     }
