@@ -22,9 +22,15 @@ QString jsonString(const QString& s)
     QString out;
     out.reserve(s.size() + 2);
     out += u'"';
-    for (const QChar c : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
         if (c == u'"')
             out += QStringLiteral("\\\"");
+        // The two characters backslash and "n" are the service's line break;
+        // any other backslash is one of the text ("корп. 1\2"), which left
+        // alone would end the string or begin an escape.
+        else if (c == u'\\' && (i + 1 >= s.size() || s[i + 1] != u'n'))
+            out += QStringLiteral("\\\\");
         else if (c.unicode() < 0x20)
             out += u' ';  // a raw control character is no JSON
         else

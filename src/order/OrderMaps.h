@@ -21,9 +21,9 @@ struct MapPoint {
     QString Comments;
 };
 
-// [{"Unload":"…","Comments":"…"},…] compact, UTF-8; only double quotes
-// (and backslashes) are escaped, so that the two characters "\n" a comment
-// holds reach the service as a line break.
+// [{"Unload":"…","Comments":"…"},…] compact, UTF-8; double quotes and
+// backslashes are escaped, but for the two characters "\n" a comment holds,
+// which reach the service as a line break.
 QByteArray MapPointsJson(const QList<MapPoint>& points);
 
 // The loading, then the unloading addresses of the orders as returned,

@@ -16,9 +16,10 @@ TFileCatcher::TFileCatcher(QDropEvent* drop, QWidget* target)
 
 TFileCatcher::~TFileCatcher()
 {
-    // Finishing the drop: the source learns that the files were taken.
+    // Finishing the drop: the source learns that the files were taken, as
+    // copies.
     if (m_drop)
-        m_drop->acceptProposedAction();
+        AcceptFilesAsCopy(m_drop);
 }
 
 bool TFileCatcher::GetDropPosition(QPoint& point) const
@@ -38,6 +39,24 @@ QStringList TFileCatcher::LocalFiles(const QMimeData* data)
         if (url.isLocalFile())
             files.append(url.toLocalFile());
     return files;
+}
+
+bool AcceptFilesAsCopy(QDropEvent* event)
+{
+    // A move accepted would have the file manager remove the files, while
+    // the windows only note where they lie and read them later (an order's
+    // files when it is saved).
+    const Qt::DropActions offered = event->possibleActions();
+    if (offered & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (offered & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return true;
 }
 
 TFileDropTarget::TFileDropTarget(QWidget* window, Handler handler)
@@ -61,14 +80,14 @@ bool TFileDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        if (!TFileCatcher::LocalFiles(e->mimeData()).isEmpty())
-            e->acceptProposedAction();
-        else
+        if (TFileCatcher::LocalFiles(e->mimeData()).isEmpty() || !AcceptFilesAsCopy(e))
             e->ignore();
         return true;
     }
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
+        if (!AcceptFilesAsCopy(e))
+            return true;
         RunGuarded([&] {
             TFileCatcher catcher(e, m_window);
             if (catcher.GetDroppedCount() > 0 && m_handler)

@@ -11,6 +11,10 @@
 //
 // The catcher finishes the drop when it goes out of scope, exactly once, also
 // when the work throws.
+//
+// Dropped files are read, never taken away: a drop is always finished as a
+// copy, so that the file manager keeps the files also when they were dragged
+// as a move (with Shift held).
 #pragma once
 
 #include <QObject>
@@ -49,6 +53,11 @@ private:
     QWidget* m_target;
     QStringList m_files;
 };
+
+// Accepts a drag or a drop of files as a copy (or, from a source that offers
+// no copy, as a link); one that offers neither is refused. Returns whether it
+// was accepted.
+bool AcceptFilesAsCopy(QDropEvent* event);
 
 class TFileDropTarget : public QObject {
 public:

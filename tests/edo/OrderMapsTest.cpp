@@ -15,6 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,23 @@ TEST(OrderMaps, JsonIsCompactWithOnlyQuotesEscaped)
     EXPECT_EQ(MapPointsJson({}), "[]");
     EXPECT_EQ(MapPointsJson({{QStringLiteral("Тверь"), QStringLiteral("a\\nb")}, {QStringLiteral("x\"y"), QString()}}),
               QStringLiteral("[{\"Unload\":\"Тверь\",\"Comments\":\"a\\nb\"},{\"Unload\":\"x\\\"y\",\"Comments\":\"\"}]").toUtf8());
+}
+
+TEST(OrderMaps, AnAddressWithABackslashStaysReadableJson)
+{
+    // A backslash typed in an address ("д. 5\", "корп. 1\2") would end its
+    // string or start an escape the service cannot read; the comment's "\n"
+    // still reaches it as a line break.
+    const QByteArray json = MapPointsJson({{QStringLiteral("Тверь, д. 5\\"), QStringLiteral("корп. 1\\2\\nГазель")},
+                                           {QStringLiteral("Клин \\t"), QString()}});
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
+    const QJsonArray points = doc.array();
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0].toObject().value(QStringLiteral("Unload")).toString(), QStringLiteral("Тверь, д. 5\\"));
+    EXPECT_EQ(points[0].toObject().value(QStringLiteral("Comments")).toString(), QStringLiteral("корп. 1\\2\nГазель"));
+    EXPECT_EQ(points[1].toObject().value(QStringLiteral("Unload")).toString(), QStringLiteral("Клин \\t"));
 }
 
 TEST_P(OrderServicesTest, RoutePointsOnceEachAndTheMapKept)

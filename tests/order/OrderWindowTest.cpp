@@ -28,11 +28,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -40,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 
@@ -664,6 +667,34 @@ TEST_P(OrderWindows, TheCalculatorTheConditionsWindowAndDroppedFiles)
     ASSERT_NE(other, nullptr);
     other->DropFiles({dir.filePath(QStringLiteral("a/акт.pdf"))});
     EXPECT_EQ(other->Attachments->rowCount(), 0);
+}
+
+TEST_P(OrderWindows, FilesDraggedOnAsAMoveAreTakenAsCopies)
+{
+    TOrderForm* w = commands->LoadOrder(storedOrder(6), 2);
+    ASSERT_NE(w, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("акт.pdf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF");
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    // Shift held: the file manager offers a move, and would remove the file
+    // the order reads only when it is saved.
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(w, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(w->Attachments->rowCount(), 1);
 }
 
 TEST_P(OrderWindows, TheNotesOfTheJournalsOrderKeepTheirLines)

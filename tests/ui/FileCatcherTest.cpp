@@ -104,3 +104,36 @@ TEST(DroppedFiles, OnlyLocalFilesAreTaken)
     QApplication::sendEvent(&window, &withFiles);
     EXPECT_TRUE(withFiles.isAccepted());
 }
+
+TEST(DroppedFiles, FilesDraggedAsAMoveAreTakenAsCopies)
+{
+    QWidget window;
+    window.resize(300, 200);
+    int count = 0;
+    new TFileDropTarget(&window, [&](TFileCatcher& drop) { count = drop.GetDroppedCount(); });
+    std::unique_ptr<QMimeData> data(files({"/tmp/Акт.pdf"}));
+
+    // Shift held: the file manager offers a move, which would have it remove
+    // the file once the window took it.
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), offered, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(5, 5), offered, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(count, 1);
+
+    // A source that offers nothing but a move is refused.
+    count = 0;
+    QDragEnterEvent moveOnly(QPoint(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+    QDropEvent dropped(QPointF(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &dropped);
+    EXPECT_FALSE(dropped.isAccepted());
+    EXPECT_EQ(count, 0);
+}

@@ -21,6 +21,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
+#include "ui/UFileCatcher.h"
 #include "ui/WindowSize.h"
 
 #include <QAbstractItemView>
@@ -733,17 +734,16 @@ void TOrderForm::dragEnterEvent(QDragEnterEvent* e)
 {
     if (m_model && e->mimeData()->hasUrls() && m_model->rules.editable(QStringLiteral("AddFileBtn")) &&
         m_model->rules.visible(QStringLiteral("DocPage")) && !m_model->viewOnly())
-        e->acceptProposedAction();
+        ui::AcceptFilesAsCopy(e);
 }
 
 void TOrderForm::dropEvent(QDropEvent* e)
 {
-    QStringList paths;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    DropFiles(paths);
-    e->acceptProposedAction();
+    // Taken as copies: the files are read when the order is saved, so the
+    // file manager must keep them.
+    if (!ui::AcceptFilesAsCopy(e))
+        return;
+    DropFiles(ui::TFileCatcher::LocalFiles(e->mimeData()));
 }
 
 void TOrderForm::DropFiles(const QStringList& paths)
