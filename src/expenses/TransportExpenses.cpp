@@ -61,13 +61,7 @@ bool TransExpenseFilter::active() const
 
 QList<TransExpenseRow> TransExpenseStore::List(int firmId, const std::optional<TransExpenseFilter>& filter)
 {
-    db::Database& db = m_ctx.db();
-    const db::Dialect& d = db.dialect();
-    db::Query q(db);
-    q.add(QStringLiteral("select ТрансРасход.ID, ДатаРасхода, Поставщик, Контакт, Расход, Наименование, Стоимость,"));
-    q.add(QStringLiteral("Расчет, СрокОпл, СрокОплДата, Оплачено, Опл, ОплДата, Марка, Номер, Авто_ID, Ответственный,"));
-    q.add(QStringLiteral("Комментарий from (ТрансРасход left join Расходы on Расходы.ID=ТипЗатрат_ID)"));
-    q.add(QStringLiteral("left join Авто on Авто.ID=Авто_ID"));
+    const db::Dialect& d = m_ctx.db().dialect();
     QList<SqlCondition> parts;
     if (firmId != 0) {
         parts << SqlCondition::equals(QStringLiteral("Фирма_ID"), QStringLiteral("Фирма"), firmId);
@@ -103,7 +97,27 @@ QList<TransExpenseRow> TransExpenseStore::List(int firmId, const std::optional<T
                                    expenseDay(QDate(today.year() + 1, 1, 1)))});
         parts << SqlCondition::anyOf({current, SqlCondition::equals(QStringLiteral("Опл"), QStringLiteral("Нет"), d.GetBool(false))});
     }
-    const SqlCondition where = SqlCondition::allOf(parts);
+    return rows(SqlCondition::allOf(parts));
+}
+
+QList<TransExpenseRow> TransExpenseStore::Rows(const QList<int>& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    m_ctx.CheckConnection();
+    QList<qlonglong> keys;
+    for (const int id : ids)
+        keys << id;
+    return rows(SqlCondition::in(QStringLiteral("ТрансРасход.ID"), QStringLiteral("ID"), keys));
+}
+
+QList<TransExpenseRow> TransExpenseStore::rows(const SqlCondition& where)
+{
+    db::Query q(m_ctx.db());
+    q.add(QStringLiteral("select ТрансРасход.ID, ДатаРасхода, Поставщик, Контакт, Расход, Наименование, Стоимость,"));
+    q.add(QStringLiteral("Расчет, СрокОпл, СрокОплДата, Оплачено, Опл, ОплДата, Марка, Номер, Авто_ID, Ответственный,"));
+    q.add(QStringLiteral("Комментарий from (ТрансРасход left join Расходы on Расходы.ID=ТипЗатрат_ID)"));
+    q.add(QStringLiteral("left join Авто on Авто.ID=Авто_ID"));
     if (!where.isEmpty()) {
         QVariantMap values;
         q.add(QStringLiteral("where ") + where.render(values));
@@ -112,7 +126,7 @@ QList<TransExpenseRow> TransExpenseStore::List(int firmId, const std::optional<T
     }
     q.add(QStringLiteral("order by ДатаРасхода, ТрансРасход.ID"));
     q.open();
-    QList<TransExpenseRow> rows;
+    QList<TransExpenseRow> list;
     for (; !q.eof(); q.next()) {
         TransExpenseRow r;
         r.ID = q.integer(QStringLiteral("ID"));
@@ -133,9 +147,9 @@ QList<TransExpenseRow> TransExpenseStore::List(int firmId, const std::optional<T
         r.VehicleID = q.integer(QStringLiteral("Авто_ID"));
         r.Make = q.str(QStringLiteral("Марка"));
         r.Number = q.str(QStringLiteral("Номер"));
-        rows.append(r);
+        list.append(r);
     }
-    return rows;
+    return list;
 }
 
 std::optional<TransExpense> TransExpenseStore::Load(int id)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/db/Money.h"
+#include "platform/db/SqlCondition.h"
 #include "shell/Catalogue.h"
 
 #include <QDate>
@@ -99,6 +100,9 @@ public:
     // firmId 0: every firm the user may see. Without a filter the current
     // month onward in the current year and every expense not marked paid.
     QList<TransExpenseRow> List(int firmId, const std::optional<TransExpenseFilter>& filter);
+    // The expenses of the IDs as they are stored now, by date (those
+    // deleted meanwhile are not there).
+    QList<TransExpenseRow> Rows(const QList<int>& ids);
     std::optional<TransExpense> Load(int id);
     // The card's checks, then the row and a log row; a new row gets its key
     // in e.ID. A vehicle that is no longer active is stored as the storage.
@@ -116,6 +120,7 @@ public:
     QStringList Persons();
 
 private:
+    QList<TransExpenseRow> rows(const SqlCondition& where);
     QStringList distinct(const QString& column);
     AppContext& m_ctx;
 };

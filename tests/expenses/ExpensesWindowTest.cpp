@@ -875,3 +875,56 @@ TEST_P(TransportCardWindows, DocumentsOfANewCardRefuseAnAmountThatIsNoNumber)
     EXPECT_EQ(count(QStringLiteral("ТрансРасход")), 0);
     EXPECT_EQ(card->Mode(), 0);
 }
+
+// "Экспорт в Excel" exports the expenses the journal lists as they are
+// stored when it runs: an expense paid on another workstation after the
+// journal was loaded is exported paid, one deleted there is left out, and
+// the totals under the list are those of the stored rows.
+TEST_P(TransportCardWindows, TheExportReadsTheListedExpensesAsStored)
+{
+    db::Database& db = ctx.db();
+    QList<int> made;
+    for (const int day : {3, 5, 7}) {
+        TransExpense e;
+        e.FirmID = firm;
+        e.Supplier = QStringLiteral("Лукойл");
+        e.KindID = fuel;
+        e.Title = QStringLiteral("Дизель %1").arg(day);
+        e.Date = QDate(2026, 6, day);
+        e.Cost = Money::fromKopecks(100000 * day);
+        ASSERT_FALSE(TransExpenseStore(ctx).Save(e));
+        made << e.ID;
+    }
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Actions->rowCount(), 3);
+
+    // Another workstation pays the first in part and deletes the second.
+    db::Query(db, QStringLiteral("update ТрансРасход set Оплачено=:P, Опл=:Y, ОплДата=:D where ID=:ID"))
+        .bind(QStringLiteral("P"), QVariant::fromValue(Money::fromKopecks(120000)))
+        .bind(QStringLiteral("Y"), db.dialect().GetBool(true))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2026, 6, 10), QTime(0, 0)))
+        .bind(QStringLiteral("ID"), made[0])
+        .exec();
+    db::Query(db, QStringLiteral("delete from ТрансРасход where ID=:ID")).bind(QStringLiteral("ID"), made[1]).exec();
+
+    j->TransExpensesListReportBtn->trigger();
+    flushEvents();
+    ASSERT_EQ(opener->opened.size(), 1);
+    office::Workbook wb = office::Workbook::open(opener->opened.last());
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({3, 5}), QStringLiteral("Дизель 3"));
+    EXPECT_EQ(s.text({3, 10}), QStringLiteral("10.06.2026"));
+    EXPECT_EQ(s.text({4, 5}), QStringLiteral("Дизель 7"));
+    EXPECT_EQ(s.text({5, 5}), QString());
+
+    // The totals against the test's own sums over the rows listed.
+    db::Query sums(db, QStringLiteral("select sum(Стоимость) as C, sum(Оплачено) as P from ТрансРасход where ID in (:A, :B, :C)"));
+    sums.bind(QStringLiteral("A"), made[0]).bind(QStringLiteral("B"), made[1]).bind(QStringLiteral("C"), made[2]).open();
+    const double cost = sums.money(QStringLiteral("C")).toDouble();
+    const double paid = sums.money(QStringLiteral("P")).toDouble();
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({5, 6})), cost);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({5, 9})), paid);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({5, 11})), cost - paid);
+}

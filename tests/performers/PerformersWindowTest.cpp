@@ -890,3 +890,42 @@ TEST_P(PerformerCardStoredTexts, TheMainAccountChangedInTheBankWindowIsKeptByThe
     EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
     EXPECT_EQ(q.str("ИспБИК"), "044525777");
 }
+
+// Another workstation makes a different account the main one while the card
+// is open here (no notice reaches this card): the card's save of something
+// else keeps that account rather than writing the one it had read back
+// over it; a bank field typed in the card stays as typed.
+TEST_P(PerformerCardStoredTexts, TheMainAccountChangedOnAnotherWorkstationIsKeptByTheCardsSave)
+{
+    TWorkerManagerForm* l = list();
+    ASSERT_NE(l, nullptr);
+    const int id = create(l, QStringLiteral("ИП Дельта"), QStringLiteral("444"));
+    ASSERT_NE(id, 0);
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000001', ИспБанк='Старый банк', "
+                                     "ИспКС='30101810000000000001', ИспБИК='044525001' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    QPointer<TWorkerEditForm> card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000001");
+    card->BIK->setText(QStringLiteral("044525777"));
+    card->Fax->setText(QStringLiteral("+7 495 111-11-11"));
+
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000002', ИспБанк='Новый банк', "
+                                     "ИспКС='30101810000000000002', ИспБИК='044525002' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    {
+        test::ModalAnswerer none;
+        card->OKBtnClick();
+        flushEvents();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    Query q(m_db->db(), QStringLiteral("select ИспРС, ИспБанк, ИспКС, ИспБИК, ИспФакс from Исполнители where ID=:ID"));
+    q.bind("ID", id).open();
+    EXPECT_EQ(q.str("ИспРС"), "40702810000000000002");
+    EXPECT_EQ(q.str("ИспБанк"), "Новый банк");
+    EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
+    EXPECT_EQ(q.str("ИспБИК"), "044525777");
+    EXPECT_EQ(q.str("ИспФакс"), "+7 495 111-11-11");
+}

@@ -319,7 +319,12 @@ void TTransportExpensesForm::ExportBtnClick()
         ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Нет данных</b> для формирования отчета."));
         return;
     }
-    const office::Workbook book = TransExpensesListWorkbook(ctx(), m_rows, FirmText());
+    // The listed expenses as they are stored now: another workstation may
+    // have paid, changed or deleted some since the list was read.
+    QList<int> ids;
+    for (const TransExpenseRow& r : m_rows)
+        ids << r.ID;
+    const office::Workbook book = TransExpensesListWorkbook(ctx(), TransExpenseStore(ctx()).Rows(ids), FirmText());
     try {
         ShowDocument(ctx(), book, QStringLiteral("Транспортные расходы"));
     } catch (const office::OfficeError& e) {

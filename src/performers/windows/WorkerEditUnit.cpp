@@ -521,6 +521,10 @@ bool TWorkerEditForm::saveCard(bool byUser)
     // A card without its save button is for reading.
     if (!OKBtn->isVisible() || !m_saveAllowed)
         return false;
+    // The main account another workstation stored meanwhile (its bank
+    // accounts window) is kept where the card's bank fields are untouched.
+    if (ID != 0)
+        followStoredBank();
     Performer p = collect();
     // The payment terms, when the settings require them, are asked for by
     // the save button only (the contract's save goes without).
