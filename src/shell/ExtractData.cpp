@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <utility>
+
 namespace kv {
 
 namespace {
@@ -520,6 +522,9 @@ bool ExtractData::FTPRename(const QString& WebDir, const QString& OldWebFile, co
 
 void ExtractData::LoadData(int Firm_ID)
 {
+    // The account chosen for this reading only: dropped before anything can
+    // fail, so that the next reading takes the main one again.
+    const int bankId = std::exchange(Bank_ID, -1);
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Query q(db, QStringLiteral("select * from Фирмы where ID=:ID"));
@@ -558,7 +563,7 @@ void ExtractData::LoadData(int Firm_ID)
         CorAccount = row ? b.str(QStringLiteral("CorAccount")) : QString();
         BIK = row ? b.str(QStringLiteral("BIK")) : QString();
     };
-    if (Bank_ID < 0) {
+    if (bankId < 0) {
         db::Query b(db);
         b.add(QStringLiteral("select BankAccount, BankName, CorAccount, BIK"));
         b.add(QStringLiteral("from Банки where Firm_ID=:Firm_ID"));
@@ -569,11 +574,11 @@ void ExtractData::LoadData(int Firm_ID)
             .open();
         if (!b.eof())
             takeAccount(b);
-    } else if (Bank_ID > 0) {
+    } else if (bankId > 0) {
         db::Query b(db);
         b.add(QStringLiteral("select BankAccount, BankName, CorAccount, BIK"));
         b.add(QStringLiteral("from Банки where ID=:ID"));
-        b.bind(QStringLiteral("ID"), Bank_ID).open();
+        b.bind(QStringLiteral("ID"), bankId).open();
         takeAccount(b);
     }
 
@@ -582,7 +587,6 @@ void ExtractData::LoadData(int Firm_ID)
     KPP = slash < 0 ? QString() : INNKPP.mid(slash + 1, 255);
     BossPost = GetBossPost(FirmFullName);
     BossMark = DirMark.isEmpty() ? kNoSignatory : DirMark;
-    Bank_ID = -1;
 }
 
 // ---- Cargo insurer -------------------------------------------------------------------

@@ -115,7 +115,9 @@ public:
     // ---- Own firm's requisites -----------------------------------------------
 
     int ID = 0;           // the firm of the last LoadData
-    int Bank_ID = -1;     // the account of the next LoadData: -1 main, 0 the firm's own columns, > 0 that account
+    // The account of the next LoadData only (dropped by it, also when it
+    // fails): -1 main, 0 the firm's own columns, > 0 that account.
+    int Bank_ID = -1;
     int NumberCode = 0;   // the firm's document numbering code
     QString BossPost;
     QString BossMark;     // "_________________" when the firm has no signatory

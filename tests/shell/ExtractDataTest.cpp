@@ -705,6 +705,23 @@ TEST_P(FirmRequisites, LoadsTheFirmWithTheChosenAccount)
     EXPECT_EQ(x().BankAccount, "40702810000000000001");
 }
 
+// The account chosen for one document is dropped also when the reading
+// fails: the next requisites read (another document, another firm) would
+// otherwise print that account.
+TEST_P(FirmRequisites, AChosenAccountIsDroppedAlsoWhenTheReadingFails)
+{
+    const int id = firm("ООО Ромашка", "7701234567/770101001", "Иванов И.И.", 3);
+    const int second = account(id, "40702810000000000003", false, true);
+    account(id, "40702810000000000002", true, true);
+    Query(ctx.db(), QStringLiteral("alter table Банки rename to Банки2")).exec();
+    x().Bank_ID = second;
+    EXPECT_ANY_THROW(x().LoadData(id));
+    EXPECT_EQ(x().Bank_ID, -1);
+    Query(ctx.db(), QStringLiteral("alter table Банки2 rename to Банки")).exec();
+    x().LoadData(id);
+    EXPECT_EQ(x().BankAccount, "40702810000000000002");
+}
+
 TEST_P(FirmRequisites, AFirmWithoutMainAccountSignatoryOrReasonCode)
 {
     const int id = firm("ИП Петров", "500100732259", "");
