@@ -371,6 +371,57 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     close(w);
 }
 
+// While one order window waits for its map, another one's distance comes:
+// the map's wait leaves an answer for another route to the window that
+// asked for it.
+TEST_P(OrderMenuWindows, TheMapsWaitLeavesTheDistanceOfAnotherWindowsRoute)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        // The map ("show") never answers; a distance is answered with the
+        // request it took.
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                     "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
+                     "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    TOrderForm* a = newOrder();
+    ASSERT_NE(a, nullptr);
+    TOrderForm* b = newOrder();
+    ASSERT_NE(b, nullptr);
+    const auto route = [](TOrderForm* w, const QString& from, const QString& to) {
+        w->Load->setText(from);
+        Q_EMIT w->Load->textEdited(from);
+        w->Unload->setText(to);
+        Q_EMIT w->Unload->textEdited(to);
+    };
+    route(a, "Москва", "Тверь");
+    route(b, "Клин", "Дмитров");
+    a->RouteWaitPauseMs = 40;
+    b->RouteWaitPauseMs = 300;
+    a->ShowRouteOnMap();
+    ASSERT_TRUE(a->WaitingForRoute());
+    // The map has taken its request.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(helper.requestFile()); }, 10000));
+    ASSERT_TRUE(a->WaitingForRoute());
+    b->GetWayDistance();
+    ASSERT_TRUE(b->WaitingForRoute());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->WaitingForRoute(); }, 30000));
+    EXPECT_EQ(b->KM->text(), "42") << dialogs.lastText().toStdString();
+    EXPECT_FALSE(dialogs.lastTitle() == "Ошибка запроса") << dialogs.lastText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->WaitingForRoute(); }, 10000));
+    EXPECT_NE(a->KM->text(), "42");
+    close(b);
+    close(a);
+}
+
 TEST_P(OrderMenuWindows, TheRealRouteHelperMeasuresTheRouteOnAMapPageOfTheLocalService)
 {
     if (server())

@@ -297,17 +297,21 @@ void TOrderForm::ShowRouteOnMap()
     if (!helper.start(true))
         return;
     // The helper keeps its map window open; its answer is only cleared away.
+    // An answer for another route is another window's (or report's)
+    // distance and is left to it.
     auto* wait = new QTimer(this);
     wait->setObjectName(QString::fromLatin1(kWaitName));
     wait->setInterval(RouteWaitPauseMs);
     auto pauses = std::make_shared<int>(0);
-    const auto look = [wait, pauses, folder = ctx().env().ProgramDir] {
+    const auto look = [wait, pauses, folder = ctx().env().ProgramDir, from, to] {
         const RouteHelper helper(folder);
-        if (!helper.readAnswer() && *pauses < kMaxPauses) {
+        const bool answered = helper.readAnswer(from, to).has_value();
+        if (!answered && *pauses < kMaxPauses) {
             ++*pauses;
             return;
         }
-        helper.clearAnswer();
+        if (answered)
+            helper.clearAnswer();
         wait->stop();
         wait->setObjectName(QString());
         wait->deleteLater();
