@@ -422,6 +422,50 @@ TEST_P(OrderMenuWindows, TheMapsWaitLeavesTheDistanceOfAnotherWindowsRoute)
     close(a);
 }
 
+// The addresses changed while the distance was on its way: the distance of
+// the route asked is not the distance of the route shown, and is not taken.
+TEST_P(OrderMenuWindows, ADistanceForTheRouteBeforeAnEditIsNotTaken)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        // Answers the request it took, a moment later.
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\nmv Route.ini Output.tmp\nsleep 1\n"
+                     "printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    TOrderForm* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->RouteWaitPauseMs = 100;
+    const auto set = [](QLineEdit* e, const QString& text) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    };
+    set(w->Load, "Москва");
+    set(w->Unload, "Тверь");
+    w->KM->setText("7");
+    dialogs.clear();
+    w->GetWayDistance();
+    ASSERT_TRUE(w->WaitingForRoute());
+    set(w->Unload, "Клин");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 30000));
+    EXPECT_EQ(w->KM->text(), "7");
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
+    EXPECT_FALSE(QFile::exists(helper.answerFile()));
+
+    // Unchanged, the route's distance is taken.
+    w->GetWayDistance();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 30000));
+    EXPECT_EQ(w->KM->text(), "42");
+    close(w);
+}
+
 TEST_P(OrderMenuWindows, TheRealRouteHelperMeasuresTheRouteOnAMapPageOfTheLocalService)
 {
     if (server())

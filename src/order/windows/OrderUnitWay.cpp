@@ -30,6 +30,7 @@
 #include <QValidator>
 
 #include <memory>
+#include <utility>
 
 namespace kv {
 
@@ -45,6 +46,14 @@ constexpr int kMaxPauses = 51;
 QString mapPageUrl(AppContext& ctx, const QString& from, const QString& to, bool visible)
 {
     return ctx.env().Settings.serviceUrl(QStringLiteral("/map"), RouteMapQuery(from, to, visible));
+}
+
+// The first loading address and the route's destination as the window
+// shows them now.
+std::pair<QString, QString> routeEnds(const QString& load, const QString& unload, const OrderRecord& r)
+{
+    return {load, RouteDestination(r.Load.isEmpty() ? QStringList{load} : r.Load,
+                                   r.Unload.isEmpty() ? QStringList{unload} : r.Unload)};
 }
 
 // The helper is installed, or the web service shows the map instead.
@@ -158,9 +167,7 @@ bool TOrderForm::wayEnds(QString& from, QString& to)
                                          QStringLiteral("Не заполнен адрес <b>Загрузки</b>."));
         return false;
     }
-    const OrderRecord& r = m_model->record;
-    to = RouteDestination(r.Load.isEmpty() ? QStringList{from} : r.Load,
-                          r.Unload.isEmpty() ? QStringList{Unload->text()} : r.Unload);
+    to = routeEnds(from, Unload->text(), m_model->record).second;
     if (to.isEmpty()) {
         ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
                                          QStringLiteral("Не заполнен адрес <b>Разгрузки</b>."));
@@ -233,6 +240,14 @@ void TOrderForm::GetWayDistance()
         // The order was locked meanwhile: the distance is not taken.
         if (!m_model || !fieldFree(KM))
             return;
+        // Nor when the addresses were changed meanwhile: it is the distance
+        // of the route asked, no longer the one shown.
+        if (routeEnds(Load->text(), Unload->text(), m_model->record) != std::pair{from, to}) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                             QStringLiteral("<b>Не удалось</b> получить данные: маршрут изменен "
+                                                            "во время запроса."));
+            return;
+        }
         // Only a figure the field itself would take.
         QString km = way->trimmed();
         int at = 0;
