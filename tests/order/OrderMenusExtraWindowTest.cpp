@@ -466,6 +466,41 @@ TEST_P(OrderMenuWindows, ADistanceForTheRouteBeforeAnEditIsNotTaken)
     close(w);
 }
 
+// A helper that cannot be started: both commands say so.
+TEST_P(OrderMenuWindows, AHelperThatDoesNotStartIsToldByBothCommands)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/nonexistent/interpreter\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(helper.installed());
+    TOrderForm* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    for (auto [e, text] : {std::pair{w->Load, "Москва"}, std::pair{w->Unload, "Тверь"}}) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    }
+    dialogs.clear();
+    w->GetWayDistance();
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
+    EXPECT_FALSE(w->WaitingForRoute());
+    dialogs.clear();
+    w->ShowRouteOnMap();
+    EXPECT_FALSE(w->WaitingForRoute());
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
+    EXPECT_TRUE(dialogs.lastText().contains("не запустилась")) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(opener->opened.isEmpty());
+    close(w);
+}
+
 TEST_P(OrderMenuWindows, TheRealRouteHelperMeasuresTheRouteOnAMapPageOfTheLocalService)
 {
     if (server())

@@ -309,8 +309,12 @@ void TOrderForm::ShowRouteOnMap()
                                              QString::fromUtf8(e.what()).toHtmlEscaped());
         return;
     }
-    if (!helper.start(true))
+    if (!helper.start(true)) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                         QStringLiteral("<b>Не удалось</b> показать маршрут: программа маршрутов не "
+                                                        "запустилась."));
         return;
+    }
     // The helper keeps its map window open; its answer is only cleared away.
     // An answer for another route is another window's (or report's)
     // distance and is left to it.
