@@ -501,6 +501,43 @@ TEST_P(OrderMenuWindows, AHelperThatDoesNotStartIsToldByBothCommands)
     close(w);
 }
 
+// "Определить расстояние" right after "Маршрут на карте", while the map's
+// helper has not answered yet: the distance is asked, not dropped unseen.
+TEST_P(OrderMenuWindows, TheDistanceAskedWhileTheMapStartsIsMeasured)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        // The map never answers; a distance is answered with its request.
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                     "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
+                     "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    TOrderForm* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->RouteWaitPauseMs = 100;
+    for (auto [e, text] : {std::pair{w->Load, "Москва"}, std::pair{w->Unload, "Тверь"}}) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    }
+    w->ShowRouteOnMap();
+    ASSERT_TRUE(w->WaitingForRoute());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(helper.requestFile()); }, 10000));
+    dialogs.clear();
+    w->GetWayDistance();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->KM->text() == "42"; }, 3000)) << w->KM->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 10000));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+    close(w);
+}
+
 TEST_P(OrderMenuWindows, TheRealRouteHelperMeasuresTheRouteOnAMapPageOfTheLocalService)
 {
     if (server())

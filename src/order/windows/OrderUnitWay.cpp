@@ -41,6 +41,8 @@ using ordermenu::Nothing;
 namespace {
 
 const char* const kWaitName = "RouteWaitTimer";
+// Marks the wait of "Маршрут на карте".
+const char* const kMapWait = "kvRouteMapWait";
 constexpr int kMaxPauses = 51;
 
 QString mapPageUrl(AppContext& ctx, const QString& from, const QString& to, bool visible)
@@ -178,7 +180,17 @@ bool TOrderForm::wayEnds(QString& from, QString& to)
 
 void TOrderForm::GetWayDistance()
 {
-    if (!m_model || WaitingForRoute() || !fieldFree(KM))
+    if (!m_model || !fieldFree(KM))
+        return;
+    // The map's wait only clears its helper's answer away: the distance
+    // asked meanwhile takes its place rather than being dropped.
+    if (auto* mapWait = findChild<QTimer*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly);
+        mapWait && mapWait->property(kMapWait).toBool()) {
+        mapWait->stop();
+        mapWait->setObjectName(QString());
+        mapWait->deleteLater();
+    }
+    if (WaitingForRoute())
         return;
     QString from, to;
     if (!wayEnds(from, to))
@@ -320,6 +332,7 @@ void TOrderForm::ShowRouteOnMap()
     // distance and is left to it.
     auto* wait = new QTimer(this);
     wait->setObjectName(QString::fromLatin1(kWaitName));
+    wait->setProperty(kMapWait, true);
     wait->setInterval(RouteWaitPauseMs);
     auto pauses = std::make_shared<int>(0);
     const auto look = [wait, pauses, folder = ctx().env().ProgramDir, from, to] {
