@@ -45,8 +45,16 @@ HelperSettings ReadHelperSettings(const QString& helperFolder)
     QString page = config.readString(kSection, QStringLiteral("MapPage")).trimmed();
     if (page.isEmpty()) {
         const QString host = config.readString(QStringLiteral("Service"), QStringLiteral("Host")).trimmed();
-        if (!host.isEmpty())
-            page = (host.contains(QStringLiteral("://")) ? host : QStringLiteral("https://") + host) + QStringLiteral("/map");
+        if (!host.isEmpty()) {
+            // "/map" under the host's path, whether the setting ends in a
+            // slash or not.
+            QUrl base(host.contains(QStringLiteral("://")) ? host : QStringLiteral("https://") + host);
+            QString path = base.path();
+            while (path.endsWith(u'/'))
+                path.chop(1);
+            base.setPath(path + QStringLiteral("/map"));
+            page = base.toString();
+        }
     }
     // Only a web page: a file or another scheme is never loaded.
     const QUrl url(page);

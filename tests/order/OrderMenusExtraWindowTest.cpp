@@ -371,6 +371,173 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     close(w);
 }
 
+// While one order window waits for its map, another one's distance comes:
+// the map's wait leaves an answer for another route to the window that
+// asked for it.
+TEST_P(OrderMenuWindows, TheMapsWaitLeavesTheDistanceOfAnotherWindowsRoute)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        // The map ("show") never answers; a distance is answered with the
+        // request it took.
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                     "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
+                     "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    TOrderForm* a = newOrder();
+    ASSERT_NE(a, nullptr);
+    TOrderForm* b = newOrder();
+    ASSERT_NE(b, nullptr);
+    const auto route = [](TOrderForm* w, const QString& from, const QString& to) {
+        w->Load->setText(from);
+        Q_EMIT w->Load->textEdited(from);
+        w->Unload->setText(to);
+        Q_EMIT w->Unload->textEdited(to);
+    };
+    route(a, "Москва", "Тверь");
+    route(b, "Клин", "Дмитров");
+    a->RouteWaitPauseMs = 40;
+    b->RouteWaitPauseMs = 300;
+    a->ShowRouteOnMap();
+    ASSERT_TRUE(a->WaitingForRoute());
+    // The map has taken its request.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(helper.requestFile()); }, 10000));
+    ASSERT_TRUE(a->WaitingForRoute());
+    b->GetWayDistance();
+    ASSERT_TRUE(b->WaitingForRoute());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->WaitingForRoute(); }, 30000));
+    EXPECT_EQ(b->KM->text(), "42") << dialogs.lastText().toStdString();
+    EXPECT_FALSE(dialogs.lastTitle() == "Ошибка запроса") << dialogs.lastText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->WaitingForRoute(); }, 10000));
+    EXPECT_NE(a->KM->text(), "42");
+    close(b);
+    close(a);
+}
+
+// The addresses changed while the distance was on its way: the distance of
+// the route asked is not the distance of the route shown, and is not taken.
+TEST_P(OrderMenuWindows, ADistanceForTheRouteBeforeAnEditIsNotTaken)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        // Answers the request it took, a moment later.
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\nmv Route.ini Output.tmp\nsleep 1\n"
+                     "printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    TOrderForm* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->RouteWaitPauseMs = 100;
+    const auto set = [](QLineEdit* e, const QString& text) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    };
+    set(w->Load, "Москва");
+    set(w->Unload, "Тверь");
+    w->KM->setText("7");
+    dialogs.clear();
+    w->GetWayDistance();
+    ASSERT_TRUE(w->WaitingForRoute());
+    set(w->Unload, "Клин");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 30000));
+    EXPECT_EQ(w->KM->text(), "7");
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
+    EXPECT_FALSE(QFile::exists(helper.answerFile()));
+
+    // Unchanged, the route's distance is taken.
+    w->GetWayDistance();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 30000));
+    EXPECT_EQ(w->KM->text(), "42");
+    close(w);
+}
+
+// A helper that cannot be started: both commands say so.
+TEST_P(OrderMenuWindows, AHelperThatDoesNotStartIsToldByBothCommands)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/nonexistent/interpreter\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(helper.installed());
+    TOrderForm* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    for (auto [e, text] : {std::pair{w->Load, "Москва"}, std::pair{w->Unload, "Тверь"}}) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    }
+    dialogs.clear();
+    w->GetWayDistance();
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
+    EXPECT_FALSE(w->WaitingForRoute());
+    dialogs.clear();
+    w->ShowRouteOnMap();
+    EXPECT_FALSE(w->WaitingForRoute());
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
+    EXPECT_TRUE(dialogs.lastText().contains("не запустилась")) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(opener->opened.isEmpty());
+    close(w);
+}
+
+// "Определить расстояние" right after "Маршрут на карте", while the map's
+// helper has not answered yet: the distance is asked, not dropped unseen.
+TEST_P(OrderMenuWindows, TheDistanceAskedWhileTheMapStartsIsMeasured)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    QDir().mkpath(helper.folder());
+    {
+        // The map never answers; a distance is answered with its request.
+        QFile script(helper.program());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                     "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
+                     "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    TOrderForm* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->RouteWaitPauseMs = 100;
+    for (auto [e, text] : {std::pair{w->Load, "Москва"}, std::pair{w->Unload, "Тверь"}}) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    }
+    w->ShowRouteOnMap();
+    ASSERT_TRUE(w->WaitingForRoute());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(helper.requestFile()); }, 10000));
+    dialogs.clear();
+    w->GetWayDistance();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->KM->text() == "42"; }, 3000)) << w->KM->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 10000));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+    close(w);
+}
+
 TEST_P(OrderMenuWindows, TheRealRouteHelperMeasuresTheRouteOnAMapPageOfTheLocalService)
 {
     if (server())

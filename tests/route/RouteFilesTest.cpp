@@ -92,6 +92,24 @@ TEST(RouteFiles, TheMapPageIsASettingAndTheAddressesAreEncoded)
     EXPECT_TRUE(to.contains("%26") && to.contains("%23") && to.contains("%7C") && to.contains("%2B"));
 }
 
+// The host as the program's settings hold it, with or without its scheme and
+// a closing slash: the map page is the host's "/map", the page the program
+// itself opens in the browser.
+TEST(RouteFiles, TheMapPageOfAHostWithAClosingSlashIsItsMapPage)
+{
+    test::TempDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("Route")));
+    const QString helper = dir.file(QStringLiteral("Route"));
+    for (const char* host : {"kalvaro.example/", "https://kalvaro.example/", "https://kalvaro.example//"}) {
+        dir.write(QStringLiteral("config.ini"), QByteArray("[Service]\nHost=") + host + "\n");
+        EXPECT_EQ(ReadHelperSettings(helper).mapPage, "https://kalvaro.example/map") << host;
+    }
+    dir.write(QStringLiteral("config.ini"), "[Service]\nHost=http://127.0.0.1:8080/\n");
+    EXPECT_EQ(ReadHelperSettings(helper).mapPage, "http://127.0.0.1:8080/map");
+    dir.write(QStringLiteral("config.ini"), "[Service]\nHost=https://kalvaro.example/svc/\n");
+    EXPECT_EQ(ReadHelperSettings(helper).mapPage, "https://kalvaro.example/svc/map");
+}
+
 TEST(RouteFiles, TheBrowsersOwnFilesAreLookedForWhereTheyAreSet)
 {
     test::TempDir dir;

@@ -166,3 +166,27 @@ TEST_F(RouteHelperRun, OnlyShowExactlyKeepsTheWindowOtherArgumentsRunHidden)
         visible = visible || r.target.endsWith("&visible=1");
     EXPECT_TRUE(visible);
 }
+
+// A map window asked for while no map page is set: the window opens and
+// says why instead of the helper ending unseen; a hidden run ends at once.
+TEST_F(RouteHelperRun, WithoutAMapPageTheMapWindowSaysSo)
+{
+    dir.write(QStringLiteral("config.ini"), "[Route]\r\nTimeLimit=4\r\n");
+    request(QStringLiteral("A"), QStringLiteral("B"));
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Не задан адрес"))) << errors.toStdString();
+
+    request(QStringLiteral("A"), QStringLiteral("B"));
+    QProcess p;
+    p.setProgram(folder + QStringLiteral("/route"));
+    p.setArguments({QStringLiteral("show")});
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(10000));
+    EXPECT_FALSE(p.waitForFinished(3000));
+    EXPECT_EQ(p.state(), QProcess::Running);
+    p.kill();
+    p.waitForFinished();
+    EXPECT_FALSE(QFile::exists(route::RequestPath(folder)));
+    EXPECT_FALSE(QFile::exists(route::AnswerPath(folder)));
+    EXPECT_TRUE(server.received().isEmpty());
+}

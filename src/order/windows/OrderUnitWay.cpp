@@ -30,6 +30,7 @@
 #include <QValidator>
 
 #include <memory>
+#include <utility>
 
 namespace kv {
 
@@ -40,11 +41,21 @@ using ordermenu::Nothing;
 namespace {
 
 const char* const kWaitName = "RouteWaitTimer";
+// Marks the wait of "Маршрут на карте".
+const char* const kMapWait = "kvRouteMapWait";
 constexpr int kMaxPauses = 51;
 
 QString mapPageUrl(AppContext& ctx, const QString& from, const QString& to, bool visible)
 {
     return ctx.env().Settings.serviceUrl(QStringLiteral("/map"), RouteMapQuery(from, to, visible));
+}
+
+// The first loading address and the route's destination as the window
+// shows them now.
+std::pair<QString, QString> routeEnds(const QString& load, const QString& unload, const OrderRecord& r)
+{
+    return {load, RouteDestination(r.Load.isEmpty() ? QStringList{load} : r.Load,
+                                   r.Unload.isEmpty() ? QStringList{unload} : r.Unload)};
 }
 
 // The helper is installed, or the web service shows the map instead.
@@ -158,9 +169,7 @@ bool TOrderForm::wayEnds(QString& from, QString& to)
                                          QStringLiteral("Не заполнен адрес <b>Загрузки</b>."));
         return false;
     }
-    const OrderRecord& r = m_model->record;
-    to = RouteDestination(r.Load.isEmpty() ? QStringList{from} : r.Load,
-                          r.Unload.isEmpty() ? QStringList{Unload->text()} : r.Unload);
+    to = routeEnds(from, Unload->text(), m_model->record).second;
     if (to.isEmpty()) {
         ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
                                          QStringLiteral("Не заполнен адрес <b>Разгрузки</b>."));
@@ -171,7 +180,17 @@ bool TOrderForm::wayEnds(QString& from, QString& to)
 
 void TOrderForm::GetWayDistance()
 {
-    if (!m_model || WaitingForRoute() || !fieldFree(KM))
+    if (!m_model || !fieldFree(KM))
+        return;
+    // The map's wait only clears its helper's answer away: the distance
+    // asked meanwhile takes its place rather than being dropped.
+    if (auto* mapWait = findChild<QTimer*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly);
+        mapWait && mapWait->property(kMapWait).toBool()) {
+        mapWait->stop();
+        mapWait->setObjectName(QString());
+        mapWait->deleteLater();
+    }
+    if (WaitingForRoute())
         return;
     QString from, to;
     if (!wayEnds(from, to))
@@ -233,6 +252,14 @@ void TOrderForm::GetWayDistance()
         // The order was locked meanwhile: the distance is not taken.
         if (!m_model || !fieldFree(KM))
             return;
+        // Nor when the addresses were changed meanwhile: it is the distance
+        // of the route asked, no longer the one shown.
+        if (routeEnds(Load->text(), Unload->text(), m_model->record) != std::pair{from, to}) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                             QStringLiteral("<b>Не удалось</b> получить данные: маршрут изменен "
+                                                            "во время запроса."));
+            return;
+        }
         // Only a figure the field itself would take.
         QString km = way->trimmed();
         int at = 0;
@@ -294,20 +321,29 @@ void TOrderForm::ShowRouteOnMap()
                                              QString::fromUtf8(e.what()).toHtmlEscaped());
         return;
     }
-    if (!helper.start(true))
+    if (!helper.start(true)) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                         QStringLiteral("<b>Не удалось</b> показать маршрут: программа маршрутов не "
+                                                        "запустилась."));
         return;
+    }
     // The helper keeps its map window open; its answer is only cleared away.
+    // An answer for another route is another window's (or report's)
+    // distance and is left to it.
     auto* wait = new QTimer(this);
     wait->setObjectName(QString::fromLatin1(kWaitName));
+    wait->setProperty(kMapWait, true);
     wait->setInterval(RouteWaitPauseMs);
     auto pauses = std::make_shared<int>(0);
-    const auto look = [wait, pauses, folder = ctx().env().ProgramDir] {
+    const auto look = [wait, pauses, folder = ctx().env().ProgramDir, from, to] {
         const RouteHelper helper(folder);
-        if (!helper.readAnswer() && *pauses < kMaxPauses) {
+        const bool answered = helper.readAnswer(from, to).has_value();
+        if (!answered && *pauses < kMaxPauses) {
             ++*pauses;
             return;
         }
-        helper.clearAnswer();
+        if (answered)
+            helper.clearAnswer();
         wait->stop();
         wait->setObjectName(QString());
         wait->deleteLater();

@@ -61,8 +61,13 @@ bool TMainForm::FormCreate()
     }
     m_request = *request;
     if (m_settings.mapPage.isEmpty()) {
-        m_failure = QStringLiteral("Не задан адрес веб-сервиса карт (config.ini, [Service] Host).");
-        return false;
+        const QString why = QStringLiteral("Не задан адрес веб-сервиса карт (config.ini, [Service] Host).");
+        m_failure = why;
+        if (!m_show)
+            return false;
+        // The map window asked for opens and says why no map is there.
+        giveUp(why);
+        return true;
     }
     Chromium1->load(QUrl(MapPageAddress(m_settings.mapPage, m_request, m_show)));
     m_limit->start(m_settings.timeLimitMs);
@@ -71,7 +76,7 @@ bool TMainForm::FormCreate()
 
 void TMainForm::Chromium1LoadEnd()
 {
-    if (!m_failure.isEmpty() && !m_show)
+    if ((!m_failure.isEmpty() && !m_show) || m_settings.mapPage.isEmpty())
         return;
     if (!Timer1->isActive())
         Timer1->start();

@@ -31,7 +31,8 @@ public:
     QString mySource;
 
     // Takes the request and starts loading the map page; false when there
-    // is no request (or no map page is set): the helper ends.
+    // is no request (or, in a hidden run, no map page is set): the helper
+    // ends. A shown window without a map page says so in its notice.
     bool FormCreate();
 
     // The text a run without a window prints when it ends without an answer.
