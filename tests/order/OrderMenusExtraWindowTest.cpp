@@ -325,7 +325,7 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     const RouteHelper helper(ctx.env().ProgramDir);
     writeHelper(helper, "123,5");
     EXPECT_TRUE(runItem(w->OpenLoadMenu, w->LoadMenu, "Определить расстояние"));
-    QTRY_COMPARE_WITH_TIMEOUT(w->KM->text(), QString("123,5"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->KM->text() == QString("123,5"); }, 10000)) << w->KM->text().toStdString();
     EXPECT_FALSE(w->WaitingForRoute());
     EXPECT_EQ(w->Model().KMText, "123,5");
     EXPECT_FALSE(w->PB->isVisible());
@@ -342,15 +342,15 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     QFile::remove(helper.folder() + "args.txt");
     writeHelper(helper, "999");
     EXPECT_TRUE(runItem(w->GetWayBtn, w->WayMenu, "Маршрут на карте"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->WaitingForRoute(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.folder() + "args.txt"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(helper.folder() + "args.txt"); }, 10000));
     EXPECT_EQ(w->KM->text(), "123,5");
     EXPECT_FALSE(QFile::exists(helper.answerFile()));
 
     // A helper that never answers: the wait ends with the message.
     writeHelper(helper, QString());
     EXPECT_TRUE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->WaitingForRoute(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 10000));
     EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
     EXPECT_EQ(dialogs.lastText(), "Превышено время ожидания. <b>Не удалось</b> получить данные.");
     EXPECT_EQ(w->KM->text(), "123,5");
@@ -359,7 +359,7 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     writeHelper(helper, "12 км");
     dialogs.clear();
     EXPECT_TRUE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
-    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.isEmpty(); }, 10000));
     EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
     EXPECT_TRUE(dialogs.lastText().contains("12 км")) << dialogs.lastText().toStdString();
     EXPECT_EQ(w->KM->text(), "123,5");
@@ -572,7 +572,7 @@ TEST_P(OrderMenuWindows, TheRealRouteHelperMeasuresTheRouteOnAMapPageOfTheLocalS
     w->Unload->setText("Тверь & Клин");
     Q_EMIT w->Unload->textEdited(w->Unload->text());
     EXPECT_TRUE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->WaitingForRoute(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->WaitingForRoute(); }, 30000));
     EXPECT_EQ(w->KM->text(), "64,8") << dialogs.lastText().toStdString();
     EXPECT_FALSE(QFile::exists(helper.answerFile()));
     EXPECT_FALSE(QFile::exists(helper.requestFile()));

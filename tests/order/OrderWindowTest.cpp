@@ -470,7 +470,7 @@ TEST_P(OrderWindows, ARateOutOfReasonIsRefusedAndTheSumStays)
     QTest::keyClicks(w->ClientCurrency, "100");
     dialogs.clear();
     w->ClientPayment->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ConvertingCurrency(); }, 5000));
     EXPECT_EQ(dialogs.titles(), QStringList{QStringLiteral("Ошибка связи")});
     EXPECT_EQ(w->Summ->value(), before);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Валюты where Курс>1000")), 0);
@@ -503,10 +503,10 @@ TEST_P(OrderWindows, ALateRateOfADayNoLongerChosenChangesNothing)
     EXPECT_TRUE(w->ConvertingCurrency());
     // The user takes the next day; its rate comes at once.
     w->ClientPayDate->setDate(QDate(2024, 5, 16));
-    QTRY_COMPARE_WITH_TIMEOUT(w->Summ->value(), Money::fromDouble(10000), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Summ->value() == Money::fromDouble(10000); }, 5000));
     // Then the answer for the 15th.
     release = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ConvertingCurrency(); }, 5000));
     settleEvents();
     EXPECT_EQ(w->Model().record.ClientPayment.date, QDate(2024, 5, 16));
     EXPECT_EQ(w->ClientPayDate->date(), QDate(2024, 5, 16));
@@ -518,7 +518,7 @@ TEST_P(OrderWindows, ALateRateOfADayNoLongerChosenChangesNothing)
     EXPECT_TRUE(w->ConvertingCurrency());
     choose(w->CurrencyType, QStringLiteral("Доллар"));
     release = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ConvertingCurrency(); }, 5000));
     settleEvents();
     EXPECT_EQ(w->Summ->value(), Money::fromDouble(10000));
 }
@@ -556,9 +556,9 @@ TEST_P(OrderWindows, ThePaymentPanelMarksFetchesTheRateInTheBackgroundAndFreezes
     EXPECT_FALSE(w->OKBtn->isEnabled());
     bool ticked = false;
     QTimer::singleShot(20, [&] { ticked = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(ticked, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 2000));
     release = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ConvertingCurrency(); }, 5000));
     EXPECT_EQ(w->Summ->value(), Money::fromDouble(9850));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(w->PiecePaymentLabel->text().isEmpty());

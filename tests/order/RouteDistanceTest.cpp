@@ -68,10 +68,10 @@ TEST(RouteDistance, TheHelperIsStartedOnItsOwnAndItsAnswerRead)
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     EXPECT_TRUE(helper.installed());
     ASSERT_TRUE(helper.start(true));
-    QTRY_VERIFY_WITH_TIMEOUT(helper.readAnswer().has_value(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.readAnswer().has_value(); }, 10000));
     EXPECT_EQ(*helper.readAnswer(), "123,5");
     QFile args(helper.folder() + "args.txt");
-    QTRY_VERIFY_WITH_TIMEOUT(args.exists() && args.size() > 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return args.exists() && args.size() > 0; }, 10000));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(args.readAll(), "show\n");
     EXPECT_FALSE(QFile::exists(program.path() + "/x"));
