@@ -6,6 +6,7 @@
 #include "shell/ExtractData.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/Session.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 
@@ -130,7 +131,7 @@ Workbook BuildInvoiceStatement(AppContext& ctx, const InvoiceStatementRequest& r
         }
         ++y;
         const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
-        s.set(y, 1, prefixes[1] + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"))
+        s.set(y, 1, prefixes[1] + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")))
                         + QStringLiteral(" от ") + DayText(q.dateTime(QStringLiteral("ДатаДок")).date()));
         SetMoney(s, y, 2, sum);
 

@@ -4,6 +4,7 @@
 #include "reports/StatisticsReports.h"
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 #include <QSet>
@@ -160,7 +161,7 @@ Workbook BuildPaymentsByDays(AppContext& ctx, const PeriodRequest& r)
             direct[q.dateTime(QStringLiteral("ДатаОплСч")).date()]
                 << Direct{q.integer(QStringLiteral("ByOrderID")), q.money(QStringLiteral("СуммаОплач")),
                           ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")))[1] +
-                              QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс")),
+                              DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))),
                           made.isValid() ? DayText(made.date()) : QString()};
         }
     }
@@ -209,7 +210,7 @@ Workbook BuildPaymentsByDays(AppContext& ctx, const PeriodRequest& r)
                 const QDateTime made = d.dateTime(QStringLiteral("ДатаДок"));
                 into.insert(d.integer(QStringLiteral("ID")),
                             {ctx.caches().Firms.FirmPrefix.value(d.integer(QStringLiteral("Фир_ID")))[1] +
-                                 QString::number(d.integer(QStringLiteral("НомерДок"))) + d.str(QStringLiteral("Постфикс")),
+                                 DocumentNumberText(d.integer(QStringLiteral("НомерДок")), d.str(QStringLiteral("Постфикс"))),
                              made.isValid() ? DayText(made.date()) : QString()});
             }
         };

@@ -164,3 +164,21 @@ TEST_P(InvoiceStatementTest, PaymentStatesAndOneClient)
     EXPECT_EQ(none.sheet(1).text({5, 1}), "Итого счетов на сумму:");
     EXPECT_DOUBLE_EQ(num(none.sheet(1), {8, 2}), 0.0);
 }
+
+// An invoice kept without a number of its own (its whole designation in the
+// postfix, as the accounting exchange enters it) is named by its postfix,
+// not by a "0" before it.
+TEST_P(InvoiceStatementTest, AnInvoiceWithoutANumberIsItsPostfix)
+{
+    scene();
+    insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")},
+                                      {QStringLiteral("Фир_ID"), 1}, {QStringLiteral("Клиент_ID"), beta}, {QStringLiteral("ДатаДок"), at(2023, 3, 15)},
+                                      {QStringLiteral("СуммаДок"), money(10000)}, {QStringLiteral("СуммаОплач"), money(0)}, {QStringLiteral("ByOrderID"), 0}});
+    report::InvoiceStatementRequest r = request();
+    r.clientId = beta;
+    office::Workbook wb = report::BuildInvoiceStatement(ctx, r);
+    EXPECT_EQ(wb.sheet(1).text({3, 1}), "Бета");
+    EXPECT_EQ(wb.sheet(1).text({4, 1}), prefix() + "АБ-0012 от 15.03.2023");
+    EXPECT_DOUBLE_EQ(num(wb.sheet(1), {4, 2}), 100.00);
+    EXPECT_EQ(wb.sheet(1).text({5, 1}), prefix() + "7 от 17.03.2023");
+}

@@ -363,6 +363,37 @@ TEST_P(StatisticsReportsTest, PaymentsByDaysEqualTheirComputation)
     EXPECT_TRUE(none.sheet(1).text({1, 1}).endsWith("\nза 01.05.2023"));
 }
 
+// Documents kept without a number of their own (the whole designation in
+// the postfix) are named by the postfix alone: the client invoice, the
+// direct document and the performer invoice.
+TEST_P(StatisticsReportsTest, PaymentsByDaysNameDocumentsWithoutANumber)
+{
+    statistics();
+    db::Query c(db(), QStringLiteral("update Платежи set НомерДок=0, Постфикс=:P where НомерДок=:N"));
+    c.bind(QStringLiteral("P"), QStringLiteral("КЛ-5")).bind(QStringLiteral("N"), 7).exec();
+    c.bind(QStringLiteral("P"), QStringLiteral("Р-3")).bind(QStringLiteral("N"), 9).exec();
+    pay(o2, {{QStringLiteral("ОплатаИсполнителю"), yes()}, {QStringLiteral("ОплИспДата"), at(2023, 3, 16, 12)}});
+    office::Workbook wb = report::BuildPaymentsByDays(ctx, request(14, QDate(2023, 3, 14), QDate(2023, 3, 17)));
+    office::Sheet& s = wb.sheet(1);
+    const QString prefix = ctx.caches().Firms.FirmPrefix.value(1)[1];
+    bool client = false, direct = false, performer = false;
+    for (int row = 3; !s.text({row, 2}).isEmpty(); ++row) {
+        if (s.text({row, 3}) == "Б-7" && num(s, {row, 10}) != -99999.0) {
+            client = true;
+            EXPECT_EQ(s.text({row, 5}), prefix + "КЛ-5");
+        }
+        if (s.text({row, 3}) == "Б-7" && num(s, {row, 11}) != -99999.0) {
+            performer = true;
+            EXPECT_EQ(s.text({row, 8}), prefix + "Б/2");
+        }
+        if (num(s, {row, 3}) == o7) {
+            direct = true;
+            EXPECT_EQ(s.text({row, 5}), prefix + "Р-3");
+        }
+    }
+    EXPECT_TRUE(client && direct && performer);
+}
+
 // The payments due to the orders' performers (less their part payments)
 // by due day, then those due to engaged performers by order; the
 // requisites' digits; the total and the signature.
