@@ -1,6 +1,7 @@
 #include "startup/SchemaUpgradeRoutines.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -430,6 +432,24 @@ void foldCardFileNames(Context& c)
     QList<Group> found;
     for (; !groups.eof(); groups.next())
         found.append({groups.value(S("Тип")), groups.value(S("Контрагент_ID")), groups.str(S("Файл"))});
+    // A name as long as the column holds gives up the end of its base to
+    // the number (an extension that leaves no room is taken as part of the
+    // name).
+    const int limit = db::TextColumnLength(S("Документы"), S("Файл"));
+    auto numbered = [limit](const QString& name, int n) -> QString {
+        const QString tag = S(" (%1)").arg(n);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        QString base = dot > 0 ? name.left(dot) : name;
+        QString suffix = dot > 0 ? name.mid(dot) : QString();
+        if (limit > 0) {
+            if (db::TextLength(tag) + db::TextLength(suffix) >= limit) {
+                base = name;
+                suffix.clear();
+            }
+            base = db::LeftText(base, std::max<qsizetype>(0, limit - db::TextLength(tag) - db::TextLength(suffix)));
+        }
+        return base + tag + suffix;
+    };
     for (const Group& g : std::as_const(found)) {
         Query rows(c.db, S("select ID, Файл, ИмяФайла from Документы where Тип=:Т and Контрагент_ID=:К and Файл=:Ф order by ID"));
         rows.bind(S("Т"), g.type).bind(S("К"), g.owner).bind(S("Ф"), g.name).open();
@@ -437,12 +457,9 @@ void foldCardFileNames(Context& c)
         for (rows.next(); !rows.eof(); rows.next()) {
             const QString name = rows.str(S("Файл"));
             const QString stored = rows.str(S("ИмяФайла")).isEmpty() ? name : rows.str(S("ИмяФайла"));
-            const qsizetype dot = name.lastIndexOf(u'.');
-            const QString base = dot > 0 ? name.left(dot) : name;
-            const QString suffix = dot > 0 ? name.mid(dot) : QString();
             QString shown;
             for (;;) {
-                shown = S("%1 (%2)%3").arg(base).arg(++n).arg(suffix);
+                shown = numbered(name, ++n);
                 Query taken(c.db, S("select ID from Документы where Тип=:Т and Контрагент_ID=:К and Файл=:Ф"));
                 taken.bind(S("Т"), g.type).bind(S("К"), g.owner).bind(S("Ф"), shown).open();
                 if (taken.isEmpty())
