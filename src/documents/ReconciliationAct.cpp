@@ -130,6 +130,20 @@ struct Record {
     QString paidText;    // the line of the payment on its day
     QString partText;    // the line of a part payment; "" the part's own day is written
     QList<Part> parts;
+    bool invoice = false;  // an invoice (its paid sum stored), not an order
+
+    // What an invoice paid in part holds beyond its part payments (paid
+    // through its orders, or marked paid on its card): it counts on the
+    // invoice's payment day. Nothing for an order.
+    Money rest() const
+    {
+        if (!invoice || full || paid <= Money() || !paidDate.isValid())
+            return {};
+        Money m = paid;
+        for (const Part& p : parts)
+            m -= p.sum;
+        return m;
+    }
 
     // What was paid before the day.
     Money creditBefore(const QDate& day) const
@@ -141,6 +155,8 @@ struct Record {
             for (const Part& p : parts)
                 if (p.date < day)
                     m += p.sum;
+            if (paidDate.isValid() && paidDate < day)
+                m += rest();
             return m;
         }
         return paid > Money() && paidDate.isValid() && paidDate < day ? paid : Money();
@@ -164,6 +180,8 @@ struct Record {
             for (const Part& p : parts)
                 if (p.date >= b && p.date <= e && p.sum != Money())
                     out << ActLine{p.date, partText.isEmpty() ? QStringLiteral("Оплата (") + dd(p.date) + u')' : partText, {}, p.sum};
+            if (const Money m = rest(); m != Money() && paidDate >= b && paidDate <= e)
+                out << ActLine{paidDate, partText, {}, m};
             return;
         }
         if (paid > Money() && paidDate.isValid() && paidDate >= b && paidDate <= e)
@@ -250,6 +268,7 @@ QList<Record> invoiceRecords(AppContext& ctx, const Side& side, const ActRequest
         rec.full = rec.paid > Money() && rec.sum <= rec.paid;
         rec.paidDate = q.dateTime(QStringLiteral("ДатаОплСч")).date();
         rec.parts = parts.value(id);
+        rec.invoice = true;
         if (r.mode == 3) {
             if (acts.contains(id))
                 rec.saleDate = rec.shownDate = acts[id].first;

@@ -508,3 +508,40 @@ TEST_P(ReconciliationActTest, PaymentsOnThePeriodsEdges)
     EXPECT_EQ(march.lines[0].credit, Money::fromKopecks(40000));  // the rest of invoice 2 paid in full
     EXPECT_EQ(march.closing(), Money::fromKopecks(30000));
 }
+
+// An invoice paid in part through its orders (the client's part payments by
+// order keep its paid sum and day, with no part payment of its own), then
+// by a bank statement (which records a part payment of the invoice for the
+// new money only): the act credits the whole paid sum, and its balance
+// after the last payment is what the invoice still lacks.
+TEST_P(ReconciliationActTest, InvoicePaidThroughItsOrdersThenByStatement)
+{
+    fillFirm();
+    client = addClient();
+    // 1000 invoiced on 10 January; 600 paid through an order on 20 January;
+    // 100 by the statement of 5 February: 700 paid on the 5th, 300 owed.
+    const int inv = invoice(31, at(2023, 1, 10), 100000, 70000, at(2023, 2, 5));
+    invoicePart(inv, at(2023, 2, 5), 10000);
+    // What the client owes by the invoices' own paid sums, day by day.
+    const auto owed = [&](const QDate& day) {
+        Query q(db());
+        q.sql(QStringLiteral("select sum(СуммаДок) as Д, sum(case when ДатаОплСч<:N then СуммаОплач else 0 end) as К from Платежи "
+                             "where ПлатДок=1 and Клиент_ID=:C and Фир_ID=1 and ДатаДок<:N"));
+        q.bind(QStringLiteral("C"), client).bind(QStringLiteral("N"), QDateTime(day, QTime(0, 0))).open();
+        return q.money(QStringLiteral("Д")) - q.money(QStringLiteral("К"));
+    };
+    EXPECT_EQ(owed(QDate(2023, 3, 1)), Money::fromKopecks(30000));
+    ActRequest r = request(1, QDate(2023, 2, 1), QDate(2023, 2, 28));
+    r.showInbalance = false;
+    const ActFigures feb = CollectReconciliation(ctx, r);
+    EXPECT_EQ(feb.closing(), owed(QDate(2023, 3, 1)));
+    EXPECT_EQ(feb.opening, owed(QDate(2023, 2, 1)));
+    EXPECT_EQ(feb.creditTotal, Money::fromKopecks(70000));
+    const ActFigures march = CollectReconciliation(ctx, request(1, QDate(2023, 3, 1), QDate(2023, 3, 31)));
+    EXPECT_EQ(march.opening, feb.closing());
+    // The year: the sale and the payments, nothing owed beyond the 300.
+    const ActFigures year = CollectReconciliation(ctx, request(1, QDate(2023, 1, 1), QDate(2023, 12, 31)));
+    EXPECT_EQ(year.debitTotal, Money::fromKopecks(100000));
+    EXPECT_EQ(year.creditTotal, Money::fromKopecks(70000));
+    EXPECT_EQ(year.closing(), Money::fromKopecks(30000));
+}
