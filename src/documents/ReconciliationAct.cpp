@@ -14,6 +14,7 @@
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 
@@ -216,7 +217,7 @@ QHash<int, DocRef> loadDocuments(AppContext& ctx, const Side& side, int party)
     for (; !q.eof(); q.next())
         out.insert(q.integer(QStringLiteral("ID")),
                    DocRef{q.integer(QStringLiteral("ПлатДок")),
-                          QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс")),
+                          DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))),
                           q.dateTime(QStringLiteral("ДатаДок")), q.str(QStringLiteral("PaymentOrder")),
                           q.dateTime(QStringLiteral("ДатаОплСч"))});
     return out;
@@ -262,7 +263,7 @@ QList<Record> invoiceRecords(AppContext& ctx, const Side& side, const ActRequest
         const int id = q.integer(QStringLiteral("ID"));
         Record rec;
         const QDate docDate = q.dateTime(QStringLiteral("ДатаДок")).date();
-        const QString ref = invoicePrefix + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+        const QString ref = invoicePrefix + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
         rec.sum = q.money(QStringLiteral("СуммаДок"));
         rec.paid = q.money(QStringLiteral("СуммаОплач"));
         rec.full = rec.paid > Money() && rec.sum <= rec.paid;

@@ -545,3 +545,50 @@ TEST_P(ReconciliationActTest, InvoicePaidThroughItsOrdersThenByStatement)
     EXPECT_EQ(year.creditTotal, Money::fromKopecks(70000));
     EXPECT_EQ(year.closing(), Money::fromKopecks(30000));
 }
+
+// Documents kept without a number of their own (the accounting exchange
+// enters "АБ-0012" as the postfix alone) are named by the postfix, as on
+// their papers, not as "0АБ-0012".
+TEST_P(ReconciliationActTest, DocumentsWithoutANumberOfTheirOwn)
+{
+    fillFirm();
+    client = addClient();
+    const int inv = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Клиент_ID"), client},
+                                                      {QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")},
+                                                      {QStringLiteral("ДатаДок"), at(2023, 2, 3)}, {QStringLiteral("Фир_ID"), 1},
+                                                      {QStringLiteral("СуммаДок"), money(50000)}, {QStringLiteral("СуммаОплач"), money(20000)},
+                                                      {QStringLiteral("ДатаОплСч"), at(2023, 2, 9)}});
+    const int actId = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 3}, {QStringLiteral("Клиент_ID"), client},
+                                                        {QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АК-5")},
+                                                        {QStringLiteral("ДатаДок"), at(2023, 2, 4)}, {QStringLiteral("Фир_ID"), 1}});
+    order(at(2023, 2, 2), 50000, inv, actId, QVariant());
+    const auto texts = [&](int mode) {
+        QStringList out;
+        for (const ActLine& l : CollectReconciliation(ctx, request(mode, QDate(2023, 2, 1), QDate(2023, 2, 28))).lines)
+            out << l.text;
+        return out;
+    };
+    EXPECT_EQ(texts(1), QStringList({"Продажа (АК-5 от 04.02.2023)", "Предоплата по счету № АБ-0012 от 03.02.2023"}));
+    EXPECT_EQ(texts(4).first(), "Продажа (АК-5 от 04.02.2023)");
+    // An invoice without an act is named by its own postfix.
+    Query u(db(), QStringLiteral("update Заказы set Акт_ID=0 where Счет_ID=:ID"));
+    u.bind(QStringLiteral("ID"), inv).exec();
+    EXPECT_EQ(texts(1).first(), "Продажа (АБ-0012)");
+
+    // The performer's invoice of no number with its postfix.
+    const int w = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                         {QStringLiteral("ИспПолнНаим"), QStringLiteral("ИП Сидоров")},
+                                                         {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Исполнитель_ID"), w},
+                                         {QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("В-77")},
+                                         {QStringLiteral("ДатаДок"), at(2023, 2, 10)}, {QStringLiteral("Фир_ID"), 1},
+                                         {QStringLiteral("СуммаДок"), money(30000)}, {QStringLiteral("СуммаОплач"), money(30000)},
+                                         {QStringLiteral("ДатаОплСч"), at(2023, 2, 20)}});
+    ActRequest r = request(1, QDate(2023, 2, 1), QDate(2023, 2, 28));
+    r.party = ActParty::Worker;
+    r.counterpartyId = w;
+    QStringList worker;
+    for (const ActLine& l : CollectReconciliation(ctx, r).lines)
+        worker << l.text;
+    EXPECT_EQ(worker, QStringList({"Поступление (В-77)", "Оплата по счету № В-77 от 10.02.2023"}));
+}
