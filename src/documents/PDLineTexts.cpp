@@ -7,6 +7,7 @@
 #include "platform/office/TemplateFiller.h"
 #include "shell/AppContext.h"
 #include "shell/NamesAddresses.h"
+#include "shell/ValueHelpers.h"
 
 #include <QLocale>
 
@@ -440,7 +441,7 @@ QString invoiceActs(db::Database& db, const QString& table, const QString& actCo
         q.add(QStringLiteral("(select %1 from Заказы where %2=:ID) order by ID").arg(column, invoiceColumn));
         q.bind(QStringLiteral("ID"), invoiceId).open();
         if (!q.eof())
-            return q.str(QStringLiteral("НомерДок")) + q.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
+            return DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))) + QStringLiteral(" от ")
                    + dayText(q.dateTime(QStringLiteral("ДатаДок")));
     }
     return {};

@@ -14,6 +14,7 @@
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 
@@ -130,6 +131,20 @@ struct Record {
     QString paidText;    // the line of the payment on its day
     QString partText;    // the line of a part payment; "" the part's own day is written
     QList<Part> parts;
+    bool invoice = false;  // an invoice (its paid sum stored), not an order
+
+    // What an invoice paid in part holds beyond its part payments (paid
+    // through its orders, or marked paid on its card): it counts on the
+    // invoice's payment day. Nothing for an order.
+    Money rest() const
+    {
+        if (!invoice || full || paid <= Money() || !paidDate.isValid())
+            return {};
+        Money m = paid;
+        for (const Part& p : parts)
+            m -= p.sum;
+        return m;
+    }
 
     // What was paid before the day.
     Money creditBefore(const QDate& day) const
@@ -141,6 +156,8 @@ struct Record {
             for (const Part& p : parts)
                 if (p.date < day)
                     m += p.sum;
+            if (paidDate.isValid() && paidDate < day)
+                m += rest();
             return m;
         }
         return paid > Money() && paidDate.isValid() && paidDate < day ? paid : Money();
@@ -164,6 +181,8 @@ struct Record {
             for (const Part& p : parts)
                 if (p.date >= b && p.date <= e && p.sum != Money())
                     out << ActLine{p.date, partText.isEmpty() ? QStringLiteral("Оплата (") + dd(p.date) + u')' : partText, {}, p.sum};
+            if (const Money m = rest(); m != Money() && paidDate >= b && paidDate <= e)
+                out << ActLine{paidDate, partText, {}, m};
             return;
         }
         if (paid > Money() && paidDate.isValid() && paidDate >= b && paidDate <= e)
@@ -198,7 +217,7 @@ QHash<int, DocRef> loadDocuments(AppContext& ctx, const Side& side, int party)
     for (; !q.eof(); q.next())
         out.insert(q.integer(QStringLiteral("ID")),
                    DocRef{q.integer(QStringLiteral("ПлатДок")),
-                          QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс")),
+                          DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))),
                           q.dateTime(QStringLiteral("ДатаДок")), q.str(QStringLiteral("PaymentOrder")),
                           q.dateTime(QStringLiteral("ДатаОплСч"))});
     return out;
@@ -244,12 +263,13 @@ QList<Record> invoiceRecords(AppContext& ctx, const Side& side, const ActRequest
         const int id = q.integer(QStringLiteral("ID"));
         Record rec;
         const QDate docDate = q.dateTime(QStringLiteral("ДатаДок")).date();
-        const QString ref = invoicePrefix + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+        const QString ref = invoicePrefix + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
         rec.sum = q.money(QStringLiteral("СуммаДок"));
         rec.paid = q.money(QStringLiteral("СуммаОплач"));
         rec.full = rec.paid > Money() && rec.sum <= rec.paid;
         rec.paidDate = q.dateTime(QStringLiteral("ДатаОплСч")).date();
         rec.parts = parts.value(id);
+        rec.invoice = true;
         if (r.mode == 3) {
             if (acts.contains(id))
                 rec.saleDate = rec.shownDate = acts[id].first;

@@ -508,3 +508,87 @@ TEST_P(ReconciliationActTest, PaymentsOnThePeriodsEdges)
     EXPECT_EQ(march.lines[0].credit, Money::fromKopecks(40000));  // the rest of invoice 2 paid in full
     EXPECT_EQ(march.closing(), Money::fromKopecks(30000));
 }
+
+// An invoice paid in part through its orders (the client's part payments by
+// order keep its paid sum and day, with no part payment of its own), then
+// by a bank statement (which records a part payment of the invoice for the
+// new money only): the act credits the whole paid sum, and its balance
+// after the last payment is what the invoice still lacks.
+TEST_P(ReconciliationActTest, InvoicePaidThroughItsOrdersThenByStatement)
+{
+    fillFirm();
+    client = addClient();
+    // 1000 invoiced on 10 January; 600 paid through an order on 20 January;
+    // 100 by the statement of 5 February: 700 paid on the 5th, 300 owed.
+    const int inv = invoice(31, at(2023, 1, 10), 100000, 70000, at(2023, 2, 5));
+    invoicePart(inv, at(2023, 2, 5), 10000);
+    // What the client owes by the invoices' own paid sums, day by day.
+    const auto owed = [&](const QDate& day) {
+        Query q(db());
+        q.sql(QStringLiteral("select sum(СуммаДок) as Д, sum(case when ДатаОплСч<:N then СуммаОплач else 0 end) as К from Платежи "
+                             "where ПлатДок=1 and Клиент_ID=:C and Фир_ID=1 and ДатаДок<:N"));
+        q.bind(QStringLiteral("C"), client).bind(QStringLiteral("N"), QDateTime(day, QTime(0, 0))).open();
+        return q.money(QStringLiteral("Д")) - q.money(QStringLiteral("К"));
+    };
+    EXPECT_EQ(owed(QDate(2023, 3, 1)), Money::fromKopecks(30000));
+    ActRequest r = request(1, QDate(2023, 2, 1), QDate(2023, 2, 28));
+    r.showInbalance = false;
+    const ActFigures feb = CollectReconciliation(ctx, r);
+    EXPECT_EQ(feb.closing(), owed(QDate(2023, 3, 1)));
+    EXPECT_EQ(feb.opening, owed(QDate(2023, 2, 1)));
+    EXPECT_EQ(feb.creditTotal, Money::fromKopecks(70000));
+    const ActFigures march = CollectReconciliation(ctx, request(1, QDate(2023, 3, 1), QDate(2023, 3, 31)));
+    EXPECT_EQ(march.opening, feb.closing());
+    // The year: the sale and the payments, nothing owed beyond the 300.
+    const ActFigures year = CollectReconciliation(ctx, request(1, QDate(2023, 1, 1), QDate(2023, 12, 31)));
+    EXPECT_EQ(year.debitTotal, Money::fromKopecks(100000));
+    EXPECT_EQ(year.creditTotal, Money::fromKopecks(70000));
+    EXPECT_EQ(year.closing(), Money::fromKopecks(30000));
+}
+
+// Documents kept without a number of their own (the accounting exchange
+// enters "АБ-0012" as the postfix alone) are named by the postfix, as on
+// their papers, not as "0АБ-0012".
+TEST_P(ReconciliationActTest, DocumentsWithoutANumberOfTheirOwn)
+{
+    fillFirm();
+    client = addClient();
+    const int inv = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Клиент_ID"), client},
+                                                      {QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")},
+                                                      {QStringLiteral("ДатаДок"), at(2023, 2, 3)}, {QStringLiteral("Фир_ID"), 1},
+                                                      {QStringLiteral("СуммаДок"), money(50000)}, {QStringLiteral("СуммаОплач"), money(20000)},
+                                                      {QStringLiteral("ДатаОплСч"), at(2023, 2, 9)}});
+    const int actId = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 3}, {QStringLiteral("Клиент_ID"), client},
+                                                        {QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АК-5")},
+                                                        {QStringLiteral("ДатаДок"), at(2023, 2, 4)}, {QStringLiteral("Фир_ID"), 1}});
+    order(at(2023, 2, 2), 50000, inv, actId, QVariant());
+    const auto texts = [&](int mode) {
+        QStringList out;
+        for (const ActLine& l : CollectReconciliation(ctx, request(mode, QDate(2023, 2, 1), QDate(2023, 2, 28))).lines)
+            out << l.text;
+        return out;
+    };
+    EXPECT_EQ(texts(1), QStringList({"Продажа (АК-5 от 04.02.2023)", "Предоплата по счету № АБ-0012 от 03.02.2023"}));
+    EXPECT_EQ(texts(4).first(), "Продажа (АК-5 от 04.02.2023)");
+    // An invoice without an act is named by its own postfix.
+    Query u(db(), QStringLiteral("update Заказы set Акт_ID=0 where Счет_ID=:ID"));
+    u.bind(QStringLiteral("ID"), inv).exec();
+    EXPECT_EQ(texts(1).first(), "Продажа (АБ-0012)");
+
+    // The performer's invoice of no number with its postfix.
+    const int w = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                         {QStringLiteral("ИспПолнНаим"), QStringLiteral("ИП Сидоров")},
+                                                         {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Исполнитель_ID"), w},
+                                         {QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("В-77")},
+                                         {QStringLiteral("ДатаДок"), at(2023, 2, 10)}, {QStringLiteral("Фир_ID"), 1},
+                                         {QStringLiteral("СуммаДок"), money(30000)}, {QStringLiteral("СуммаОплач"), money(30000)},
+                                         {QStringLiteral("ДатаОплСч"), at(2023, 2, 20)}});
+    ActRequest r = request(1, QDate(2023, 2, 1), QDate(2023, 2, 28));
+    r.party = ActParty::Worker;
+    r.counterpartyId = w;
+    QStringList worker;
+    for (const ActLine& l : CollectReconciliation(ctx, r).lines)
+        worker << l.text;
+    EXPECT_EQ(worker, QStringList({"Поступление (В-77)", "Оплата по счету № В-77 от 10.02.2023"}));
+}
