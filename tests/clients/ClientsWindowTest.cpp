@@ -803,3 +803,38 @@ TEST_P(ClientCardStoredTexts, TheMainAccountChangedInTheBankWindowIsKeptByANewCa
     EXPECT_EQ(stored(QStringLiteral("РС"), id), "40702810000000000003");
     EXPECT_EQ(stored(QStringLiteral("Банк"), id), "Банк Дельты");
 }
+
+// Another workstation makes a different account the main one while the card
+// is open here (no notice reaches this card): the card's save of something
+// else keeps that account rather than writing the one it had read back
+// over it; a bank field typed in the card stays as typed.
+TEST_P(ClientCardStoredTexts, TheMainAccountChangedOnAnotherWorkstationIsKeptByTheCardsSave)
+{
+    const int id = client(QStringLiteral("ООО Эпсилон"));
+    contact(id, QStringLiteral("Дина"), QStringLiteral("+7 900 555-55-55"));
+    Query(db(), QStringLiteral("update Клиенты set РС='40702810000000000001', Банк='Старый банк', "
+                               "КС='30101810000000000001', БИК='044525001' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    TClientEditForm* card = TClientEditForm::Open(desk->Host(), {.id = id});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000001");
+    card->BIK->setText(QStringLiteral("044525777"));
+    card->Phone->setText(QStringLiteral("+7 495 111-11-11"));
+
+    Query(db(), QStringLiteral("update Клиенты set РС='40702810000000000002', Банк='Новый банк', "
+                               "КС='30101810000000000002', БИК='044525002' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    {
+        test::ModalAnswerer none;
+        card->OKBtn->click();
+        settle();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    EXPECT_EQ(stored(QStringLiteral("РС"), id), "40702810000000000002");
+    EXPECT_EQ(stored(QStringLiteral("Банк"), id), "Новый банк");
+    EXPECT_EQ(stored(QStringLiteral("КС"), id), "30101810000000000002");
+    EXPECT_EQ(stored(QStringLiteral("БИК"), id), "044525777");
+    EXPECT_EQ(stored(QStringLiteral("КлтТел"), id), "+7 495 111-11-11");
+}

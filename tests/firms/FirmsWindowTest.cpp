@@ -398,3 +398,43 @@ TEST_P(FirmCardBanks, TheMainAccountChangedInTheBankWindowIsKeptByTheCardsSave)
     EXPECT_EQ(stored->CorAccount, "30101810000000000002");
     EXPECT_EQ(stored->BIK, "044525777");
 }
+
+// Another workstation makes a different account the main one while the card
+// is open here (no notice reaches this card): the card's save of something
+// else keeps that account rather than writing the one it had read back
+// over it; a bank field typed in the card stays as typed.
+TEST_P(FirmCardBanks, TheMainAccountChangedOnAnotherWorkstationIsKeptByTheCardsSave)
+{
+    kv::Firm f;
+    f.Name = QStringLiteral("ООО Дельта");
+    f.BankAccount = QStringLiteral("40702810000000000001");
+    f.BankName = QStringLiteral("Старый банк");
+    f.CorAccount = QStringLiteral("30101810000000000001");
+    f.BIK = QStringLiteral("044525001");
+    ASSERT_FALSE(FirmStore(ctx).Save(f).refusal);
+    const int id = firmId(QStringLiteral("ООО Дельта"));
+    ASSERT_GT(id, 0);
+    QPointer<TPersonalDataForm> card = TPersonalDataForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->BankAccount->text(), "40702810000000000001");
+    card->BIK->setText(QStringLiteral("044525777"));
+    card->Phone->setText(QStringLiteral("+7 495 111-11-11"));
+
+    Query(m_db->db(), QStringLiteral("update Фирмы set BankAccount='40702810000000000002', BankName='Новый банк', "
+                                     "CorAccount='30101810000000000002', BIK='044525002' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    {
+        test::ModalAnswerer none;
+        card->SaveBtn->click();
+        flushEvents();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    const std::optional<kv::Firm> stored = FirmStore(ctx).Load(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->BankAccount, "40702810000000000002");
+    EXPECT_EQ(stored->BankName, "Новый банк");
+    EXPECT_EQ(stored->CorAccount, "30101810000000000002");
+    EXPECT_EQ(stored->BIK, "044525777");
+    EXPECT_EQ(stored->Phone, "+7 495 111-11-11");
+}

@@ -832,6 +832,12 @@ bool TClientEditForm::OKBtnClick(bool byUser)
     bool stored = false;
     Refusal refused;
     ui::RunGuarded([&] {
+        // The main account another workstation stored meanwhile (its bank
+        // accounts window) is kept where the card's bank fields are untouched.
+        if (m_id != 0) {
+            followStoredBank();
+            r = readCard();
+        }
         refused = catalogue::StoreText([&] { return ClientStore(ctx()).Save(r, request); });
         stored = !refused;
     });

@@ -389,6 +389,10 @@ kv::Firm TPersonalDataForm::collect() const
 
 void TPersonalDataForm::SaveBtnClick()
 {
+    // The main account another workstation stored meanwhile (its bank
+    // accounts window) is kept where the card's bank fields are untouched.
+    if (ID != 0 && m_mode == 1)
+        followStoredBank();
     kv::Firm f = collect();
     const FirmSaveResult r = FirmStore(ctx()).Save(f);
     if (r.refusal) {
