@@ -54,11 +54,12 @@ void UserSettings::Save(AppContext& ctx, const SystemPagesShown& shown, bool max
     } catch (...) {
         failed = std::current_exception();
     }
-    // The end of the session and the favourites, also when the options could
+    // The favourites and the end of the session, also when the options could
     // not be written.
-    db::Query q(ctx.db(), QStringLiteral("update Пользователи set ST=0, Favorites=:Favorites where ID=:ID"));
+    db::Query q(ctx.db(), QStringLiteral("update Пользователи set Favorites=:Favorites where ID=:ID"));
     q.bind(QStringLiteral("Favorites"), FavoritesText(MY_FAV_LIST)).bind(QStringLiteral("ID"), ctx.session().UserID);
     q.exec();
+    EndSessionMark(ctx);
     if (failed)
         std::rethrow_exception(failed);
 }
@@ -89,6 +90,15 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
         }
     }
     tx.commit();
+}
+
+void EndSessionMark(AppContext& ctx)
+{
+    // Another workstation may have taken the session over (the sign-in frees
+    // one idle for two hours): its mark stays.
+    db::Query q(ctx.db(), QStringLiteral("update Пользователи set ST=0 where ID=:ID and PC=:PC"));
+    q.bind(QStringLiteral("ID"), ctx.session().UserID).bind(QStringLiteral("PC"), ctx.session().WorkstationID);
+    q.exec();
 }
 
 QString FavoritesText(const QStringList& lines)

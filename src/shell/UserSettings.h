@@ -58,6 +58,11 @@ private:
     QHash<QString, QString> m_constantsRead;
 };
 
+// Clears the signed-in user's session mark (Пользователи.ST) where it is
+// still this run's: the workstation the sign-in marked it with. Errors reach
+// the caller.
+void EndSessionMark(AppContext& ctx);
+
 // The text of the favourites column: the lines, each ended by CR LF.
 QString FavoritesText(const QStringList& lines);
 

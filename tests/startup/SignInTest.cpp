@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 #include "platform/sys/PasswordHash.h"
+#include "shell/AppContext.h"
 #include "startup/SignIn.h"
 #include "support/Contender.h"
 #include "support/TestDatabase.h"
@@ -343,4 +344,45 @@ TEST_P(SignInTest, TheAgeOfAnotherWorkstationsSessionIsToldByTheDatabasesClock)
     st.bind("ID", user).open();
     EXPECT_EQ(st.integer("ST"), 1);
     EXPECT_EQ(st.str("PC"), "OTHER");
+}
+
+// This workstation sat idle for more than two hours and another one signed in
+// as the same user: this workstation's exit leaves the new holder's session
+// mark alone, so that a third sign-in is still refused.
+TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersSessionMark)
+{
+    const int user = addUser(db(), "petrov", "p");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    AppContext ctx;
+    ctx.db().open(tdb().params());
+    ctx.env().InternetServer = server();
+    ASSERT_FALSE(service().SignIn("petrov", "p", box, ctx.session(), &ctx.options().MY_FAV_LIST, now.addSecs(-3 * 3600))
+                     .has_value());
+    ctx.options().Load(ctx);
+    logAt(db(), user, now.addSecs(-3 * 3600));
+
+    Workstation theirs = here();
+    theirs.computerName = "PC-02";
+    theirs.workstationId = "FEDCBA9876543210FEDC";
+    Session s;
+    ASSERT_FALSE(SignInService(db(), server(), false, theirs, nullptr, "db").SignIn("petrov", "p", box, s, nullptr, now)
+                     .has_value());
+    logAt(db(), user, now);  // its "Вход в систему"
+
+    ctx.options().Save(ctx, SystemPagesShown{}, false);
+    Query st(db(), "select ST, PC from Пользователи where ID=:ID");
+    st.bind("ID", user).open();
+    EXPECT_EQ(st.integer("ST"), 1);
+    EXPECT_EQ(st.str("PC"), "FEDCBA9876543210FEDC");
+    Session third;
+    const auto r = SignInService(db(), server(), false, here(), nullptr, "db")
+                       .SignIn("petrov", "p", box, third, nullptr, now.addSecs(60));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->text, SignInService::sessionLocked().text);
+
+    // Still this workstation's own session: the exit ends it.
+    setSession(db(), user, 1, here().workstationId);
+    ctx.options().Save(ctx, SystemPagesShown{}, false);
+    st.open();
+    EXPECT_EQ(st.integer("ST"), 0);
 }
