@@ -386,3 +386,43 @@ TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersSessionMark)
     st.open();
     EXPECT_EQ(st.integer("ST"), 0);
 }
+
+// The favourites a workstation did not change are not written back at its
+// exit over those of a workstation that took the session over meanwhile.
+TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersFavorites)
+{
+    const int user = addUser(db(), "petrov", "p");
+    Query f(db(), "update Пользователи set Favorites=:F where ID=:ID");
+    f.bind("F", "+AboutBtn\r\n").bind("ID", user).exec();
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    auto run = [&](const Workstation& ws, const QDateTime& at) {
+        auto c = std::make_unique<AppContext>();
+        c->db().open(tdb().params());
+        c->env().InternetServer = server();
+        EXPECT_FALSE(SignInService(c->db(), server(), false, ws, nullptr, "db")
+                         .SignIn("petrov", "p", box, c->session(), &c->options().MY_FAV_LIST, at)
+                         .has_value());
+        c->options().Load(*c);
+        return c;
+    };
+    auto idle = run(here(), now.addSecs(-3 * 3600));
+    logAt(db(), user, now.addSecs(-3 * 3600));
+    Workstation theirs = here();
+    theirs.computerName = "PC-02";
+    theirs.workstationId = "FEDCBA9876543210FEDC";
+    auto taken = run(theirs, now);
+    EXPECT_EQ(taken->options().MY_FAV_LIST, QStringList{"+AboutBtn"});
+    taken->options().MY_FAV_LIST = {"+FindBtn", "AboutBtn"};
+    taken->options().Save(*taken, SystemPagesShown{}, false);
+
+    idle->options().Save(*idle, SystemPagesShown{}, false);
+    Query u(db(), "select Favorites from Пользователи where ID=:ID");
+    u.bind("ID", user).open();
+    EXPECT_EQ(u.str("Favorites"), "+FindBtn\r\nAboutBtn\r\n");
+
+    // Favourites this run changed are written.
+    idle->options().MY_FAV_LIST = {"+CRMBtn"};
+    idle->options().Save(*idle, SystemPagesShown{}, false);
+    u.open();
+    EXPECT_EQ(u.str("Favorites"), "+CRMBtn\r\n");
+}
