@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include "order/OpenOrderMarks.h"
 #include "platform/sys/PasswordHash.h"
 #include "shell/AppContext.h"
 #include "startup/SignIn.h"
@@ -425,4 +426,37 @@ TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersFavorites)
     idle->options().Save(*idle, SystemPagesShown{}, false);
     u.open();
     EXPECT_EQ(u.str("Favorites"), "+CRMBtn\r\n");
+}
+
+// The orders the new holder of a taken-over session has open stay marked as
+// open when the old workstation exits, so that colleagues are still asked
+// before saving them.
+TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersOpenOrderMarks)
+{
+    const int user = addUser(db(), "petrov", "p");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    AppContext ctx;
+    ctx.db().open(tdb().params());
+    ctx.env().InternetServer = server();
+    ASSERT_FALSE(service().SignIn("petrov", "p", box, ctx.session(), nullptr, now.addSecs(-3 * 3600)).has_value());
+    logAt(db(), user, now.addSecs(-3 * 3600));
+    Workstation theirs = here();
+    theirs.computerName = "PC-02";
+    theirs.workstationId = "FEDCBA9876543210FEDC";
+    Session s;
+    ASSERT_FALSE(SignInService(db(), server(), false, theirs, nullptr, "db").SignIn("petrov", "p", box, s, nullptr, now)
+                     .has_value());
+    Query mark(db(), "insert into UseNow (Order_ID, User_ID) values (5, :U)");
+    mark.bind("U", user).exec();
+
+    NoUseNow(ctx, -1);
+    Query marks(db(), "select count(*) as N from UseNow where User_ID=:U");
+    marks.bind("U", user).open();
+    EXPECT_EQ(marks.integer("N"), 1);
+
+    // Still this workstation's own session: its marks go.
+    setSession(db(), user, 1, here().workstationId);
+    NoUseNow(ctx, -1);
+    marks.open();
+    EXPECT_EQ(marks.integer("N"), 0);
 }
