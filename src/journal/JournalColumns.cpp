@@ -239,16 +239,19 @@ bool JournalColumnSet::Load(SettingsStore& settings)
     settings.LoadParamRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
     for (int n = 1; n <= kJournalKindCount; ++n) {
         const int kind = settings.LoadParamRecordValue(key("ColType", n));
+        m_readType[n] = kind;
         ColType[n] = kind < 0 ? n : kind;
     }
     int shown = 0;
     for (int n = 1; n <= kJournalKindCount; ++n) {
-        ColShow[n] = settings.LoadParamRecordValue(key("ColShow", n)) == 1;
+        m_readShow[n] = settings.LoadParamRecordValue(key("ColShow", n));
+        ColShow[n] = m_readShow[n] == 1;
         if (ColShow[n])
             ++shown;
     }
     for (int n = 1; n <= kJournalKindCount; ++n) {
         const int w = settings.LoadParamRecordValue(key("ColWidth", n));
+        m_readSize[n] = w;
         ColSize[n] = w < 0 ? 0 : (w == 0 ? 30 : w);
     }
     if (shown == 0) {
@@ -266,18 +269,26 @@ bool JournalColumnSet::Load(SettingsStore& settings)
 
 void JournalColumnSet::Save(SettingsStore& settings) const
 {
+    auto save = [&settings](const char* name, int n, int value, int& read) {
+        if (value == read)
+            return;
+        settings.SaveParamValue(key(name, n), value);
+        read = value;
+    };
     for (int n = 1; n <= kJournalKindCount; ++n)
-        settings.SaveParamValue(key("ColType", n), ColType[n]);
+        save("ColType", n, ColType[n], m_readType[n]);
     for (int n = 1; n <= kJournalKindCount; ++n)
-        settings.SaveParamValue(key("ColShow", n), ColShow[n] ? 1 : 0);
+        save("ColShow", n, ColShow[n] ? 1 : 0, m_readShow[n]);
     for (int n = 1; n <= kJournalKindCount; ++n)
-        settings.SaveParamValue(key("ColWidth", n), ColSize[n]);
+        save("ColWidth", n, ColSize[n], m_readSize[n]);
 }
 
 void JournalColumnSet::SaveWidth(SettingsStore& settings, int position) const
 {
-    if (position >= 1 && position <= kJournalKindCount)
+    if (position >= 1 && position <= kJournalKindCount) {
         settings.SaveParamValue(key("ColWidth", position), ColSize[position]);
+        m_readSize[position] = ColSize[position];
+    }
 }
 
 int JournalColumnSet::GetColumnIndex(int kind) const

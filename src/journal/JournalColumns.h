@@ -81,6 +81,9 @@ public:
     // so does an arrangement that is not each kind exactly once. True when
     // the standard set was taken because nothing was shown.
     bool Load(SettingsStore& settings);
+    // Writes what differs from what the load read (everything for a set
+    // never loaded): a position this run did not change leaves a change
+    // another run of the user stored meanwhile in place.
     void Save(SettingsStore& settings) const;
     // Stores one position's width (the user dragged a border).
     void SaveWidth(SettingsStore& settings, int position) const;
@@ -99,6 +102,19 @@ public:
     // the firm group also while rows are coloured by firm, and the insurance
     // only with the insurance service.
     OrdersColumnGroups VisibleGroups(bool colorByFirm, bool insuranceService) const;
+
+private:
+    // The stored values as the load read them (-1: none), by position; kept
+    // up to date by the saves.
+    mutable std::array<int, kJournalKindCount + 1> m_readType = unread();
+    mutable std::array<int, kJournalKindCount + 1> m_readShow = unread();
+    mutable std::array<int, kJournalKindCount + 1> m_readSize = unread();
+    static std::array<int, kJournalKindCount + 1> unread()
+    {
+        std::array<int, kJournalKindCount + 1> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 }  // namespace kv

@@ -24,6 +24,14 @@ void NoUseNowMark(AppContext& ctx, int markId)
 
 void NoUseNow(AppContext& ctx, int Order_ID)
 {
+    if (Order_ID == -1) {
+        // A session another workstation took over (the sign-in frees one
+        // idle for two hours): the user's marks are the new holder's.
+        db::Query held(ctx.db(), QStringLiteral("select PC from Пользователи where ID=:ID"));
+        held.bind(QStringLiteral("ID"), ctx.session().UserID).open();
+        if (!held.eof() && held.str(QStringLiteral("PC")) != ctx.session().WorkstationID)
+            return;
+    }
     db::Query q(ctx.db());
     if (Order_ID == -1) {
         q.sql(QStringLiteral("delete from UseNow where User_ID=:User_ID"));

@@ -17,7 +17,8 @@ int UseNow(AppContext& ctx, int Order_ID);
 void NoUseNowMark(AppContext& ctx, int markId);
 
 // Removes the signed-in user's open-order marks: those of Order_ID, or every
-// one with -1. Errors reach the caller.
+// one with -1 (none when another workstation has taken the user's session
+// over, Пользователи.PC). Errors reach the caller.
 void NoUseNow(AppContext& ctx, int Order_ID);
 
 }  // namespace kv

@@ -16,6 +16,9 @@ struct Session {
     QString UserFirmList;      // comma list of own-firm IDs
     bool PreorderLimit = false;
     bool HideContacts = false;
+    // The workstation the sign-in wrote into the session mark
+    // (Пользователи.PC); the mark is this run's only while it still names it.
+    QString WorkstationID;
 };
 
 }  // namespace kv

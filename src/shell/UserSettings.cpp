@@ -12,6 +12,8 @@ bool UserSettings::Load(AppContext& ctx)
     SettingsStore& s = ctx.settings();
     m_paramsRead.clear();
     m_constantsRead.clear();
+    // The sign-in has filled the favourites just before.
+    m_favoritesRead = MY_FAV_LIST;
 
     s.LoadParamRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
     personal = PersonalOptions::FromSettings(s);
@@ -54,11 +56,18 @@ void UserSettings::Save(AppContext& ctx, const SystemPagesShown& shown, bool max
     } catch (...) {
         failed = std::current_exception();
     }
-    // The end of the session and the favourites, also when the options could
-    // not be written.
-    db::Query q(ctx.db(), QStringLiteral("update Пользователи set ST=0, Favorites=:Favorites where ID=:ID"));
-    q.bind(QStringLiteral("Favorites"), FavoritesText(MY_FAV_LIST)).bind(QStringLiteral("ID"), ctx.session().UserID);
-    q.exec();
+    // The favourites and the end of the session, also when the options could
+    // not be written. Favourites this run did not change are not written:
+    // another workstation (one that took the session over) may have stored
+    // its own meanwhile.
+    if (!m_favoritesRead || *m_favoritesRead != MY_FAV_LIST) {
+        db::Query q(ctx.db(), QStringLiteral("update Пользователи set Favorites=:Favorites where ID=:ID"));
+        q.bind(QStringLiteral("Favorites"), FavoritesText(MY_FAV_LIST))
+            .bind(QStringLiteral("ID"), ctx.session().UserID);
+        q.exec();
+        m_favoritesRead = MY_FAV_LIST;
+    }
+    EndSessionMark(ctx);
     if (failed)
         std::rethrow_exception(failed);
 }
@@ -89,6 +98,15 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
         }
     }
     tx.commit();
+}
+
+void EndSessionMark(AppContext& ctx)
+{
+    // Another workstation may have taken the session over (the sign-in frees
+    // one idle for two hours): its mark stays.
+    db::Query q(ctx.db(), QStringLiteral("update Пользователи set ST=0 where ID=:ID and PC=:PC"));
+    q.bind(QStringLiteral("ID"), ctx.session().UserID).bind(QStringLiteral("PC"), ctx.session().WorkstationID);
+    q.exec();
 }
 
 QString FavoritesText(const QStringList& lines)

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <optional>
+
 namespace kv {
 
 class AppContext;
@@ -41,8 +43,8 @@ public:
     // true is returned (the column set is then reset as well).
     bool Load(AppContext& ctx);
     // Writes the personal options, the window state and the options of the
-    // shown system pages, then the favourites and the end of the session
-    // mark. Database errors reach the caller.
+    // shown system pages, then the favourites (when this run changed them)
+    // and the end of the session mark. Database errors reach the caller.
     void Save(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
 
     // The values other services read from the reference caches: the working
@@ -56,7 +58,14 @@ private:
     // read is not written again.
     QHash<QString, int> m_paramsRead;
     QHash<QString, QString> m_constantsRead;
+    // The favourites as the sign-in read them; nothing before a Load.
+    std::optional<QStringList> m_favoritesRead;
 };
+
+// Clears the signed-in user's session mark (Пользователи.ST) where it is
+// still this run's: the workstation the sign-in marked it with. Errors reach
+// the caller.
+void EndSessionMark(AppContext& ctx);
 
 // The text of the favourites column: the lines, each ended by CR LF.
 QString FavoritesText(const QStringList& lines);

@@ -201,6 +201,7 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
     session.UserFirmList = scope->firmListText();
     session.PreorderLimit = flag("PreorderLimit");
     session.HideContacts = flag("HideContacts");
+    session.WorkstationID = m_ws.workstationId;
     if (favorites) {
         QString fav = text("Favorites");
         fav.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -498,8 +498,7 @@ void UpdateCheck::UpdateTimerTimer()
             // The options stay as stored; the marks are cleared all the same.
         }
         try {
-            db::Query q(db, QStringLiteral("update Пользователи set ST=0 where ID=:ID"));
-            q.bind(QStringLiteral("ID"), m_ctx.session().UserID).exec();
+            EndSessionMark(m_ctx);
             NoUseNow(m_ctx, -1);
         } catch (const db::DbError&) {
             // The next sign-in cleans what is left.

@@ -172,6 +172,45 @@ TEST_P(JournalSettingsDb, AColumnSetGoesAndComesBack)
     EXPECT_EQ(none.ColSize[1], 22);
 }
 
+// Two runs of one user (one workstation took the session over from another
+// that sat idle): the idle run's exit writes only what it changed itself, so
+// the widths and columns the other run stored meanwhile stay.
+TEST_P(JournalSettingsDb, AnExitWritesOnlyTheColumnsThisRunChanged)
+{
+    SettingsStore store(db(), session);
+    JournalColumnSet set;
+    set.Save(store);
+    JournalColumnSet idle;
+    ASSERT_FALSE(idle.Load(store));
+
+    auto other = tdb().openSecond();
+    SettingsStore theirs(*other, session);
+    JournalColumnSet taken;
+    ASSERT_FALSE(taken.Load(theirs));
+    taken.ColSize[2] = 250;
+    taken.SaveWidth(theirs, 2);
+    taken.ColShow[3] = true;
+    taken.Save(theirs);
+
+    // The idle run changed another width only.
+    idle.ColSize[4] = 140;
+    idle.Save(store);
+    JournalColumnSet back;
+    back.Load(store);
+    EXPECT_EQ(back.ColSize[2], 250);
+    EXPECT_TRUE(back.ColShow[3]);
+    EXPECT_EQ(back.ColSize[4], 140);
+
+    // A width stored on its own during the run is not written again at exit
+    // over a later change made elsewhere.
+    idle.ColSize[6] = 90;
+    idle.SaveWidth(store, 6);
+    theirs.SaveParamValue("ColWidth6", 95);
+    idle.Save(store);
+    back.Load(store);
+    EXPECT_EQ(back.ColSize[6], 95);
+}
+
 TEST_P(JournalSettingsDb, OptionsAndTheirDefaults)
 {
     SettingsStore store(db(), session);

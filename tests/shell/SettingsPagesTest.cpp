@@ -159,7 +159,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        db().exec("update Пользователи set ST=1 where ID=1");
+        db().exec("update Пользователи set ST=1, PC='PC-01' where ID=1");
         // A user with a journal column shown (else the sign-in sets the
         // boxes of the standard layout).
         db().exec("insert into Настройки (User_ID, Параметр, Значение) values (1, 'ColShow1', 1)");
@@ -187,6 +187,7 @@ protected:
         ctx->setOpener(opener);
         ctx->session().UserID = 1;
         ctx->session().UserFullName = "Администратор";
+        ctx->session().WorkstationID = "PC-01";
         desk = std::make_unique<TDesktopForm>(*ctx);
         info = new TMessageInformation(desk.get());
         new TMessageQuestion(desk.get());

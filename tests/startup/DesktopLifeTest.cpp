@@ -63,6 +63,7 @@ struct Desk {
         ctx.session().UserID = 1;
         ctx.session().Status_ID = 1;
         ctx.session().UserFullName = "Администратор";
+        ctx.session().WorkstationID = "X";
         form.show();
     }
     int st()

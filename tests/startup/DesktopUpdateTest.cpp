@@ -45,6 +45,7 @@ struct UpdateDesk {
         life = new TDesktopLife(form);
         ctx.session().UserID = 1;
         ctx.session().Status_ID = 1;
+        ctx.session().WorkstationID = "X";
         ctx.env().CurrentVersion = "3.0.0";
         ctx.env().Settings.serviceHost = server.url();
         ctx.setMessages(messages);
@@ -106,7 +107,7 @@ TEST(DesktopUpdate, TheRestartForTheUpdateAsksTheOpenWindowsFirst)
         return true;
     };
     d.life->Update->quit = [&] { ++quits; };
-    d.t.db().exec("update Пользователи set ST=1 where ID=1");
+    d.t.db().exec("update Пользователи set ST=1, PC='X' where ID=1");
     auto* order = new KeptWindow(d.ctx);
     order->setWindowTitle("Заказ");
     d.form.Host().AttachChild(order);

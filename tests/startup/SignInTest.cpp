@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
+#include "order/OpenOrderMarks.h"
 #include "platform/sys/PasswordHash.h"
+#include "shell/AppContext.h"
 #include "startup/SignIn.h"
 #include "support/Contender.h"
 #include "support/TestDatabase.h"
@@ -343,4 +345,118 @@ TEST_P(SignInTest, TheAgeOfAnotherWorkstationsSessionIsToldByTheDatabasesClock)
     st.bind("ID", user).open();
     EXPECT_EQ(st.integer("ST"), 1);
     EXPECT_EQ(st.str("PC"), "OTHER");
+}
+
+// This workstation sat idle for more than two hours and another one signed in
+// as the same user: this workstation's exit leaves the new holder's session
+// mark alone, so that a third sign-in is still refused.
+TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersSessionMark)
+{
+    const int user = addUser(db(), "petrov", "p");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    AppContext ctx;
+    ctx.db().open(tdb().params());
+    ctx.env().InternetServer = server();
+    ASSERT_FALSE(service().SignIn("petrov", "p", box, ctx.session(), &ctx.options().MY_FAV_LIST, now.addSecs(-3 * 3600))
+                     .has_value());
+    ctx.options().Load(ctx);
+    logAt(db(), user, now.addSecs(-3 * 3600));
+
+    Workstation theirs = here();
+    theirs.computerName = "PC-02";
+    theirs.workstationId = "FEDCBA9876543210FEDC";
+    Session s;
+    ASSERT_FALSE(SignInService(db(), server(), false, theirs, nullptr, "db").SignIn("petrov", "p", box, s, nullptr, now)
+                     .has_value());
+    logAt(db(), user, now);  // its "Вход в систему"
+
+    ctx.options().Save(ctx, SystemPagesShown{}, false);
+    Query st(db(), "select ST, PC from Пользователи where ID=:ID");
+    st.bind("ID", user).open();
+    EXPECT_EQ(st.integer("ST"), 1);
+    EXPECT_EQ(st.str("PC"), "FEDCBA9876543210FEDC");
+    Session third;
+    const auto r = SignInService(db(), server(), false, here(), nullptr, "db")
+                       .SignIn("petrov", "p", box, third, nullptr, now.addSecs(60));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->text, SignInService::sessionLocked().text);
+
+    // Still this workstation's own session: the exit ends it.
+    setSession(db(), user, 1, here().workstationId);
+    ctx.options().Save(ctx, SystemPagesShown{}, false);
+    st.open();
+    EXPECT_EQ(st.integer("ST"), 0);
+}
+
+// The favourites a workstation did not change are not written back at its
+// exit over those of a workstation that took the session over meanwhile.
+TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersFavorites)
+{
+    const int user = addUser(db(), "petrov", "p");
+    Query f(db(), "update Пользователи set Favorites=:F where ID=:ID");
+    f.bind("F", "+AboutBtn\r\n").bind("ID", user).exec();
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    auto run = [&](const Workstation& ws, const QDateTime& at) {
+        auto c = std::make_unique<AppContext>();
+        c->db().open(tdb().params());
+        c->env().InternetServer = server();
+        EXPECT_FALSE(SignInService(c->db(), server(), false, ws, nullptr, "db")
+                         .SignIn("petrov", "p", box, c->session(), &c->options().MY_FAV_LIST, at)
+                         .has_value());
+        c->options().Load(*c);
+        return c;
+    };
+    auto idle = run(here(), now.addSecs(-3 * 3600));
+    logAt(db(), user, now.addSecs(-3 * 3600));
+    Workstation theirs = here();
+    theirs.computerName = "PC-02";
+    theirs.workstationId = "FEDCBA9876543210FEDC";
+    auto taken = run(theirs, now);
+    EXPECT_EQ(taken->options().MY_FAV_LIST, QStringList{"+AboutBtn"});
+    taken->options().MY_FAV_LIST = {"+FindBtn", "AboutBtn"};
+    taken->options().Save(*taken, SystemPagesShown{}, false);
+
+    idle->options().Save(*idle, SystemPagesShown{}, false);
+    Query u(db(), "select Favorites from Пользователи where ID=:ID");
+    u.bind("ID", user).open();
+    EXPECT_EQ(u.str("Favorites"), "+FindBtn\r\nAboutBtn\r\n");
+
+    // Favourites this run changed are written.
+    idle->options().MY_FAV_LIST = {"+CRMBtn"};
+    idle->options().Save(*idle, SystemPagesShown{}, false);
+    u.open();
+    EXPECT_EQ(u.str("Favorites"), "+CRMBtn\r\n");
+}
+
+// The orders the new holder of a taken-over session has open stay marked as
+// open when the old workstation exits, so that colleagues are still asked
+// before saving them.
+TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersOpenOrderMarks)
+{
+    const int user = addUser(db(), "petrov", "p");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    AppContext ctx;
+    ctx.db().open(tdb().params());
+    ctx.env().InternetServer = server();
+    ASSERT_FALSE(service().SignIn("petrov", "p", box, ctx.session(), nullptr, now.addSecs(-3 * 3600)).has_value());
+    logAt(db(), user, now.addSecs(-3 * 3600));
+    Workstation theirs = here();
+    theirs.computerName = "PC-02";
+    theirs.workstationId = "FEDCBA9876543210FEDC";
+    Session s;
+    ASSERT_FALSE(SignInService(db(), server(), false, theirs, nullptr, "db").SignIn("petrov", "p", box, s, nullptr, now)
+                     .has_value());
+    Query mark(db(), "insert into UseNow (Order_ID, User_ID) values (5, :U)");
+    mark.bind("U", user).exec();
+
+    NoUseNow(ctx, -1);
+    Query marks(db(), "select count(*) as N from UseNow where User_ID=:U");
+    marks.bind("U", user).open();
+    EXPECT_EQ(marks.integer("N"), 1);
+
+    // Still this workstation's own session: its marks go.
+    setSession(db(), user, 1, here().workstationId);
+    NoUseNow(ctx, -1);
+    marks.open();
+    EXPECT_EQ(marks.integer("N"), 0);
 }

@@ -310,6 +310,28 @@ TEST_F(UpdateCheckTest, ADownloadIsCheckedThenHandedToTheUpdater)
     EXPECT_FALSE(surface.checkEnabled);  // until the program starts again
 }
 
+// The session was taken over by another workstation meanwhile (this one sat
+// idle for two hours): the restart for the update leaves its mark alone.
+TEST_F(UpdateCheckTest, TheRestartLeavesASessionTakenOverByAnotherWorkstation)
+{
+    const QByteArray program(1000, 'p');
+    server.serve("/update/Kalvaro.txt", "3.0.1");
+    server.serve("/update/Kalvaro.exe", program);
+    server.serve("/update/Kalvaro.sha256", QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
+    makeUpdater();
+    ctx.session().WorkstationID = "OURS";
+    Query q(ctx.db(), "update Пользователи set ST=1, PC='THEIRS' where ID=1");
+    q.exec();
+    messages->answers = {true, true};  // install now; restart now
+    check->CheckUpdateBtnClick(true);
+    waitForInstallStep();
+    ASSERT_EQ(surface.updaterRuns.size(), 1);
+    Query st(t.db(), "select ST, PC from Пользователи where ID=1");
+    st.open();
+    EXPECT_EQ(st.integer("ST"), 1);
+    EXPECT_EQ(st.str("PC"), "THEIRS");
+}
+
 TEST_F(UpdateCheckTest, AFaultyDownloadIsNeverOffered)
 {
     const QByteArray program(300000, 'p');
