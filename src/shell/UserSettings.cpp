@@ -104,8 +104,11 @@ void EndSessionMark(AppContext& ctx)
 {
     // Another workstation may have taken the session over (the sign-in frees
     // one idle for two hours): its mark stays.
-    db::Query q(ctx.db(), QStringLiteral("update Пользователи set ST=0 where ID=:ID and PC=:PC"));
-    q.bind(QStringLiteral("ID"), ctx.session().UserID).bind(QStringLiteral("PC"), ctx.session().WorkstationID);
+    // A workstation whose identifier could not be read marked it with none
+    // (stored as null): compared as an empty text alike.
+    const QString pc = ctx.session().WorkstationID;
+    db::Query q(ctx.db(), QStringLiteral("update Пользователи set ST=0 where ID=:ID and coalesce(PC, '')=:PC"));
+    q.bind(QStringLiteral("ID"), ctx.session().UserID).bind(QStringLiteral("PC"), pc.isEmpty() ? QStringLiteral("") : pc);
     q.exec();
 }
 

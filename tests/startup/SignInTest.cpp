@@ -388,6 +388,27 @@ TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersSessionMark)
     EXPECT_EQ(st.integer("ST"), 0);
 }
 
+// A workstation whose identifier could not be read marks its session with
+// none: its exit still ends the session.
+TEST_P(SignInTest, AnExitOfAWorkstationWithoutIdentifierEndsItsSession)
+{
+    const int user = addUser(db(), "petrov", "p");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    Workstation nameless = here();
+    nameless.workstationId = QString();
+    AppContext ctx;
+    ctx.db().open(tdb().params());
+    ctx.env().InternetServer = server();
+    ASSERT_FALSE(SignInService(db(), server(), false, nameless, nullptr, "db")
+                     .SignIn("petrov", "p", box, ctx.session(), &ctx.options().MY_FAV_LIST, now)
+                     .has_value());
+    ctx.options().Load(ctx);
+    ctx.options().Save(ctx, SystemPagesShown{}, false);
+    Query st(db(), "select ST from Пользователи where ID=:ID");
+    st.bind("ID", user).open();
+    EXPECT_EQ(st.integer("ST"), 0);
+}
+
 // The favourites a workstation did not change are not written back at its
 // exit over those of a workstation that took the session over meanwhile.
 TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersFavorites)
