@@ -312,6 +312,17 @@ TEST_P(PDJournalTest, DeletingLetsTheOrdersGoOfTheirDocumentsOnly)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи")), 1);
 }
 
+// A document kept without a number of its own (its whole designation in the
+// postfix, as the accounting exchange enters it) is named in the audit of
+// its deletion by its postfix, not by a "0" before it.
+TEST_P(PDJournalTest, DeletingADocumentWithoutANumberNamesItsPostfix)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 0, 100000, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    EXPECT_EQ(DeleteClientDocuments(ctx, {inv}), 1);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление Счет № АБ-0012"))) << logActions().join(u'|').toStdString();
+}
+
 TEST_P(PDJournalTest, TheCardStoresItsFieldsAndBooksTheInvoice)
 {
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
