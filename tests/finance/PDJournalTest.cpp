@@ -516,6 +516,23 @@ TEST_P(PDJournalTest, OurBankOfPerformerDocumentsBelongsToTheirOneFirm)
     }
 }
 
+// Performer documents kept without a number of their own are named in the
+// audit of a change of our bank by their postfix alone.
+TEST_P(PDJournalTest, OurBankChangeNamesADocumentWithoutANumberByItsPostfix)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                            {QStringLiteral("Активно"), yes()}});
+    const int x = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Исполнитель_ID"), worker},
+                                                       {QStringLiteral("Фир_ID"), 1}, {QStringLiteral("НомерДок"), 0},
+                                                       {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}, {QStringLiteral("Bank_ID"), 0}});
+    const int account = insert(QStringLiteral("Банки"), {{QStringLiteral("Title"), QStringLiteral("Запасной")},
+                                                        {QStringLiteral("Firm_ID"), 1},
+                                                        {QStringLiteral("Active"), yes()}});
+    PDMarks(ctx, BookSide::Worker).SaveBank({x}, account);
+    EXPECT_EQ(logActions().count(QStringLiteral("Изменение нашего банка в ПД от Исп № АБ-0012")), 1)
+        << logActions().join(u'|').toStdString();
+}
+
 TEST_P(PDJournalTest, RequisitesOfADocumentDeletedElsewhereAreRefused)
 {
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
