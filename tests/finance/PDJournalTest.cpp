@@ -533,6 +533,32 @@ TEST_P(PDJournalTest, OurBankChangeNamesADocumentWithoutANumberByItsPostfix)
         << logActions().join(u'|').toStdString();
 }
 
+// A document kept without a number of its own is named by its postfix
+// alone, in the refusal of an account of another firm and in the audit.
+TEST_P(PDJournalTest, RequisitesNameADocumentWithoutANumberByItsPostfix)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 0, 300000, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    orderOf(a, inv, 300000, "Счет_ID", 1);
+    PDRequisites req(ctx, BookSide::Client);
+    PDRequisitesChange c;
+    c.ids = {inv};
+    c.payer = a;
+    c.tax = 20;
+    c.bankId = insert(QStringLiteral("Банки"), {{QStringLiteral("Title"), QStringLiteral("Чужой")},
+                                               {QStringLiteral("Firm_ID"), second},
+                                               {QStringLiteral("Active"), yes()}});
+    try {
+        req.Save(c);
+        ADD_FAILURE() << "an account of another firm stored";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.html(), QStringLiteral("Наш счет <b>не принадлежит фирме</b> документа № АБ-0012."));
+    }
+    c.bankId = 0;
+    req.Save(c);
+    EXPECT_EQ(logActions().count(QStringLiteral("Изменение данных в ПД № АБ-0012")), 1) << logActions().join(u'|').toStdString();
+}
+
 TEST_P(PDJournalTest, RequisitesOfADocumentDeletedElsewhereAreRefused)
 {
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
