@@ -229,6 +229,25 @@ TEST_P(LineTextsTest, PaymentPurposeAndInvoiceActs)
     EXPECT_EQ(pd.GetWorkerInvoiceActs(invoice), "");
 }
 
+// A performer's invoice kept without a number of its own (its whole
+// designation in the postfix) is named in the payment purpose by its
+// postfix alone.
+TEST_P(LineTextsTest, ThePaymentPurposeNamesAnInvoiceWithoutANumberByItsPostfix)
+{
+    fillFirm();
+    const int order = fullOrder(addClient());
+    const int performer = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Волков")}});
+    const int invoice = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                             {QStringLiteral("НомерДок"), 0},
+                                                             {QStringLiteral("Постфикс"), QStringLiteral("УТ-15")},
+                                                             {QStringLiteral("ДатаДок"), at(2023, 3, 16)}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("Исполнитель_ID"), performer},
+                                             {QStringLiteral("ФирмаИсп_ID"), 1},
+                                             {QStringLiteral("ИспСчет_ID"), invoice}});
+    TPDForm pd(ctx);
+    EXPECT_EQ(pd.GetPaymentPurpose(order), "Оплата по счету № УТ-15 от 16.03.2023 за транспортные услуги");
+}
+
 // The engine's frame: the firm's document state, the order sequence, the
 // payment term, the prices and the VAT of a stored document.
 TEST_P(LineTextsTest, FirmStateSequenceTermsPricesAndVat)
