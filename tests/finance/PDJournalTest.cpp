@@ -323,6 +323,29 @@ TEST_P(PDJournalTest, DeletingADocumentWithoutANumberNamesItsPostfix)
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление Счет № АБ-0012"))) << logActions().join(u'|').toStdString();
 }
 
+// The card of a document kept without a number of its own names it by its
+// postfix alone, in its caption and in the audit of its saving, whether its
+// order is closed (the number kept) or not.
+TEST_P(PDJournalTest, TheCardNamesADocumentWithoutANumberByItsPostfix)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 0, 300000, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const int o = orderOf(a, inv, 300000, "Счет_ID", 1);
+    PDCard card(ctx);
+    std::optional<PDCardData> d = card.Load(inv);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(card.Caption(*d), QStringLiteral("Счет № АБ-0012 — 3000") + ctx.caches().Currency);
+    d->paymentOrder = QStringLiteral("ПП 9");
+    card.Save(*d);
+    EXPECT_EQ(logActions().count(QStringLiteral("Редактирование ПД № АБ-0012")), 1) << logActions().join(u'|').toStdString();
+    update(QStringLiteral("Заказы"), o, {{QStringLiteral("CloseOrder"), yes()}});
+    d = card.Load(inv);
+    ASSERT_TRUE(d);
+    d->paymentOrder = QStringLiteral("ПП 10");
+    card.Save(*d);
+    EXPECT_EQ(logActions().count(QStringLiteral("Редактирование ПД № АБ-0012")), 2) << logActions().join(u'|').toStdString();
+}
+
 TEST_P(PDJournalTest, TheCardStoresItsFieldsAndBooksTheInvoice)
 {
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
