@@ -18,6 +18,7 @@
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
 #include "shell/OrderVersions.h"
+#include "shell/ValueHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -516,7 +517,7 @@ VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
     db::Database& db = m_ctx.db();
     const ExtractData& ex = m_ctx.extractData();
     VatInvoiceHeader h;
-    h.number = doc.Prefix + QString::number(doc.DocNum) + doc.Postfix;
+    h.number = DocumentNumberText(doc);
     h.sellerName = ex.FirmFullName;
     h.sellerAddress = ex.Address;
     h.sellerInnKpp = ex.INNKPP;
@@ -558,7 +559,7 @@ VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
     a.bind(QStringLiteral("ID"), first).open();
     if (!a.eof())
         h.shipping = ShippingLine(int(doc.lines.size()),
-                                  firmPrefix(3) + a.str(QStringLiteral("НомерДок")) + a.str(QStringLiteral("Постфикс")),
+                                  firmPrefix(3) + DocumentNumberText(a.integer(QStringLiteral("НомерДок")), a.str(QStringLiteral("Постфикс"))),
                                   a.dateTime(QStringLiteral("ДатаДок")).date());
     return h;
 }
@@ -567,7 +568,7 @@ VatInvoiceHeader TPDForm::updHeader(const PaymentDocument& doc)
 {
     VatInvoiceHeader h = vatInvoiceHeader(doc);
     // The universal transfer document is itself the shipping document.
-    h.shipping = ShippingLine(int(doc.lines.size()), doc.Prefix + QString::number(doc.DocNum) + doc.Postfix, doc.DocDate);
+    h.shipping = ShippingLine(int(doc.lines.size()), DocumentNumberText(doc), doc.DocDate);
     // A detailed document names the government contract of its first order.
     if (UseDetails && !doc.OrderIDs.isEmpty())
         h.contractId = OrderInfoPosition(m_ctx.db(), doc.OrderIDs.first(), QStringLiteral("$КОНТРАКТ$")).trimmed();
@@ -671,7 +672,7 @@ void NumberUpdSheets(AppContext& ctx, office::Workbook& book, const PaymentDocum
 QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names)
 {
     // "Счет № 15 от 05 марта 2023 г" and the extension after the "г.".
-    QString base = names.filePrefix + doc.Prefix + QString::number(doc.DocNum) + doc.Postfix + QStringLiteral(" от ")
+    QString base = names.filePrefix + DocumentNumberText(doc) + QStringLiteral(" от ")
                    + DateInWords(doc.DocDate);
     if (base.endsWith(u'.'))
         base.chop(1);
@@ -749,7 +750,7 @@ void TPDForm::fillSheet(office::Workbook& book, PaymentDocument& doc)
     seller.Line = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
                              CurRequisites.left(1) == u"1");
     office::Sheet& sheet = book.sheet(1);
-    sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
+    sheet.setName(names.sheetTitle + (doc.DocNum != 0 ? QString::number(doc.DocNum) : doc.Postfix));
     if (doc.DocType == 2)
         FillVatInvoiceSheet(sheet, vatInvoiceHeader(doc), doc, NDS,
                             VatInvoiceForm2021(doc.DocDate) ? Temp_F21Width : Temp_FWidth);
@@ -907,9 +908,9 @@ void TPDForm::putOut(office::Workbook& book, const PaymentDocument& doc, const D
         }
         result.file = output(book, doc, names);
     } catch (const office::OfficeError& e) {
-        result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")
-                                     : QStringLiteral("%1%2%3 не выведен:<br>"))
-                                 .arg(names.sheetTitle, doc.Prefix + QString::number(doc.DocNum), doc.Postfix)
+        result.outputError = (NewDoc ? QStringLiteral("%1%2 <b>сохранен</b>, но не выведен:<br>")
+                                     : QStringLiteral("%1%2 не выведен:<br>"))
+                                 .arg(names.sheetTitle, DocumentNumberText(doc))
                              + e.message();
     }
 }

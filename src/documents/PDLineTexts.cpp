@@ -341,8 +341,8 @@ QHash<int, QString> GetPaymentPurposes(AppContext& ctx, const QList<int>& OrderI
         s.add(QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок from ИспПлатежи where ID in (%1)")
                   .arg(s.bindList(QStringLiteral("Счет"), invoiceIds)));
         for (s.open(); !s.eof(); s.next())
-            invoices.insert(s.integer(QStringLiteral("ID")), s.str(QStringLiteral("НомерДок")) + s.str(QStringLiteral("Постфикс"))
-                                                                 + QStringLiteral(" от ") + dayText(s.dateTime(QStringLiteral("ДатаДок"))));
+            invoices.insert(s.integer(QStringLiteral("ID")),
+                            DocumentNumberText(s.integer(QStringLiteral("НомерДок")), s.str(QStringLiteral("Постфикс"))) + QStringLiteral(" от ") + dayText(s.dateTime(QStringLiteral("ДатаДок"))));
     }
     // The order's own codes, the latest first; then every code, blank.
     QHash<int, QList<QPair<QString, QString>>> infos;

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <limits>
 
@@ -87,8 +88,8 @@ std::optional<PDCardData> PDCard::Load(int id)
 
 QString PDCard::Caption(const PDCardData& d) const
 {
-    return cardKindName(d.kind) + QStringLiteral(" № ") + d.number + d.postfix + QStringLiteral(" — ") + MoneyToStr(d.sum)
-           + m_ctx.caches().Currency;
+    return cardKindName(d.kind) + QStringLiteral(" № ") + DocumentNumberText(d.number.toLongLong(), d.postfix) + QStringLiteral(" — ")
+           + MoneyToStr(d.sum) + m_ctx.caches().Currency;
 }
 
 Booking PDCard::Save(const PDCardData& given)
@@ -183,8 +184,8 @@ Booking PDCard::Save(const PDCardData& given)
         b = PaymentBooking(m_ctx, m_side).SetInvoicePaid(given.id, given.paid, given.payDate, given.paymentOrder);
     else
         m_ctx.notices().post({table, given.id, Change::Kind::Changed});
-    const QString shown = keepNumber ? stored->number + stored->postfix
-                                     : (workers() && number == 0 ? QString() : QString::number(number)) + given.postfix;
+    const QString shown = keepNumber ? DocumentNumberText(stored->number.toLongLong(), stored->postfix)
+                                     : DocumentNumberText(number, given.postfix);
     m_ctx.SaveToLog((workers() ? QStringLiteral("Редактирование ПД от исполнителя № ") : QStringLiteral("Редактирование ПД № ")) + shown);
     tx.commit();
     return b;

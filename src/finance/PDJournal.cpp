@@ -55,7 +55,7 @@ int DeleteClientDocuments(AppContext& ctx, const QList<int>& ids)
             byKind[kind - 1] << id;
         ctx.SaveToLog(QStringLiteral("Удаление ") + PDLog::KindName(kind) + QStringLiteral(" № ")
                       + ctx.caches().Firms.Prefix(q.integer(QStringLiteral("Фир_ID")), kind)
-                      + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс")));
+                      + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))));
     }
     if (found.isEmpty()) {
         tx.commit();

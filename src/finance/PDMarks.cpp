@@ -3,6 +3,7 @@
 #include "documents/OwnerBanks.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <QSet>
 
@@ -141,8 +142,8 @@ void PDMarks::SaveBank(const QList<int>& ids, int bankId)
     for (q.first(); !q.eof(); q.next()) {
         Query u(db, QStringLiteral("update ИспПлатежи set Bank_ID=:Bank_ID where ID=:ID"));
         u.bind(QStringLiteral("Bank_ID"), bankId).bind(QStringLiteral("ID"), q.integer(QStringLiteral("ID"))).exec();
-        m_ctx.SaveToLog(QStringLiteral("Изменение нашего банка в ПД от Исп № ") + QString::number(q.integer(QStringLiteral("НомерДок")))
-                        + q.str(QStringLiteral("Постфикс")));
+        m_ctx.SaveToLog(QStringLiteral("Изменение нашего банка в ПД от Исп № ")
+                        + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))));
         m_ctx.notices().post({QStringLiteral("ИспПлатежи"), q.integer(QStringLiteral("ID")), Change::Kind::Changed});
     }
     tx.commit();

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/OrderVersions.h"
+#include "shell/ValueHelpers.h"
 
 namespace kv {
 
@@ -195,7 +196,7 @@ void PDRequisites::Save(const PDRequisitesChange& c)
             d.details = q.boolean(QStringLiteral("ПдрДок"));
             d.tarif = q.boolean(QStringLiteral("TarifMode"));
         }
-        d.number = QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+        d.number = DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
         d.payerBank = q.integer(QStringLiteral("PayerBank_ID"));
         docs << d;
     }

@@ -452,7 +452,7 @@ JournalCell JournalCellRules::paymentDocument(const JournalLookups::PaymentDocum
     QString prefix;
     if (const auto firm = m_ctx.lookups->firms.constFind(d->firm); firm != m_ctx.lookups->firms.constEnd())
         prefix = firm->prefix[prefixIndex];
-    const QString number = prefix + QString::number(d->number) + d->postfix;
+    const QString number = prefix + DocumentNumberText(d->number, d->postfix);
     JournalCell c = text(number);
     c.sortKey = double(d->number);
     if (!wide)

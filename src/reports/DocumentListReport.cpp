@@ -8,6 +8,7 @@
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/UserMessages.h"
+#include "shell/ValueHelpers.h"
 
 namespace kv::report {
 
@@ -57,7 +58,7 @@ Workbook BuildDocumentListForClient(AppContext& ctx, DocumentListRequest r, bool
         docColumn = QString::fromUtf8(columns[kind - 1]);
         const auto prefixes = ctx.caches().Firms.FirmPrefix.value(d.integer(QStringLiteral("Фир_ID")));
         title += QString::fromUtf8(words[kind - 1]) + QStringLiteral(" № ") + prefixes[std::size_t(kind)]
-                 + QString::number(d.integer(QStringLiteral("НомерДок"))) + d.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
+                 + DocumentNumberText(d.integer(QStringLiteral("НомерДок")), d.str(QStringLiteral("Постфикс"))) + QStringLiteral(" от ")
                  + DayText(d.dateTime(QStringLiteral("ДатаДок")).date());
     }
 

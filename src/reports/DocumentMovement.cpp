@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/SpreadsheetHelpers.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 #include <QMap>
@@ -53,8 +54,8 @@ QHash<int, QString> InvoiceTexts(AppContext& ctx, const QList<int>& invoices)
         const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
         const QDateTime day = q.dateTime(QStringLiteral("ДатаДок"));
         texts.insert(q.integer(QStringLiteral("ID")),
-                     QStringLiteral("№ ") + prefixes[1] + QString::number(q.integer(QStringLiteral("НомерДок")))
-                         + q.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ") + (day.isValid() ? DayText(day.date()) : QString()));
+                     QStringLiteral("№ ") + prefixes[1] + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")))
+                         + QStringLiteral(" от ") + (day.isValid() ? DayText(day.date()) : QString()));
     }
     return texts;
 }

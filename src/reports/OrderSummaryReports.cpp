@@ -9,6 +9,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/Session.h"
 #include "shell/SpreadsheetHelpers.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 
@@ -183,7 +184,7 @@ Workbook BuildTotalSelectionReport(AppContext& ctx, const QList<int>& orders, co
             SummaryNote(s, y, 24, DayText(day.date()));
         if (const QDateTime day = q.dateTime(QStringLiteral("СчетДата")); day.isValid()) {
             const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("СчетФирма")));
-            s.set(y, 25, prefixes[1] + QString::number(q.integer(QStringLiteral("СчетНомер"))) + q.str(QStringLiteral("СчетПостфикс")));
+            s.set(y, 25, prefixes[1] + DocumentNumberText(q.integer(QStringLiteral("СчетНомер")), q.str(QStringLiteral("СчетПостфикс"))));
             SummaryNote(s, y, 25, DayText(day.date()));
         }
         s.cell({y, 25}).setAlignment(HAlign::Right);

@@ -5,6 +5,7 @@
 #include "shell/Clock.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/Session.h"
+#include "shell/ValueHelpers.h"
 
 #include <QHash>
 #include <QSet>
@@ -291,7 +292,7 @@ Workbook BuildDocsPassReport(AppContext& ctx, const QList<int>& orders, const Re
     // A document's number with its firm's prefix of the kind.
     const auto number = [&](const Document& doc, int kind) -> QString {
         const auto prefixes = ctx.caches().Firms.FirmPrefix.value(doc.firm);
-        return prefixes[std::size_t(kind)] + QString::number(doc.number) + doc.postfix;
+        return prefixes[std::size_t(kind)] + DocumentNumberText(doc.number, doc.postfix);
     };
 
     const std::vector<int> rows = SelectionRowOrder(q, orders);

@@ -1,6 +1,7 @@
 #include "DocumentsFixture.h"
 
 #include "documents/DocumentBlanks.h"
+#include "documents/OrderPayDocs.h"
 #include "documents/SheetFit.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/NamesAddresses.h"
@@ -568,6 +569,57 @@ TEST_P(ActTest, RebuiltAsIssuedWithItsOwnLineTemplate)
     EXPECT_EQ(copy.document.Vat, r.document.Vat);
     EXPECT_EQ(copy.document.VatLabel, r.document.VatLabel);
     EXPECT_EQ(copy.document.lines.size(), r.document.lines.size());
+}
+
+// A VAT invoice kept without a number of its own (its whole designation in
+// the postfix, as the accounting exchange enters it), with an act so kept
+// as its shipping document, printed again: both are named by the prefix
+// and the postfix, with no "0" before it, in the paper, its sheet and its
+// file.
+TEST_P(ActTest, AVatInvoiceWithoutANumberRebuiltWithItsPostfix)
+{
+    scene();
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Prefix"), QStringLiteral("А-\r\nСФ-\r\nАК-\r\n")}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    const IssuedDocument act = pd.CLT_DOC(3, 7, QString(), QDate(2023, 3, 18));
+    ASSERT_TRUE(act.issued);
+    const IssuedDocument vat = pd.CLT_DOC(2, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(vat.issued);
+    update(QStringLiteral("Платежи"), act.document.ID, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0007")}});
+    update(QStringLiteral("Платежи"), vat.document.ID, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const IssuedDocument r = RebuildClientDocument(ctx, vat.document.ID);
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.outputError, "");
+    EXPECT_EQ(QFileInfo(r.file).fileName(), "Сч-ф № СФ-АБ-0012 от 20 марта 2023 г.xlsx");
+    office::Workbook book = office::Workbook::open(r.file);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), "Счет-фактура № АБ-0012");
+    EXPECT_EQ(s.text(actCell("E2")), "СФ-АБ-0012");
+    EXPECT_EQ(s.text(actCell("E11")), "№ п/п 1-3: № АК-АБ-0007 от 18.03.2023");
+}
+
+// A transfer document kept without a number of its own, printed again: its
+// own number as the shipping document is the prefix and the postfix.
+TEST_P(ActTest, AnUpdWithoutANumberRebuiltWithItsPostfix)
+{
+    scene();
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Prefix"), QStringLiteral("А-\r\nСФ-\r\nАК-\r\nУПД-\r\n")}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.SetClientPayment = true;
+    const IssuedDocument upd = pd.CLT_DOC(4, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(upd.issued);
+    update(QStringLiteral("Платежи"), upd.document.ID, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0013")}});
+    const IssuedDocument r = RebuildClientDocument(ctx, upd.document.ID);
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.outputError, "");
+    EXPECT_EQ(QFileInfo(r.file).fileName(), "УПД № УПД-АБ-0013 от 20 марта 2023 г.xlsx");
+    office::Workbook book = office::Workbook::open(r.file);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), "УПД № АБ-0013");
+    EXPECT_EQ(s.text(actCell("E2")), "УПД-АБ-0013");
+    EXPECT_EQ(s.text(actCell("E11")), "№ п/п 1-3: № УПД-АБ-0013 от 20.03.2023");
 }
 
 // The universal transfer document: the VAT invoice's money and cells, its

@@ -229,6 +229,46 @@ TEST_P(LineTextsTest, PaymentPurposeAndInvoiceActs)
     EXPECT_EQ(pd.GetWorkerInvoiceActs(invoice), "");
 }
 
+// A performer's invoice kept without a number of its own (its whole
+// designation in the postfix) is named in the payment purpose by its
+// postfix alone.
+TEST_P(LineTextsTest, ThePaymentPurposeNamesAnInvoiceWithoutANumberByItsPostfix)
+{
+    fillFirm();
+    const int order = fullOrder(addClient());
+    const int performer = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Волков")}});
+    const int invoice = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                             {QStringLiteral("НомерДок"), 0},
+                                                             {QStringLiteral("Постфикс"), QStringLiteral("УТ-15")},
+                                                             {QStringLiteral("ДатаДок"), at(2023, 3, 16)}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("Исполнитель_ID"), performer},
+                                             {QStringLiteral("ФирмаИсп_ID"), 1},
+                                             {QStringLiteral("ИспСчет_ID"), invoice}});
+    TPDForm pd(ctx);
+    EXPECT_EQ(pd.GetPaymentPurpose(order), "Оплата по счету № УТ-15 от 16.03.2023 за транспортные услуги");
+}
+
+// The act of an invoice's orders kept without a number of its own is named
+// by its postfix alone, on the client's side and the performer's.
+TEST_P(LineTextsTest, TheActOfAnInvoiceWithoutANumberIsItsPostfix)
+{
+    fillFirm();
+    const int order = fullOrder(addClient());
+    const int act = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 3},
+                                                      {QStringLiteral("НомерДок"), 0},
+                                                      {QStringLiteral("Постфикс"), QStringLiteral("АБ-0007")},
+                                                      {QStringLiteral("ДатаДок"), at(2023, 3, 31)}});
+    const int workerAct = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 3},
+                                                               {QStringLiteral("НомерДок"), 0},
+                                                               {QStringLiteral("Постфикс"), QStringLiteral("ИП-3")},
+                                                               {QStringLiteral("ДатаДок"), at(2023, 3, 30)}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("Счет_ID"), 5}, {QStringLiteral("Акт_ID"), act},
+                                             {QStringLiteral("ИспСчет_ID"), 6}, {QStringLiteral("ИспАкт_ID"), workerAct}});
+    TPDForm pd(ctx);
+    EXPECT_EQ(pd.GetClientInvoiceActs(5), "АБ-0007 от 31.03.2023");
+    EXPECT_EQ(pd.GetWorkerInvoiceActs(6), "ИП-3 от 30.03.2023");
+}
+
 // The engine's frame: the firm's document state, the order sequence, the
 // payment term, the prices and the VAT of a stored document.
 TEST_P(LineTextsTest, FirmStateSequenceTermsPricesAndVat)

@@ -413,6 +413,60 @@ TEST_F(PDJournalWindow, TheCardBooksAPartAndTheInvoicesPartPayments)
     EXPECT_EQ(errors, QStringList());
 }
 
+// The card of an invoice kept without a number of its own (its whole
+// designation in the postfix): its part payments' list and card name it by
+// the postfix alone, and so does the audit of a part payment.
+TEST_F(PDJournalWindow, ThePartPaymentsOfAnInvoiceWithoutANumberNameItsPostfix)
+{
+    Query(m_db->db(), QStringLiteral("update Платежи set НомерДок=0, Постфикс='АБ-0012' where ID=:ID")).bind(QStringLiteral("ID"), invoice).exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    select(j, {invoice});
+    j->PDEditBtn->trigger();
+    journalSettle();
+    TPDEditForm* card = window<TPDEditForm>();
+    ASSERT_NE(card, nullptr);
+    card->PaymentHistoryBtn->clicked();
+    journalSettle();
+    TPiecePaymentForm* list = window<TPiecePaymentForm>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Платежи клиента по счету — АБ-0012"));
+    list->NewBtn->click();
+    journalSettle();
+    TPieceEditForm* piece = window<TPieceEditForm>();
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->windowTitle(), QStringLiteral("Добавление платежа клиента по счету — АБ-0012"));
+    piece->PaySumm->setValue(Money::fromKopecks(100000));
+    piece->OKBtn->click();
+    journalSettle();
+    EXPECT_EQ(window<TPieceEditForm>(), nullptr) << messages->last().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Протокол where Действие='Добавление частичного платежа клиента по счету № АБ-0012'"))
+                  .toInt(),
+              1);
+    card->CancelBtn->click();
+    journalSettle();
+}
+
+// "Отправить @" of an act kept without a number of its own (its whole
+// designation in the postfix, as the accounting exchange enters it): the
+// letter names it by its postfix alone, as the act bears it.
+TEST_F(PDJournalWindow, TheLetterNamesADocumentWithoutANumberByItsPostfix)
+{
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    Query(m_db->db(), QStringLiteral("update Платежи set НомерДок=0, Постфикс='АБ-0007' where ID=:ID")).bind(QStringLiteral("ID"), act).exec();
+    Query(m_db->db(), QStringLiteral("update Фирмы set INNKPP='7701234567/770101001', Address='Москва', BankName='Банк', BIK='044525111', "
+                                     "BankAccount='40702810000000000555', CorAccount='30101810000000000111' where ID=1"))
+        .exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    select(j, {act});
+    j->SendBtn->click();
+    journalSettle();
+    ASSERT_EQ(sent.size(), 1) << errors.join(u'|').toStdString() << (messages->shown.isEmpty() ? std::string() : messages->shown.last().html.toStdString());
+    EXPECT_EQ(sent[0].description, QStringLiteral("Акт № АБ-0007"));
+}
+
 // The invoice's payer is a client since deactivated: it is not in the list
 // of payers to choose from, and "Сохранить" for another change keeps it as
 // the payer rather than giving the invoice back to its own client.

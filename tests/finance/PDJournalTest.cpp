@@ -312,6 +312,40 @@ TEST_P(PDJournalTest, DeletingLetsTheOrdersGoOfTheirDocumentsOnly)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи")), 1);
 }
 
+// A document kept without a number of its own (its whole designation in the
+// postfix, as the accounting exchange enters it) is named in the audit of
+// its deletion by its postfix, not by a "0" before it.
+TEST_P(PDJournalTest, DeletingADocumentWithoutANumberNamesItsPostfix)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 0, 100000, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    EXPECT_EQ(DeleteClientDocuments(ctx, {inv}), 1);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление Счет № АБ-0012"))) << logActions().join(u'|').toStdString();
+}
+
+// The card of a document kept without a number of its own names it by its
+// postfix alone, in its caption and in the audit of its saving, whether its
+// order is closed (the number kept) or not.
+TEST_P(PDJournalTest, TheCardNamesADocumentWithoutANumberByItsPostfix)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 0, 300000, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const int o = orderOf(a, inv, 300000, "Счет_ID", 1);
+    PDCard card(ctx);
+    std::optional<PDCardData> d = card.Load(inv);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(card.Caption(*d), QStringLiteral("Счет № АБ-0012 — 3000") + ctx.caches().Currency);
+    d->paymentOrder = QStringLiteral("ПП 9");
+    card.Save(*d);
+    EXPECT_EQ(logActions().count(QStringLiteral("Редактирование ПД № АБ-0012")), 1) << logActions().join(u'|').toStdString();
+    update(QStringLiteral("Заказы"), o, {{QStringLiteral("CloseOrder"), yes()}});
+    d = card.Load(inv);
+    ASSERT_TRUE(d);
+    d->paymentOrder = QStringLiteral("ПП 10");
+    card.Save(*d);
+    EXPECT_EQ(logActions().count(QStringLiteral("Редактирование ПД № АБ-0012")), 2) << logActions().join(u'|').toStdString();
+}
+
 TEST_P(PDJournalTest, TheCardStoresItsFieldsAndBooksTheInvoice)
 {
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
@@ -503,6 +537,49 @@ TEST_P(PDJournalTest, OurBankOfPerformerDocumentsBelongsToTheirOneFirm)
     } catch (const BookingError& e) {
         EXPECT_EQ(e.html(), QStringLiteral("Документ <b>удален</b> другим пользователем."));
     }
+}
+
+// Performer documents kept without a number of their own are named in the
+// audit of a change of our bank by their postfix alone.
+TEST_P(PDJournalTest, OurBankChangeNamesADocumentWithoutANumberByItsPostfix)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                            {QStringLiteral("Активно"), yes()}});
+    const int x = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Исполнитель_ID"), worker},
+                                                       {QStringLiteral("Фир_ID"), 1}, {QStringLiteral("НомерДок"), 0},
+                                                       {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}, {QStringLiteral("Bank_ID"), 0}});
+    const int account = insert(QStringLiteral("Банки"), {{QStringLiteral("Title"), QStringLiteral("Запасной")},
+                                                        {QStringLiteral("Firm_ID"), 1},
+                                                        {QStringLiteral("Active"), yes()}});
+    PDMarks(ctx, BookSide::Worker).SaveBank({x}, account);
+    EXPECT_EQ(logActions().count(QStringLiteral("Изменение нашего банка в ПД от Исп № АБ-0012")), 1)
+        << logActions().join(u'|').toStdString();
+}
+
+// A document kept without a number of its own is named by its postfix
+// alone, in the refusal of an account of another firm and in the audit.
+TEST_P(PDJournalTest, RequisitesNameADocumentWithoutANumberByItsPostfix)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 0, 300000, 0);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    orderOf(a, inv, 300000, "Счет_ID", 1);
+    PDRequisites req(ctx, BookSide::Client);
+    PDRequisitesChange c;
+    c.ids = {inv};
+    c.payer = a;
+    c.tax = 20;
+    c.bankId = insert(QStringLiteral("Банки"), {{QStringLiteral("Title"), QStringLiteral("Чужой")},
+                                               {QStringLiteral("Firm_ID"), second},
+                                               {QStringLiteral("Active"), yes()}});
+    try {
+        req.Save(c);
+        ADD_FAILURE() << "an account of another firm stored";
+    } catch (const BookingError& e) {
+        EXPECT_EQ(e.html(), QStringLiteral("Наш счет <b>не принадлежит фирме</b> документа № АБ-0012."));
+    }
+    c.bankId = 0;
+    req.Save(c);
+    EXPECT_EQ(logActions().count(QStringLiteral("Изменение данных в ПД № АБ-0012")), 1) << logActions().join(u'|').toStdString();
 }
 
 TEST_P(PDJournalTest, RequisitesOfADocumentDeletedElsewhereAreRefused)

@@ -127,6 +127,9 @@ TEST(JournalCells, KindsWithTheirStoredValues)
                                                               QString(), QString(), QStringLiteral("У-")}});
         c.look.invoices.insert(40, {125, QString(), QDate(2024, 3, 6), 2});
         c.look.upds.insert(41, {7, QStringLiteral("/1"), QDate(2024, 3, 7), 2});
+        // Kept without a number of their own: the designation in the postfix.
+        c.look.invoices.insert(42, {0, QStringLiteral("АБ-0012"), QDate(2024, 3, 8), 2});
+        c.look.upds.insert(43, {0, QStringLiteral("АБ-0013"), QDate(2024, 3, 9), 2});
     };
 
     const CellCase cases[] = {
@@ -319,6 +322,9 @@ TEST(JournalCells, KindsWithTheirStoredValues)
         {"invoice, wide", 46, true, both(set({{F::Счет_ID, 40}}), invoice),
          html("<b>№ СЧ-125</b><FONT color=\"#8f8f8f\"> от 06.03.2024</FONT>")},
         {"no invoice", 46, true, both(set({{F::Счет_ID, 0}}), invoice), JournalCell{}},
+        {"invoice without a number, narrow", 46, false, both(set({{F::Счет_ID, 42}}), invoice), txt("СЧ-АБ-0012")},
+        {"UPD without a number, wide", 73, true, both(set({{F::УПД_ID, 43}}), invoice),
+         html("<b>№ У-АБ-0013</b><FONT color=\"#8f8f8f\"> от 09.03.2024</FONT>")},
         {"invoice date", 77, false, both(set({{F::Счет_ID, 40}}), invoice), txt("06.03.2024")},
         {"UPD, wide", 73, true, both(set({{F::УПД_ID, 41}}), invoice),
          html("<b>№ У-7/1</b><FONT color=\"#8f8f8f\"> от 07.03.2024</FONT>")},

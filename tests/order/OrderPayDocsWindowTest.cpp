@@ -331,6 +331,25 @@ TEST_P(OrderPayDocsWindows, DocumentsOfAClosedOrderOpenFromItsWindow)
     docsSettle();
 }
 
+// The documents page lists an invoice kept without a number of its own (its
+// whole designation in the postfix) by the postfix alone.
+TEST_P(OrderPayDocsWindows, TheDocumentsPageNamesAnInvoiceWithoutANumberByItsPostfix)
+{
+    const int id = subOrder(1, polus, 1, 123456);
+    db::Query i(ctx.db(), QStringLiteral("insert into Платежи (ПлатДок, НомерДок, Постфикс, ДатаДок, СуммаДок, СуммаОплач, ByOrderID) "
+                                         "values (1, 0, 'АБ-0012', :D, 0, 0, :O)"));
+    i.bind(QStringLiteral("D"), QDateTime(QDate(2024, 5, 21), QTime(0, 0))).bind(QStringLiteral("O"), id).exec();
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->DocPage);
+    docsSettle();
+    OrderPayDocsPanel* panel = w->DocPageUnit->PayDocs;
+    ASSERT_EQ(panel->PayDocGrid->rowCount(), 1);
+    EXPECT_EQ(panel->PayDocGrid->item(0, 1)->text(), QStringLiteral("АБ-0012"));
+    w->CloseWindow();
+    docsSettle();
+}
+
 // "ПД от Исп" of a stage: the performer wizard for the stage's row; after
 // the issue the row carries the invoice and the order window's stages are
 // read again.

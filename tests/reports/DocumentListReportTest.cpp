@@ -150,6 +150,20 @@ TEST_P(DocumentListReportTest, OfOnePaymentDocument)
     EXPECT_THROW(report::BuildDocumentListForClient(ctx, r, true), DocumentError);
 }
 
+// The register of one invoice kept without a number of its own names it in
+// its title by the prefix and the postfix, as the invoice bears them.
+TEST_P(DocumentListReportTest, OfOneInvoiceWithoutANumberNamedByItsPostfix)
+{
+    scene();
+    ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QString(), QString()};
+    update(QStringLiteral("Платежи"), invoiceId, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    report::DocumentListRequest r = byPeriod();
+    r.pdId = invoiceId;
+    office::Workbook wb = report::BuildDocumentListForClient(ctx, r, true);
+    EXPECT_TRUE(wb.sheet(1).text({1, 1}).startsWith("Реестр передачи документов к счету № В-АБ-0012 от 16.03.2023\n"))
+        << wb.sheet(1).text({1, 1}).toStdString();
+}
+
 TEST(PostAddressSplit, IndexAndAddress)
 {
     const struct {

@@ -196,6 +196,17 @@ TEST_P(OrderSummaryReportsTest, SummaryWithNotesCellByCell)
     EXPECT_EQ(logActions().last(), "Формирование общего отчета с примечаниями");
 }
 
+// An order's invoice kept without a number of its own (the whole
+// designation in the postfix) is named by the prefix and the postfix alone.
+TEST_P(OrderSummaryReportsTest, SummaryNamesAnInvoiceWithoutANumberByItsPostfix)
+{
+    scene();
+    db::Query u(db(), QStringLiteral("update Платежи set НомерДок=0, Постфикс='АБ-0012' where ПлатДок=1"));
+    u.exec();
+    office::Workbook wb = report::BuildTotalSelectionReport(ctx, {a});
+    EXPECT_EQ(wb.sheet(1).text({3, 25}), ctx.caches().Firms.FirmPrefix.value(1)[1] + "АБ-0012");
+}
+
 TEST_P(OrderSummaryReportsTest, SummaryWithReferencesGone)
 {
     scene();

@@ -494,6 +494,22 @@ TEST_P(PeriodReportsTest, DocumentMovementEqualsItsComputation)
     EXPECT_TRUE(s.text({5, 7}).endsWith("15/М от 16.03.2023")) << s.text({5, 7}).toStdString();
 }
 
+// An order's invoice kept without a number of its own (its whole
+// designation in the postfix) is named by the prefix and the postfix.
+TEST_P(PeriodReportsTest, DocumentMovementNamesAnInvoiceWithoutANumberByItsPostfix)
+{
+    scene();
+    ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QString(), QString()};
+    const int invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("НомерДок"), 0},
+                                                          {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}, {QStringLiteral("Фир_ID"), 1},
+                                                          {QStringLiteral("ДатаДок"), at(2023, 3, 16)}});
+    update(QStringLiteral("Заказы"), o3, {{QStringLiteral("Счет_ID"), invoice}});
+    report::PeriodRequest r = request(7);
+    r.orders = {o3};
+    office::Workbook wb = report::BuildDocumentMovement(ctx, r);
+    EXPECT_EQ(wb.sheet(1).text({3, 7}), "№ В-АБ-0012 от 16.03.2023");
+}
+
 // Kind 13: a block per vehicle ticked with its clients and their revenue,
 // every active vehicle expense kind with what was spent, the totals and the
 // profit, against the test's sums; no vehicle ticked is refused.

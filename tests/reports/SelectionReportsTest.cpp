@@ -194,6 +194,19 @@ TEST_P(SelectionReportsTest, HandoverRegisterCellByCell)
     EXPECT_EQ(t.text({4, 7}), "");
 }
 
+// "Реестр сдачи документов": documents kept without a number of their own
+// (the whole designation in the postfix) are named by the prefix and the
+// postfix alone.
+TEST_P(SelectionReportsTest, DocsPassNamesDocumentsWithoutANumberByTheirPostfix)
+{
+    scene();
+    update(QStringLiteral("Платежи"), invoice, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    update(QStringLiteral("Платежи"), act, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0007")}});
+    office::Workbook wb = report::BuildDocsPassReport(ctx, {a});
+    EXPECT_EQ(wb.sheet(1).text({3, 4}), prefix(1) + "АБ-0012");
+    EXPECT_EQ(wb.sheet(1).text({3, 6}), prefix(3) + "АБ-0007");
+}
+
 // Per order by ID, its files' descriptions on lines of one cell.
 TEST_P(SelectionReportsTest, AttachedDocumentsByOrder)
 {

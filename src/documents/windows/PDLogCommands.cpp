@@ -31,6 +31,7 @@
 #include "shell/CommandRights.h"
 #include "shell/DocumentOutput.h"
 #include "shell/UserMessages.h"
+#include "shell/ValueHelpers.h"
 #include "shell/WindowProtocol.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
@@ -516,10 +517,10 @@ bool TPDLogForm::OpenBtnClick(Output how)
                 if (how == Output::Send) {
                     if (!doc.file.isEmpty())
                         files << doc.file;
-                    // A performer's document without a number of its own
-                    // goes by its postfix alone, as the journal shows it.
+                    // A document without a number of its own goes by its
+                    // postfix alone, as the journal shows it.
                     descriptions << PDLog::KindName(row->kind) + QStringLiteral(" № ")
-                                        + (workers ? row->numberText : QString::number(row->number) + row->postfix);
+                                        + (workers ? row->numberText : DocumentNumberText(row->number, row->postfix));
                     sent << *row;
                 }
             } catch (const DocumentError& e) {

@@ -2,6 +2,7 @@
 
 #include "finance/windows/PiecePaymentUnit.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -236,10 +237,16 @@ void TPDEditForm::PaymentHistoryBtnClick()
     if (!host() || !PaymentHistoryBtn->isEnabled() || ID == 0)
         return;
     PaymentHistoryBtn->setEnabled(false);
+    // The invoice as its papers name it: one without a number of its own
+    // (0 or an empty field) by its postfix alone.
+    const QString typed = Number->text().trimmed();
+    bool numeric = false;
+    const qlonglong n = typed.isEmpty() ? 0 : typed.toLongLong(&numeric);
+    const QString number = typed.isEmpty() || numeric ? DocumentNumberText(n, Postfix->text()) : typed + Postfix->text();
     if (m_side == BookSide::Worker)
-        TWorkPiecePaymentForm::OpenForInvoice(*host(), ID, Number->text() + Postfix->text(), this);
+        TWorkPiecePaymentForm::OpenForInvoice(*host(), ID, number, this);
     else
-        TPiecePaymentForm::OpenForInvoice(*host(), ID, Number->text() + Postfix->text(), this);
+        TPiecePaymentForm::OpenForInvoice(*host(), ID, number, this);
     PaymentHistoryBtn->setEnabled(true);
 }
 

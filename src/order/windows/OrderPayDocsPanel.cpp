@@ -2,6 +2,7 @@
 
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 #include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ void OrderPayDocsPanel::LoadPayDocs()
         const int n = PayDocGrid->rowCount();
         PayDocGrid->insertRow(n);
         PayDocGrid->setItem(n, 0, new QTableWidgetItem(d.kindName));
-        PayDocGrid->setItem(n, 1, new QTableWidgetItem(QString::number(d.number) + d.postfix));
+        PayDocGrid->setItem(n, 1, new QTableWidgetItem(DocumentNumberText(d.number, d.postfix)));
         PayDocGrid->setItem(n, 2, new QTableWidgetItem(d.date.toString(QStringLiteral("dd.MM.yyyy"))));
         PayDocGrid->setItem(n, 3, new QTableWidgetItem(MoneyToStr(d.sum)));
         PayDocGrid->setItem(n, 4, new QTableWidgetItem(MoneyToStr(d.paid)));
