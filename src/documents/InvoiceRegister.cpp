@@ -329,9 +329,10 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
         if (withoutNds) {
             setMark(s, row, 18);
         } else {
-            // The rate of the order's own day (a standard rate changes
-            // with the law).
-            const int orderRate = VatRateOn(start.date(), rate);
+            // The rate of the document the orders were issued in, as the
+            // document carries it; otherwise the rate of the order's own day
+            // (a standard rate changes with the law).
+            const int orderRate = documentRate ? rate : VatRateOn(start.date(), rate);
             Money vat = VatInside(sum, orderRate);
             if (rule == NdsOnTop) {
                 vat = VatOnTop(sum, orderRate);

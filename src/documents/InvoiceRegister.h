@@ -54,8 +54,9 @@ struct InvoiceRegisterResult {
 };
 
 // Fills the blank for the orders (their rows in this order); the VAT at the
-// settings' rate and rule unless withoutNds. rate, when given, in place of
-// the settings' one (the rate of the document the orders were issued in).
+// settings' rate (the standard one of each order's day) and rule unless
+// withoutNds. rate, when given, in place of the settings' one: the rate of
+// the document the orders were issued in, taken as it stands.
 // Throws DocumentError.
 office::Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payer = nullptr,
                                       std::optional<int> rate = std::nullopt);
