@@ -74,13 +74,15 @@ RoadDistance AskRouteHelper(AppContext& ctx, const QString& from, const QString&
     if (!helper.installed())
         return {RoadDistance::State::NoHelper, {}};
     helper.clearAnswer();
+    // An address the request cannot hold (a line break in it, say) is not
+    // the want of a helper: the reason is told.
     try {
         helper.writeRequest(from, to);
-    } catch (const IniError&) {
-        return {RoadDistance::State::NoHelper, {}};
+    } catch (const IniError& e) {
+        return {RoadDistance::State::Failed, e.message()};
     }
     if (!helper.start(false))
-        return {RoadDistance::State::NoHelper, {}};
+        return {RoadDistance::State::Failed, QStringLiteral("программа маршрутов не запустилась.")};
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -154,6 +156,8 @@ Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const Re
                 s.addComment({y, 6}, QStringLiteral("Нет данных."));
             else if (d.state == RoadDistance::State::TimedOut)
                 s.addComment({y, 6}, QStringLiteral("Превышено время ожидания. Не удалось получить данные."));
+            else if (d.state == RoadDistance::State::Failed)
+                s.addComment({y, 6}, QStringLiteral("Не удалось получить данные: ") + d.way);
             else if (const std::optional<double> value = KilometresOf(d.way)) {
                 s.set(y, 6, *value);
                 km += *value;
