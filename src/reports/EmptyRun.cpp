@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <cmath>
@@ -23,6 +24,11 @@ namespace {
 
 const QString kEmptyRunTitle = QStringLiteral("Порожний пробег");
 const QString kPointSeparator = QStringLiteral("; ");
+
+// A run is under way: its waits for the helper let the window events run,
+// and a second run started meanwhile would take the helper (and the answer)
+// from the first.
+bool g_running = false;
 
 QString FirstRoutePoint(const QString& list)
 {
@@ -99,6 +105,7 @@ RoadDistance AskRouteHelper(AppContext& ctx, const QString& from, const QString&
 
 Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress, const RoadDistanceFn& distance)
 {
+    const QScopedValueRollback<bool> running(g_running, true);
     Workbook wb = NewReport(ctx, kEmptyRunTitle);
     Sheet& s = wb.sheet(1);
     OneLineTitle(s, kEmptyRunTitle, 7);
@@ -192,6 +199,10 @@ Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const Re
 
 QString EmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress)
 {
+    // Started again while a run waits for the helper: the run under way
+    // goes on alone.
+    if (g_running)
+        return {};
     const Workbook wb = BuildEmptyRunReport(ctx, orders, progress);
     return OutputReport(ctx, wb, kEmptyRunTitle, false, kEmptyRunTitle);
 }

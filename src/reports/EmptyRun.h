@@ -33,6 +33,7 @@ std::optional<double> KilometresOf(const QString& way);
 
 office::Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress = {},
                                      const RoadDistanceFn& distance = {});
+// Nothing ("") when started while a run is under way.
 QString EmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress = {});
 
 }  // namespace kv::report
