@@ -121,6 +121,22 @@ TEST_P(InvoiceRegisterTest, TheRegisterOfAnInvoiceShowsTheVatOfTheInvoice)
     EXPECT_EQ(std::get<double>(own.sheet(1).value({10, 18})), 2163.93);
 }
 
+// The rule of the document the orders were issued in (the VAT on top of
+// the sums) in place of the settings' one (the VAT taken out of them).
+TEST_P(InvoiceRegisterTest, TheVatByTheDocumentsOwnRule)
+{
+    scene();
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first, second}, false, nullptr, 20, 2);
+    const office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(std::get<double>(s.value({10, 18})), 2400.0);
+    EXPECT_EQ(std::get<double>(s.value({10, 19})), 14400.0);
+    EXPECT_EQ(std::get<double>(s.value({12, 18})), 3600.0);
+    EXPECT_EQ(std::get<double>(s.value({12, 19})), 21600.0);
+    // Without it, the settings' rule.
+    office::Workbook own = BuildInvoiceRegister(ctx, {first, second}, false, nullptr, 20);
+    EXPECT_EQ(std::get<double>(own.sheet(1).value({12, 19})), 18000.0);
+}
+
 // Two orders with VAT, read back cell by cell through the document layer.
 TEST_P(InvoiceRegisterTest, RowsPricesVatAndTotals)
 {
