@@ -159,7 +159,7 @@ bool RegisterWithoutNds(AppContext& ctx, int firstOrder)
 }
 
 Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payerName,
-                              std::optional<int> documentRate)
+                              std::optional<int> documentRate, std::optional<int> documentRule)
 {
     namespace r = invoiceregister;
     if (orders.isEmpty())
@@ -191,7 +191,7 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
     ExtractData requisites(ctx);
     requisites.LoadData(firmId);
 
-    const int rule = std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
+    const int rule = std::clamp(documentRule ? *documentRule : ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
     const int rate = documentRate ? *documentRate : ctx.settings().LoadConstantValue(QStringLiteral("НДС")).toInt();
 
     const office::BlankLocator blanks(ctx.env().ProgramDir + QStringLiteral("Бланки"));
@@ -329,9 +329,10 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
         if (withoutNds) {
             setMark(s, row, 18);
         } else {
-            // The rate of the order's own day (a standard rate changes
-            // with the law).
-            const int orderRate = VatRateOn(start.date(), rate);
+            // The rate of the document the orders were issued in, as the
+            // document carries it; otherwise the rate of the order's own day
+            // (a standard rate changes with the law).
+            const int orderRate = documentRate ? rate : VatRateOn(start.date(), rate);
             Money vat = VatInside(sum, orderRate);
             if (rule == NdsOnTop) {
                 vat = VatOnTop(sum, orderRate);
@@ -394,12 +395,12 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
 }
 
 InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint,
-                                            std::optional<int> rate)
+                                            std::optional<int> rate, std::optional<int> rule)
 {
     InvoiceRegisterResult result;
     if (orders.isEmpty())
         return result;
-    const Workbook wb = BuildInvoiceRegister(ctx, orders, withoutNds, &result.payer, rate);
+    const Workbook wb = BuildInvoiceRegister(ctx, orders, withoutNds, &result.payer, rate, rule);
     try {
         if (toPrint)
             PrintDocument(ctx, wb, QStringLiteral("Счет-реестр"), 1);

@@ -54,15 +54,17 @@ struct InvoiceRegisterResult {
 };
 
 // Fills the blank for the orders (their rows in this order); the VAT at the
-// settings' rate and rule unless withoutNds. rate, when given, in place of
-// the settings' one (the rate of the document the orders were issued in).
+// settings' rate (the standard one of each order's day) and rule unless
+// withoutNds. rate, when given, in place of the settings' one: the rate of
+// the document the orders were issued in, taken as it stands; rule, when
+// given, that document's rule in place of the settings' one.
 // Throws DocumentError.
 office::Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payer = nullptr,
-                                      std::optional<int> rate = std::nullopt);
+                                      std::optional<int> rate = std::nullopt, std::optional<int> rule = std::nullopt);
 // Builds the register, shows it (or prints it) and writes the audit line.
 // Nothing for no order. Throws DocumentError.
 InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint,
-                                            std::optional<int> rate = std::nullopt);
+                                            std::optional<int> rate = std::nullopt, std::optional<int> rule = std::nullopt);
 // The orders of a client and a firm started in the period (both days
 // whole), by ID: those of a register chosen in the report picker.
 QList<int> RegisterOrders(AppContext& ctx, int clientId, int firmId, const QDate& begin, const QDate& end);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <cmath>
@@ -23,6 +24,11 @@ namespace {
 
 const QString kEmptyRunTitle = QStringLiteral("Порожний пробег");
 const QString kPointSeparator = QStringLiteral("; ");
+
+// A run is under way: its waits for the helper let the window events run,
+// and a second run started meanwhile would take the helper (and the answer)
+// from the first.
+bool g_running = false;
 
 QString FirstRoutePoint(const QString& list)
 {
@@ -74,13 +80,15 @@ RoadDistance AskRouteHelper(AppContext& ctx, const QString& from, const QString&
     if (!helper.installed())
         return {RoadDistance::State::NoHelper, {}};
     helper.clearAnswer();
+    // An address the request cannot hold (a line break in it, say) is not
+    // the want of a helper: the reason is told.
     try {
         helper.writeRequest(from, to);
-    } catch (const IniError&) {
-        return {RoadDistance::State::NoHelper, {}};
+    } catch (const IniError& e) {
+        return {RoadDistance::State::Failed, e.message()};
     }
     if (!helper.start(false))
-        return {RoadDistance::State::NoHelper, {}};
+        return {RoadDistance::State::Failed, QStringLiteral("программа маршрутов не запустилась.")};
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -97,6 +105,7 @@ RoadDistance AskRouteHelper(AppContext& ctx, const QString& from, const QString&
 
 Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress, const RoadDistanceFn& distance)
 {
+    const QScopedValueRollback<bool> running(g_running, true);
     Workbook wb = NewReport(ctx, kEmptyRunTitle);
     Sheet& s = wb.sheet(1);
     OneLineTitle(s, kEmptyRunTitle, 7);
@@ -154,6 +163,8 @@ Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const Re
                 s.addComment({y, 6}, QStringLiteral("Нет данных."));
             else if (d.state == RoadDistance::State::TimedOut)
                 s.addComment({y, 6}, QStringLiteral("Превышено время ожидания. Не удалось получить данные."));
+            else if (d.state == RoadDistance::State::Failed)
+                s.addComment({y, 6}, QStringLiteral("Не удалось получить данные: ") + d.way);
             else if (const std::optional<double> value = KilometresOf(d.way)) {
                 s.set(y, 6, *value);
                 km += *value;
@@ -188,6 +199,10 @@ Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const Re
 
 QString EmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress)
 {
+    // Started again while a run waits for the helper: the run under way
+    // goes on alone.
+    if (g_running)
+        return {};
     const Workbook wb = BuildEmptyRunReport(ctx, orders, progress);
     return OutputReport(ctx, wb, kEmptyRunTitle, false, kEmptyRunTitle);
 }

@@ -14,9 +14,11 @@ namespace kv::report {
 
 // What the route helper answers for a pair of addresses.
 struct RoadDistance {
-    enum class State { Answered, NoHelper, TimedOut };
+    // Failed: the helper is there, but the request could not be written
+    // or the helper not started.
+    enum class State { Answered, NoHelper, TimedOut, Failed };
     State state = State::NoHelper;
-    QString way;  // the kilometres as written by the helper ("12,5")
+    QString way;  // the kilometres as written by the helper ("12,5"); why, when failed
 };
 using RoadDistanceFn = std::function<RoadDistance(const QString& from, const QString& to)>;
 
@@ -31,6 +33,7 @@ std::optional<double> KilometresOf(const QString& way);
 
 office::Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress = {},
                                      const RoadDistanceFn& distance = {});
+// Nothing ("") when started while a run is under way.
 QString EmptyRunReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress = {});
 
 }  // namespace kv::report

@@ -86,9 +86,55 @@ TEST_P(InvoiceRegisterTest, TheVatAtTheDocumentsOwnRate)
     EXPECT_EQ(std::get<double>(s.value({11, 18})), 545.45);
     EXPECT_EQ(std::get<double>(s.value({12, 18})), 1636.36);
     EXPECT_EQ(std::get<double>(s.value({12, 19})), 18000.0);
-    // A standard rate follows the law of the order's day.
+    // A standard rate of the document stands as the document carries it.
     office::Workbook standard = BuildInvoiceRegister(ctx, {first}, false, nullptr, 20);
     EXPECT_EQ(std::get<double>(standard.sheet(1).value({10, 18})), 2000.0);
+}
+
+// An invoice issued late in 2025 at the standard rate of then (20 %) for an
+// order of 2026: its register shows the VAT the invoice carries, not the
+// standard rate of the order's day (22 %).
+TEST_P(InvoiceRegisterTest, TheRegisterOfAnInvoiceShowsTheVatOfTheInvoice)
+{
+    scene();
+    update(QStringLiteral("Заказы"), first, {{QStringLiteral("НачалоЗаказа"), QDateTime(QDate(2026, 1, 20), QTime(9, 0))},
+                                              {QStringLiteral("ОкончаниеЗаказа"), QDateTime(QDate(2026, 1, 20), QTime(13, 0))}});
+    const int invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("НомерДок"), 31},
+                                                          {QStringLiteral("ДатаДок"), QDateTime(QDate(2025, 12, 22), QTime(0, 0))},
+                                                          {QStringLiteral("Налог"), 20}, {QStringLiteral("Фир_ID"), 1},
+                                                          {QStringLiteral("Клиент_ID"), client},
+                                                          {QStringLiteral("СуммаДок"), money(1200000)}});
+    update(QStringLiteral("Заказы"), first, {{QStringLiteral("Счет_ID"), invoice}});
+    // The VAT within the invoice's sum at the invoice's rate, in kopecks.
+    const int kopecks = count(QStringLiteral("select round(СуммаДок * 100 * Налог / (100 + Налог)) from Платежи where ID=")
+                              + QString::number(invoice));
+    ASSERT_EQ(kopecks, 200000);
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first}, false, nullptr, 20);
+    const office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(std::get<double>(s.value({10, 18})), kopecks / 100.0);
+    EXPECT_EQ(std::get<double>(s.value({11, 18})), kopecks / 100.0);
+    EXPECT_EQ(std::get<double>(s.value({11, 19})), 12000.0);
+    // A register of orders chosen by themselves takes the rate of the
+    // order's day.
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС"), QStringLiteral("22"));
+    office::Workbook own = BuildInvoiceRegister(ctx, {first}, false);
+    EXPECT_EQ(std::get<double>(own.sheet(1).value({10, 18})), 2163.93);
+}
+
+// The rule of the document the orders were issued in (the VAT on top of
+// the sums) in place of the settings' one (the VAT taken out of them).
+TEST_P(InvoiceRegisterTest, TheVatByTheDocumentsOwnRule)
+{
+    scene();
+    office::Workbook wb = BuildInvoiceRegister(ctx, {first, second}, false, nullptr, 20, 2);
+    const office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(std::get<double>(s.value({10, 18})), 2400.0);
+    EXPECT_EQ(std::get<double>(s.value({10, 19})), 14400.0);
+    EXPECT_EQ(std::get<double>(s.value({12, 18})), 3600.0);
+    EXPECT_EQ(std::get<double>(s.value({12, 19})), 21600.0);
+    // Without it, the settings' rule.
+    office::Workbook own = BuildInvoiceRegister(ctx, {first, second}, false, nullptr, 20);
+    EXPECT_EQ(std::get<double>(own.sheet(1).value({12, 19})), 18000.0);
 }
 
 // Two orders with VAT, read back cell by cell through the document layer.

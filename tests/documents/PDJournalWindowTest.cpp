@@ -743,6 +743,49 @@ TEST_F(PDJournalWindow, TheInvoiceRegisterCountsTheVatAtTheInvoicesRate)
     EXPECT_EQ(s.value({12, 18}), office::Value(681.82));
 }
 
+// "Счет-реестр" of an invoice issued with its VAT on top of the sums while
+// the settings now take it out of them: the register counts the VAT as the
+// invoice does.
+TEST_F(PDJournalWindow, TheInvoiceRegisterCountsTheVatByTheInvoicesRule)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС"), QStringLiteral("20"));
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС_Правило"), QStringLiteral("0"));
+    Query(m_db->db(), QStringLiteral("update Платежи set Налог=20, NDSRule=2 where ID=%1").arg(invoice)).exec();
+    // The orders' vehicle type, performer, vehicle and driver, as the
+    // register lists them.
+    db::Database& d = m_db->db();
+    auto add = [&d](const QString& sql) {
+        Query q(d, sql);
+        q.exec();
+        return int(q.lastInsertId());
+    };
+    const int type = add(QStringLiteral("insert into ТС (Наименование) values ('Газель')"));
+    const int worker = add(QStringLiteral("insert into Исполнители (Исполнитель) values ('ИП Сидоров')"));
+    const int car = add(QStringLiteral("insert into Авто (Марка, Номер) values ('ГАЗель', 'А123ВС77')"));
+    const int driver = add(QStringLiteral("insert into Водители (Водитель) values ('Кузнецов Олег Игоревич')"));
+    for (int o : {o1, o2})
+        Query(d, QStringLiteral("update Заказы set ТипТС_ID=%1, Исполнитель_ID=%2, Автомобиль_ID=%3, Водитель_ID=%4 where ID=%5")
+                     .arg(type).arg(worker).arg(car).arg(driver).arg(o))
+            .exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    const int shown = int(opener->opened.size());
+    select(j, {invoice});
+    j->GetInvoiceReestrBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(int(opener->opened.size()), shown + 1);
+    office::Workbook book = office::Workbook::open(opener->opened.last());
+    office::Sheet& s = book.sheet(1);
+    // On top of the sums, as the invoice bears it: 5000 × 20 / 100 and
+    // 2500 × 20 / 100.
+    EXPECT_EQ(s.value({10, 18}), office::Value(1000.0));
+    EXPECT_EQ(s.value({10, 19}), office::Value(6000.0));
+    EXPECT_EQ(s.value({11, 18}), office::Value(500.0));
+    EXPECT_EQ(s.value({12, 18}), office::Value(1500.0));
+    EXPECT_EQ(s.value({12, 19}), office::Value(9000.0));
+}
+
 // Two clients of one name: the registers of the chosen documents keep to
 // the client of the first one and pass over the other client's documents.
 TEST_F(PDJournalWindow, RegistersPassOverAnotherClientOfTheSameName)

@@ -6,6 +6,7 @@
 #include "reports/EmptyRun.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QFile>
 
@@ -209,4 +210,60 @@ TEST_P(EmptyRunTest, AnAnswerForAnotherPairIsNotTaken)
     EXPECT_EQ(d.state, report::RoadDistance::State::Answered);
     EXPECT_EQ(d.way, "12,5");
     EXPECT_FALSE(QFile::exists(helper.answerFile()));
+}
+
+// A stored address with a line break cannot go into the request: the cell
+// tells why rather than "Нет данных." (which means there is no helper).
+TEST_P(EmptyRunTest, ARequestThatCannotBeWrittenIsNotTakenForNoHelper)
+{
+    scene();
+    ctx.env().ProgramDir = data.path();
+    const RouteHelper helper(data.path());
+    QDir().mkpath(helper.folder());
+    QFile script(helper.program());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\nprintf '[Route]\\r\\nWay=7,5\\r\\n' > Output.tmp && mv Output.tmp Output.ini\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    update(QStringLiteral("Заказы"), b, {{QStringLiteral("Загрузка"), QStringLiteral("Тверь,\nул. Советская 1; Торжок")}});
+
+    const report::RoadDistance d = report::AskRouteHelper(ctx, QStringLiteral("Тверь"), QStringLiteral("Тверь,\nул. Советская 1"));
+    EXPECT_NE(d.state, report::RoadDistance::State::NoHelper);
+    EXPECT_NE(d.state, report::RoadDistance::State::Answered);
+    EXPECT_TRUE(d.way.contains(QStringLiteral("перевод строки"))) << d.way.toStdString();
+
+    office::Workbook wb = report::BuildEmptyRunReport(ctx, {a, b});
+    const QString comment = wb.sheet(1).comment({4, 6});
+    EXPECT_TRUE(comment.startsWith(QStringLiteral("Не удалось получить данные: "))) << comment.toStdString();
+    EXPECT_TRUE(comment.contains(QStringLiteral("перевод строки"))) << comment.toStdString();
+    EXPECT_EQ(wb.sheet(1).text({4, 6}), "");
+}
+
+// A second run started while the first waits for the helper (its wait lets
+// the window events run) does not start: it would take the helper and its
+// answer from the first, which then timed out on a pair the helper answered.
+TEST_P(EmptyRunTest, ASecondRunDoesNotStartWhileTheFirstWaits)
+{
+    scene();
+    const int wait = report::RouteAnswerWaitMs;
+    report::RouteAnswerWaitMs = 4000;
+    const auto restore = qScopeGuard([wait] { report::RouteAnswerWaitMs = wait; });
+    ctx.env().ProgramDir = data.path();
+    const RouteHelper helper(data.path());
+    QDir().mkpath(helper.folder());
+    QFile script(helper.program());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // Answers with the request it finds a second after its start.
+    script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\nsleep 1\n"
+                 "cp Route.ini Output.tmp && printf '\\r\\nWay=7,5\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    QString second = QStringLiteral("not run");
+    QTimer::singleShot(200, [&] { second = report::EmptyRunReport(ctx, {b, c}); });
+    office::Workbook first = report::BuildEmptyRunReport(ctx, {a, b});
+    EXPECT_EQ(first.sheet(1).comment({4, 6}), "");
+    EXPECT_DOUBLE_EQ(num(first.sheet(1), {4, 6}), 7.5);
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(count("select count(*) from Протокол where Действие='Порожний пробег'"), 0);
 }
