@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace kv;
 using kv::db::Query;
@@ -161,6 +162,35 @@ protected:
     bool paid(int order)
     {
         return m_db->db().dialect().GetBoolValue(value(QStringLiteral("select ОплатаКлиента from Оплата where Заказ_ID=%1").arg(order)));
+    }
+    // "Счет-реестр" of the invoice from the journal, its orders given a
+    // vehicle type, performer, vehicle and driver, as the register lists
+    // them.
+    void invoiceRegister(std::optional<office::Workbook>& book)
+    {
+        db::Database& d = m_db->db();
+        auto add = [&d](const QString& sql) {
+            Query q(d, sql);
+            q.exec();
+            return int(q.lastInsertId());
+        };
+        const int type = add(QStringLiteral("insert into ТС (Наименование) values ('Газель')"));
+        const int worker = add(QStringLiteral("insert into Исполнители (Исполнитель) values ('ИП Сидоров')"));
+        const int car = add(QStringLiteral("insert into Авто (Марка, Номер) values ('ГАЗель', 'А123ВС77')"));
+        const int driver = add(QStringLiteral("insert into Водители (Водитель) values ('Кузнецов Олег Игоревич')"));
+        for (int o : {o1, o2})
+            Query(d, QStringLiteral("update Заказы set ТипТС_ID=%1, Исполнитель_ID=%2, Автомобиль_ID=%3, Водитель_ID=%4 where ID=%5")
+                         .arg(type).arg(worker).arg(car).arg(driver).arg(o))
+                .exec();
+        TPDLogForm* j = journal();
+        ASSERT_NE(j, nullptr);
+        const int shown = int(opener->opened.size());
+        select(j, {invoice});
+        j->GetInvoiceReestrBtn->trigger();
+        journalSettle();
+        EXPECT_EQ(errors, QStringList());
+        ASSERT_EQ(int(opener->opened.size()), shown + 1);
+        book.emplace(office::Workbook::open(opener->opened.last()));
     }
     TPDLogForm* journal()
     {
@@ -711,32 +741,9 @@ TEST_F(PDJournalWindow, TheInvoiceRegisterCountsTheVatAtTheInvoicesRate)
     ctx.settings().SaveConstantValue(QStringLiteral("НДС"), QStringLiteral("20"));
     ctx.settings().SaveConstantValue(QStringLiteral("НДС_Правило"), QStringLiteral("0"));
     Query(m_db->db(), QStringLiteral("update Платежи set Налог=10 where ID=%1").arg(invoice)).exec();
-    // The orders' vehicle type, performer, vehicle and driver, as the
-    // register lists them.
-    db::Database& d = m_db->db();
-    auto add = [&d](const QString& sql) {
-        Query q(d, sql);
-        q.exec();
-        return int(q.lastInsertId());
-    };
-    const int type = add(QStringLiteral("insert into ТС (Наименование) values ('Газель')"));
-    const int worker = add(QStringLiteral("insert into Исполнители (Исполнитель) values ('ИП Сидоров')"));
-    const int car = add(QStringLiteral("insert into Авто (Марка, Номер) values ('ГАЗель', 'А123ВС77')"));
-    const int driver = add(QStringLiteral("insert into Водители (Водитель) values ('Кузнецов Олег Игоревич')"));
-    for (int o : {o1, o2})
-        Query(d, QStringLiteral("update Заказы set ТипТС_ID=%1, Исполнитель_ID=%2, Автомобиль_ID=%3, Водитель_ID=%4 where ID=%5")
-                     .arg(type).arg(worker).arg(car).arg(driver).arg(o))
-            .exec();
-    TPDLogForm* j = journal();
-    ASSERT_NE(j, nullptr);
-    const int shown = int(opener->opened.size());
-    select(j, {invoice});
-    j->GetInvoiceReestrBtn->trigger();
-    journalSettle();
-    EXPECT_EQ(errors, QStringList());
-    ASSERT_EQ(int(opener->opened.size()), shown + 1);
-    office::Workbook book = office::Workbook::open(opener->opened.last());
-    office::Sheet& s = book.sheet(1);
+    std::optional<office::Workbook> book;
+    ASSERT_NO_FATAL_FAILURE(invoiceRegister(book));
+    office::Sheet& s = book->sheet(1);
     // Within the sums: 5000 × 10 / 110 and 2500 × 10 / 110.
     EXPECT_EQ(s.value({10, 18}), office::Value(454.55));
     EXPECT_EQ(s.value({11, 18}), office::Value(227.27));
@@ -751,32 +758,9 @@ TEST_F(PDJournalWindow, TheInvoiceRegisterCountsTheVatByTheInvoicesRule)
     ctx.settings().SaveConstantValue(QStringLiteral("НДС"), QStringLiteral("20"));
     ctx.settings().SaveConstantValue(QStringLiteral("НДС_Правило"), QStringLiteral("0"));
     Query(m_db->db(), QStringLiteral("update Платежи set Налог=20, NDSRule=2 where ID=%1").arg(invoice)).exec();
-    // The orders' vehicle type, performer, vehicle and driver, as the
-    // register lists them.
-    db::Database& d = m_db->db();
-    auto add = [&d](const QString& sql) {
-        Query q(d, sql);
-        q.exec();
-        return int(q.lastInsertId());
-    };
-    const int type = add(QStringLiteral("insert into ТС (Наименование) values ('Газель')"));
-    const int worker = add(QStringLiteral("insert into Исполнители (Исполнитель) values ('ИП Сидоров')"));
-    const int car = add(QStringLiteral("insert into Авто (Марка, Номер) values ('ГАЗель', 'А123ВС77')"));
-    const int driver = add(QStringLiteral("insert into Водители (Водитель) values ('Кузнецов Олег Игоревич')"));
-    for (int o : {o1, o2})
-        Query(d, QStringLiteral("update Заказы set ТипТС_ID=%1, Исполнитель_ID=%2, Автомобиль_ID=%3, Водитель_ID=%4 where ID=%5")
-                     .arg(type).arg(worker).arg(car).arg(driver).arg(o))
-            .exec();
-    TPDLogForm* j = journal();
-    ASSERT_NE(j, nullptr);
-    const int shown = int(opener->opened.size());
-    select(j, {invoice});
-    j->GetInvoiceReestrBtn->trigger();
-    journalSettle();
-    EXPECT_EQ(errors, QStringList());
-    ASSERT_EQ(int(opener->opened.size()), shown + 1);
-    office::Workbook book = office::Workbook::open(opener->opened.last());
-    office::Sheet& s = book.sheet(1);
+    std::optional<office::Workbook> book;
+    ASSERT_NO_FATAL_FAILURE(invoiceRegister(book));
+    office::Sheet& s = book->sheet(1);
     // On top of the sums, as the invoice bears it: 5000 × 20 / 100 and
     // 2500 × 20 / 100.
     EXPECT_EQ(s.value({10, 18}), office::Value(1000.0));

@@ -66,19 +66,25 @@ bool runItem(ui::TLinkLabel* opener, QMenu* menu, const QString& caption)
     return on;
 }
 
-// Writes a route helper that answers with the distance (or never, with an
-// empty distance) and notes how it was started.
-void writeHelper(const RouteHelper& helper, const QString& way)
+// Writes the route helper as a script of the text given, runnable.
+void writeScript(const RouteHelper& helper, const QByteArray& text)
 {
     QDir().mkpath(helper.folder());
     QFile script(helper.program());
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    QByteArray text = "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nmv Route.ini request.ini\nprintf '%s\\n' \"$@\" > args.txt\n";
-    if (!way.isEmpty())
-        text += "printf '[Route]\\r\\nWay=" + way.toUtf8() + "\\r\\n' > Output.tmp && mv Output.tmp Output.ini\n";
     script.write(text);
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// Writes a route helper that answers with the distance (or never, with an
+// empty distance) and notes how it was started.
+void writeHelper(const RouteHelper& helper, const QString& way)
+{
+    QByteArray text = "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nmv Route.ini request.ini\nprintf '%s\\n' \"$@\" > args.txt\n";
+    if (!way.isEmpty())
+        text += "printf '[Route]\\r\\nWay=" + way.toUtf8() + "\\r\\n' > Output.tmp && mv Output.tmp Output.ini\n";
+    writeScript(helper, text);
 }
 
 }  // namespace
@@ -380,18 +386,11 @@ TEST_P(OrderMenuWindows, TheMapsWaitLeavesTheDistanceOfAnotherWindowsRoute)
         GTEST_SKIP() << "the route helper does not depend on the database";
     ctx.env().Settings.serviceHost = "service.test";
     const RouteHelper helper(ctx.env().ProgramDir);
-    QDir().mkpath(helper.folder());
-    {
-        // The map ("show") never answers; a distance is answered with the
-        // request it took.
-        QFile script(helper.program());
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
-                     "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
-                     "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    }
+    // The map ("show") never answers; a distance is answered with the
+    // request it took.
+    ASSERT_NO_FATAL_FAILURE(writeScript(helper, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+        "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
+        "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n"));
     TOrderForm* a = newOrder();
     ASSERT_NE(a, nullptr);
     TOrderForm* b = newOrder();
@@ -430,16 +429,9 @@ TEST_P(OrderMenuWindows, ADistanceForTheRouteBeforeAnEditIsNotTaken)
         GTEST_SKIP() << "the route helper does not depend on the database";
     ctx.env().Settings.serviceHost = "service.test";
     const RouteHelper helper(ctx.env().ProgramDir);
-    QDir().mkpath(helper.folder());
-    {
-        // Answers the request it took, a moment later.
-        QFile script(helper.program());
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\nmv Route.ini Output.tmp\nsleep 1\n"
-                     "printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    }
+    // Answers the request it took, a moment later.
+    ASSERT_NO_FATAL_FAILURE(writeScript(helper, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nmv Route.ini Output.tmp\nsleep 1\n"
+        "printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n"));
     TOrderForm* w = newOrder();
     ASSERT_NE(w, nullptr);
     w->RouteWaitPauseMs = 100;
@@ -473,14 +465,7 @@ TEST_P(OrderMenuWindows, AHelperThatDoesNotStartIsToldByBothCommands)
         GTEST_SKIP() << "the route helper does not depend on the database";
     ctx.env().Settings.serviceHost = "service.test";
     const RouteHelper helper(ctx.env().ProgramDir);
-    QDir().mkpath(helper.folder());
-    {
-        QFile script(helper.program());
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/nonexistent/interpreter\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeScript(helper, "#!/nonexistent/interpreter\n"));
     ASSERT_TRUE(helper.installed());
     TOrderForm* w = newOrder();
     ASSERT_NE(w, nullptr);
@@ -509,17 +494,10 @@ TEST_P(OrderMenuWindows, TheDistanceAskedWhileTheMapStartsIsMeasured)
         GTEST_SKIP() << "the route helper does not depend on the database";
     ctx.env().Settings.serviceHost = "service.test";
     const RouteHelper helper(ctx.env().ProgramDir);
-    QDir().mkpath(helper.folder());
-    {
-        // The map never answers; a distance is answered with its request.
-        QFile script(helper.program());
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
-                     "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
-                     "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    }
+    // The map never answers; a distance is answered with its request.
+    ASSERT_NO_FATAL_FAILURE(writeScript(helper, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+        "if [ \"$1\" = show ]; then rm -f Route.ini; exit 0; fi\n"
+        "mv Route.ini Output.tmp && printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n"));
     TOrderForm* w = newOrder();
     ASSERT_NE(w, nullptr);
     w->RouteWaitPauseMs = 100;
