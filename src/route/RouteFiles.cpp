@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
+
 namespace kv::route {
 
 namespace {
@@ -41,7 +44,7 @@ HelperSettings ReadHelperSettings(const QString& helperFolder)
     const IniFile config(programDir.filePath(QStringLiteral("config.ini")));
     const int seconds = config.readInteger(kSection, QStringLiteral("TimeLimit"), 0);
     if (seconds > 0)
-        s.timeLimitMs = seconds * 1000;
+        s.timeLimitMs = int(std::min<qint64>(qint64(seconds) * 1000, std::numeric_limits<int>::max()));
     QString page = config.readString(kSection, QStringLiteral("MapPage")).trimmed();
     if (page.isEmpty()) {
         const QString host = config.readString(QStringLiteral("Service"), QStringLiteral("Host")).trimmed();

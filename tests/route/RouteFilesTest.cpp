@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kv;
 using namespace kv::route;
 
@@ -79,6 +81,10 @@ TEST(RouteFiles, TheMapPageIsASettingAndTheAddressesAreEncoded)
     dir.write(QStringLiteral("config.ini"), "[Service]\nHost=kalvaro.example\n[Route]\nMapPage=http://127.0.0.1:8080/route\nTimeLimit=3\n");
     EXPECT_EQ(ReadHelperSettings(helper).mapPage, "http://127.0.0.1:8080/route");
     EXPECT_EQ(ReadHelperSettings(helper).timeLimitMs, 3000);
+    // A limit beyond what the timer counts is the longest it counts, not a
+    // number that wrapped below zero (the timer never started then).
+    dir.write(QStringLiteral("config.ini"), "[Route]\nTimeLimit=3000000\n");
+    EXPECT_EQ(ReadHelperSettings(helper).timeLimitMs, std::numeric_limits<int>::max());
     dir.write(QStringLiteral("config.ini"), "[Route]\nMapPage=file:///etc/passwd\n");
     EXPECT_EQ(ReadHelperSettings(helper).mapPage, "");
 
