@@ -151,11 +151,12 @@ public:
     DocumentImport ImportDocuments(const QString& firm, const QList<ReadDocument>& docs, bool createOrders) const;
 
 private:
-    // The rows of the lists, of a period or of the one document (order) of
-    // the ID when it is not 0.
-    QList<ListRow> documentRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, int id) const;
+    // The rows of the lists, of a period and of the documents (orders) of
+    // the IDs when given.
+    QList<ListRow> documentRows(int firmId, const std::optional<QPair<QDate, QDate>>& period,
+                                const QList<int>* ids) const;
     QList<ListRow> purchaseRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, PurchaseMode mode,
-                                bool byOrigDate, int id) const;
+                                bool byOrigDate, const QList<int>* ids) const;
     int createOrder(int firmId, int clientId, Money amount, const QDate& day) const;
     void closeOrders(const QString& condition, int id) const;
     QString responsible(const QString& condition, int id) const;

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace kv::exchange1c {
 
 using db::Query;
@@ -128,6 +130,25 @@ ExchangeLine summaryLine(const FirmLines& fl, const QString& sum, const QString&
     return l;
 }
 
+// The listed rows as they are stored now, read in one statement by the IDs
+// of their key column, in the list's order: a row whose record is gone
+// meanwhile is left out.
+QList<ListRow> asStoredNow(const QList<ListRow>& listed, int keyColumn,
+                           const std::function<QList<ListRow>(const QList<int>&)>& read)
+{
+    QList<int> ids;
+    for (const ListRow& r : listed)
+        ids << r.cells.value(keyColumn).toInt();
+    QHash<QString, ListRow> now;
+    for (const ListRow& r : read(ids))
+        now.insert(r.cells.value(keyColumn), r);
+    QList<ListRow> rows;
+    for (const ListRow& r : listed)
+        if (const auto it = now.constFind(r.cells.value(keyColumn)); it != now.cend())
+            rows << *it;
+    return rows;
+}
+
 }  // namespace
 
 void Exchange1C::requireRight() const
@@ -187,17 +208,11 @@ int Exchange1C::ExportCounterparties(bool workers, const QList<ListRow>& listed,
     SaveSetting(key, path);
     // The counterparties as they are now, in the list's order: one deleted
     // meanwhile is left out.
-    QList<qlonglong> ids;
-    for (const ListRow& r : listed)
-        ids << r.cells.value(17).toLongLong();
-    const SqlCondition cond = SqlCondition::inKeys(workers ? QStringLiteral("Исполнители.ID") : QStringLiteral("Клиенты.ID"), ids);
-    QHash<QString, ListRow> now;
-    for (const ListRow& r : workers ? Workers(cond) : Clients(cond))
-        now.insert(r.cells.value(17), r);
-    QList<ListRow> rows;
-    for (const ListRow& r : listed)
-        if (const auto it = now.constFind(r.cells.value(17)); it != now.cend())
-            rows << *it;
+    const QList<ListRow> rows = asStoredNow(listed, 17, [&](const QList<int>& ids) {
+        const SqlCondition cond = SqlCondition::in(workers ? QStringLiteral("Исполнители.ID") : QStringLiteral("Клиенты.ID"),
+                                                   QStringLiteral("ID"), QList<qlonglong>(ids.cbegin(), ids.cend()));
+        return workers ? Workers(cond) : Clients(cond);
+    });
     QList<Counterparty> list;
     for (const ListRow& r : rows) {
         Counterparty c;
@@ -227,10 +242,9 @@ int Exchange1C::ExportDocuments(const QString& firm, const QString& prefix, bool
     SavePrefix(firm, prefix);
     // The documents as they are now, not as the list was loaded: another
     // workstation may have renumbered, recounted or deleted one meanwhile.
-    QList<ListRow> rows;
-    for (const ListRow& r : listed)
-        if (const QList<ListRow> now = documentRows(firmId, std::nullopt, r.cells.value(6).toInt()); !now.isEmpty())
-            rows << now.first();
+    const QList<ListRow> rows = asStoredNow(listed, 6, [&](const QList<int>& ids) {
+        return documentRows(firmId, std::nullopt, &ids);
+    });
     const bool doubled = m_ctx.options().system.UPDDoubleDocument;
     const QString orderBy = OrderLinesPriority();
 
@@ -302,12 +316,9 @@ int Exchange1C::ExportPurchases(const QString& firm, const QString& prefix, bool
     SaveSetting(QStringLiteral("Описание"), detailed ? QStringLiteral("1") : QStringLiteral("0"));
     SavePrefix(firm, prefix);
     // As for documents: the purchases as they are now.
-    QList<ListRow> rows;
-    for (const ListRow& r : listed)
-        if (const QList<ListRow> now = purchaseRows(firmId, std::nullopt, mode, mode != AllOrders && byOrigDate,
-                                                    r.cells.value(11).toInt());
-            !now.isEmpty())
-            rows << now.first();
+    const QList<ListRow> rows = asStoredNow(listed, 11, [&](const QList<int>& ids) {
+        return purchaseRows(firmId, std::nullopt, mode, mode != AllOrders && byOrigDate, &ids);
+    });
 
     QList<ExchangePurchase> list;
     for (const ListRow& r : rows) {

@@ -269,10 +269,11 @@ QList<ListRow> Exchange1C::Workers(const SqlCondition& filter) const
 
 QList<ListRow> Exchange1C::Documents(int firmId, const QDate& from, const QDate& to) const
 {
-    return documentRows(firmId, QPair<QDate, QDate>(from, to), 0);
+    return documentRows(firmId, QPair<QDate, QDate>(from, to), nullptr);
 }
 
-QList<ListRow> Exchange1C::documentRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, int id) const
+QList<ListRow> Exchange1C::documentRows(int firmId, const std::optional<QPair<QDate, QDate>>& period,
+                                        const QList<int>* ids) const
 {
     db::Database& db = m_ctx.db();
     Query q(db);
@@ -284,8 +285,8 @@ QList<ListRow> Exchange1C::documentRows(int firmId, const std::optional<QPair<QD
         q.add(QStringLiteral("and Платежи.ДатаДок>=:B and Платежи.ДатаДок<:E"))
             .bind(QStringLiteral("B"), QDateTime(period->first, QTime(0, 0)))
             .bind(QStringLiteral("E"), QDateTime(period->second.addDays(1), QTime(0, 0)));
-    if (id != 0)
-        q.add(QStringLiteral("and Платежи.ID=:ID")).bind(QStringLiteral("ID"), id);
+    if (ids)
+        q.add(QStringLiteral("and Платежи.ID in (%1)").arg(q.bindList(QStringLiteral("ID"), *ids)));
     if (!m_ctx.session().UserCond.isEmpty())
         q.add(m_ctx.session().UserCond);
     q.add(QStringLiteral("order by Платежи.ДатаДок, Платежи.ПлатДок, Платежи.ID"));
@@ -331,11 +332,11 @@ QString Exchange1C::PurchaseNumberHeader(PurchaseMode mode)
 QList<ListRow> Exchange1C::Purchases(int firmId, const QDate& from, const QDate& to, PurchaseMode mode,
                                      bool byOrigDate) const
 {
-    return purchaseRows(firmId, QPair<QDate, QDate>(from, to), mode, byOrigDate, 0);
+    return purchaseRows(firmId, QPair<QDate, QDate>(from, to), mode, byOrigDate, nullptr);
 }
 
 QList<ListRow> Exchange1C::purchaseRows(int firmId, const std::optional<QPair<QDate, QDate>>& period, PurchaseMode mode,
-                                        bool byOrigDate, int id) const
+                                        bool byOrigDate, const QList<int>* ids) const
 {
     db::Database& db = m_ctx.db();
     const IniFile ini(IniPath());
@@ -355,8 +356,8 @@ QList<ListRow> Exchange1C::purchaseRows(int firmId, const std::optional<QPair<QD
             q.add(QStringLiteral("and Заказы.ОкончаниеЗаказа>=:B and Заказы.ОкончаниеЗаказа<:E"))
                 .bind(QStringLiteral("B"), b)
                 .bind(QStringLiteral("E"), e);
-        if (id != 0)
-            q.add(QStringLiteral("and Заказы.ID=:ID")).bind(QStringLiteral("ID"), id);
+        if (ids)
+            q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("ID"), *ids)));
         q.add(QStringLiteral("and Заказы.ФирмаИсп_ID=:F order by Заказы.ОкончаниеЗаказа, Заказы.ID"));
         q.bind(QStringLiteral("F"), firmId).open();
         for (; !q.eof(); q.next()) {
@@ -393,8 +394,8 @@ QList<ListRow> Exchange1C::purchaseRows(int firmId, const std::optional<QPair<QD
         q.add(QStringLiteral("and ИспПлатежи.Orig=:Y")).bind(QStringLiteral("Y"), true);
     if (period)
         q.add(QStringLiteral("and %1>=:B and %1<:E").arg(dateColumn)).bind(QStringLiteral("B"), b).bind(QStringLiteral("E"), e);
-    if (id != 0)
-        q.add(QStringLiteral("and ИспПлатежи.ID=:ID")).bind(QStringLiteral("ID"), id);
+    if (ids)
+        q.add(QStringLiteral("and ИспПлатежи.ID in (%1)").arg(q.bindList(QStringLiteral("ID"), *ids)));
     q.add(QStringLiteral("order by %1, ИспПлатежи.ID").arg(dateColumn));
     q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("F"), firmId);
     q.open();
