@@ -394,6 +394,16 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
     return std::move(*opened);
 }
 
+std::optional<int> DocumentVatRule(AppContext& ctx, int documentId)
+{
+    Query q(ctx.db(), QStringLiteral("select NDSRule from Платежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), documentId).open();
+    if (q.eof())
+        return std::nullopt;
+    const int rule = StoredNDSRule(q, -1);
+    return rule < 0 ? std::nullopt : std::optional<int>(rule);
+}
+
 InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint,
                                             std::optional<int> rate, std::optional<int> rule)
 {

@@ -61,6 +61,9 @@ struct InvoiceRegisterResult {
 // Throws DocumentError.
 office::Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, QString* payer = nullptr,
                                       std::optional<int> rate = std::nullopt, std::optional<int> rule = std::nullopt);
+// The VAT rule a client payment document was issued with; nothing for one
+// issued before the rule was stored (or gone).
+std::optional<int> DocumentVatRule(AppContext& ctx, int documentId);
 // Builds the register, shows it (or prints it) and writes the audit line.
 // Nothing for no order. Throws DocumentError.
 InvoiceRegisterResult CreateInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool withoutNds, bool toPrint,

@@ -89,11 +89,6 @@ WorkerCard readCard(db::Database& db, int worker)
     return c;
 }
 
-QString numberText(int number, const QString& postfix)
-{
-    return DocumentNumberText(number, postfix);
-}
-
 // The conditions of the performer's orders that a new document of the kind
 // takes, or those of the orders of a stored document.
 void addOrderConditions(const TPDForm& pd, Query& q, int kind)
@@ -375,7 +370,7 @@ void store(TPDForm& pd, WorkerDocumentSource source, PaymentDocument& doc)
         }
     }
     ctx.notices().post({QStringLiteral("ИспПлатежи"), doc.ID, Change::Kind::Created});
-    ctx.SaveToLog(WorkerDocumentNames(doc.DocType).logText + numberText(doc.DocNum, doc.Postfix));
+    ctx.SaveToLog(WorkerDocumentNames(doc.DocType).logText + DocumentNumberText(doc.DocNum, doc.Postfix));
 }
 
 // The seller of the document: the performer, or the one that stands for
@@ -426,7 +421,7 @@ void fill(TPDForm& pd, WorkerDocumentSource source, office::Sheet& sheet, Paymen
     const auto flag = [&](int k) { return flags.mid(k - 1, 1) == u"1"; };
     const WorkerCard w = readCard(db, sellerOf(pd, source));
     const BankDetails bank = sellerBank(pd, w);
-    const QString number = numberText(doc.DocNum, doc.Postfix);
+    const QString number = DocumentNumberText(doc.DocNum, doc.Postfix);
     const DocumentKindNames names = WorkerDocumentNames(doc.DocType);
     sheet.setName(names.sheetTitle + (doc.DocNum != 0 ? QString::number(doc.DocNum) : doc.Postfix));
 
@@ -638,7 +633,7 @@ void PutOutWorkerDocument(TPDForm& pd, PreparedWorkerDocument& prepared)
     AppContext& ctx = pd.ctx();
     const PaymentDocument& doc = r.document;
     const DocumentKindNames names = WorkerDocumentNames(doc.DocType);
-    const QString number = numberText(doc.DocNum, doc.Postfix);
+    const QString number = DocumentNumberText(doc.DocNum, doc.Postfix);
     office::Workbook& book = *prepared.book;
     try {
         if (doc.DocType == 4 && (pd.ToPrint || pd.ToSend || !pd.Invisible)) {

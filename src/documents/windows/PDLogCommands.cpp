@@ -738,15 +738,8 @@ void TPDLogForm::PDInvoiceRegister()
         // The first document decides the VAT: none, or its own rate and
         // rule (one issued before the rule was stored: the settings' rule).
         const int tax = rows.first().tax;
-        std::optional<int> rule;
-        Query stored(ctx().db(), QStringLiteral("select NDSRule from Платежи where ID=:ID"));
-        stored.bind(QStringLiteral("ID"), rows.first().id).open();
-        if (!stored.eof() && !stored.isNull(QStringLiteral("NDSRule"))) {
-            const int own = stored.integer(QStringLiteral("NDSRule"));
-            if (own >= NdsInside && own <= NdsOnTop)
-                rule = own;
-        }
-        CreateInvoiceRegister(ctx(), orders, tax == -1, false, tax == -1 ? std::nullopt : std::optional<int>(tax), rule);
+        CreateInvoiceRegister(ctx(), orders, tax == -1, false, tax == -1 ? std::nullopt : std::optional<int>(tax),
+                              DocumentVatRule(ctx(), rows.first().id));
     } catch (const DocumentError& e) {
         ctx().messages().ShowInformation(e.title(), e.html());
     }
