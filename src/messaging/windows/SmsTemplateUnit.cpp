@@ -25,7 +25,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-
 namespace kv {
 
 namespace {

@@ -732,9 +732,9 @@ private:
     // The client and performer sums read-only while frozen or without the
     // right to type them.
     void showFrozenSums();
-    // The stored order read again into a window with nothing typed.
     // A cell of one of the grids is being edited (its editor has the focus).
     bool cellBeingEdited() const;
+    // The stored order read again into a window with nothing typed.
     void rereadStored();
     void showPaymentMarks();
     void showPages();
