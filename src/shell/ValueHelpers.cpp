@@ -32,13 +32,22 @@ QString firstNumberDigits(const QString& s)
 QString GetMobilePhone(const QString& s)
 {
     QString d = firstNumberDigits(s);
+    // More digits than one number holds (an extension, a second number
+    // written on): the first eleven are the number only when they begin with
+    // its country code. Without it they would be a landline's ten digits and
+    // one more, somebody else's number abroad.
+    if (d.size() > 11) {
+        if (!d.startsWith(u'7') && !d.startsWith(u'8'))
+            return {};
+        d.truncate(11);
+    }
     if (d.size() == 10)
         d.prepend(u'7');
     else if (d.size() == 11 && d.startsWith(u'8'))
         d[0] = u'7';
     if (d.size() < 2 || d[1] != u'9')
         return {};
-    return d.left(11);
+    return d;
 }
 
 QString GetShowPhone(const QString& s)

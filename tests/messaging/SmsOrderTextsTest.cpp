@@ -91,6 +91,25 @@ TEST_P(SmsOrderTextsTest, ThePeopleOfTheOrderWithMobileNumbers)
     EXPECT_FALSE(LoadSmsOrderPeople(ctx, 999999).found);
 }
 
+// A landline with its extension is no number to send to: its first eleven
+// digits are somebody else's abroad. A mobile number with a country code and
+// an extension is that number.
+TEST_P(SmsOrderTextsTest, APhoneFollowedByMoreDigitsGivesOnlyAWholeMobileNumber)
+{
+    db::Query(db(), QStringLiteral("update Заказчики set Телефон=:T where ID=:ID"))
+        .bind("T", QStringLiteral("(495) 123-45-67 доб. 12"))
+        .bind("ID", contact)
+        .exec();
+    db::Query(db(), QStringLiteral("update Водители set Телефон=:T where ID=:ID"))
+        .bind("T", QStringLiteral("8 (903) 444-55-66 доб. 2"))
+        .bind("ID", driver)
+        .exec();
+    const SmsOrderPeople p = LoadSmsOrderPeople(ctx, order);
+    ASSERT_TRUE(p.found);
+    EXPECT_TRUE(p.clientPhone.isEmpty()) << p.clientPhone.toStdString();
+    EXPECT_EQ(p.driverPhone, "79034445566");
+}
+
 // A vehicle row that is no longer there (a database carried over from an
 // older program) gives empty vehicle placeholders, as no vehicle does; the
 // rest of the text is filled.

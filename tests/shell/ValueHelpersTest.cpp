@@ -53,6 +53,24 @@ TEST(Phones, MobileNumber)
         EXPECT_EQ(GetMobilePhone(c.in), c.out) << c.in.toStdString();
 }
 
+// Digits beyond a number's eleven (an extension or a second number written on
+// without a separator) are dropped only when the number begins with its
+// country code: a ten-digit landline followed by an extension is no mobile
+// number, and its first eleven digits would be somebody else's abroad.
+TEST(Phones, MoreDigitsThanOneNumberGiveAWholeMobileNumberOrNone)
+{
+    const TextCase cases[] = {
+        {"(495) 123-45-67 доб. 12", ""},
+        {"495 123 45 67 доб 123", ""},
+        {"+996 555 123 456", ""},
+        {"8 (916) 123-45-67 доб. 12", "79161234567"},
+        {"8 916 123 45 67 8 926 765 43 21", "79161234567"},
+        {"+7 916 123 45 67 доб. 3", "79161234567"},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(GetMobilePhone(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(Phones, ShownAndDialled)
 {
     const TextCase show[] = {
