@@ -66,6 +66,11 @@ PaymentOrders::Kept PaymentOrders::KeptFor(int firmId) const
     const IniFile ini(propertiesFile(m_ctx));
     const QString sec = firmSection(firmId);
     Kept k;
+    // A file that is there but cannot be read holds a number not known:
+    // none is offered rather than "1", which would give the numbers of the
+    // runs before out again; the user types it.
+    if (!ini.readProblem().isEmpty())
+        return k;
     k.number = ini.readString(sec, QStringLiteral("PaymentOrder"), QStringLiteral("1"));
     k.unpaid = ini.readBool(sec, QStringLiteral("Unpaid"), true);
     k.join = ini.readBool(sec, QStringLiteral("JoinPayments"), true);

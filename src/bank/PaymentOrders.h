@@ -80,8 +80,9 @@ public:
     // had none (one transaction) and the next number kept for the firm.
     void Commit(const PaymentOrderPlan& plan, const PaymentOrderOptions& o, bool makePayment);
 
-    // The start number ("1" at first) and the check boxes kept for a firm
-    // (properties.ini, "PD_FIRM_<id>"; firm 0: "PD_FIRM").
+    // The start number ("1" at first; none when properties.ini is there but
+    // cannot be read) and the check boxes kept for a firm (properties.ini,
+    // "PD_FIRM_<id>"; firm 0: "PD_FIRM").
     struct Kept {
         QString number;
         bool unpaid = true, join = true, makePayment = true;

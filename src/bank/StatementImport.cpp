@@ -39,16 +39,20 @@ QDate dayOf(const QString& text)
 // Whether the purpose names the number as a number of its own: "№ 12 от
 // 15.03.2023" names 12, but neither 1 nor 3 nor 15 nor 2023 (the parts of a
 // date or of an amount, joined to other digits by a point), and "НДС 20%"
-// names no 20. ("№ 12,15" names both.)
+// names no 20. ("№ 12,15" names both.) A designation that begins or ends
+// with a letter ("АБ-0012") stands apart from the letters around it too.
 bool namesNumber(const QString& purpose, const QString& number)
 {
     if (number.isEmpty())
         return false;
     const auto digit = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i).isDigit(); };
+    const auto letter = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i).isLetter(); };
     const auto separator = [&purpose](qsizetype i) { return i >= 0 && i < purpose.size() && purpose.at(i) == u'.'; };
     for (qsizetype at = purpose.indexOf(number); at >= 0; at = purpose.indexOf(number, at + 1)) {
         const qsizetype end = at + number.size();
         if (digit(at - 1) || digit(end))
+            continue;
+        if ((number.front().isLetter() && letter(at - 1)) || (number.back().isLetter() && letter(end)))
             continue;
         if ((separator(at - 1) && digit(at - 2)) || (separator(end) && digit(end + 1)))
             continue;
@@ -250,10 +254,11 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
     };
     QList<Inv> list;
     for (; !q.eof(); q.next()) {
-        // A performer's document may have no number of its own, only its postfix.
+        // A document may have no number of its own, only its postfix: the
+        // purpose names it by that.
         const int n = q.integer(QStringLiteral("НомерДок"));
         const QString postfix = q.str(QStringLiteral("Постфикс"));
-        const bool bare = !client && n == 0;
+        const bool bare = n == 0;
         list.append({q.integer(QStringLiteral("ID")), bare ? postfix.trimmed() : QString::number(n),
                      DocumentNumberText(n, postfix), q.money(QStringLiteral("СуммаДок")),
                      q.money(QStringLiteral("СуммаОплач"))});

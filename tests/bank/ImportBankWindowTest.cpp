@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -661,6 +662,40 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain
     p.bind(QStringLiteral("O"), o1).open();
     EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
     EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// "Оплатить по б/н" when properties.ini cannot be written: the file is
+// saved and its numbers stored in the invoices, so the start number still
+// moves on past them, the payment is made as asked, and the user is told
+// that the next number was not kept.
+TEST_F(PerformerBankWindow, ANextNumberThatCannotBeKeptStillMovesOnAndThePaymentIsMade)
+{
+    ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("properties.ini")));
+    bank::PaymentOrderOptions o;
+    o.firmId = 1;
+    o.payDate = QDate(2023, 3, 21);
+    o.startNumber = QStringLiteral("15");
+    o.today = QDate(2023, 3, 20);
+    o.now = QTime(10, 30);
+    o.periodFrom = QDate(2023, 3, 1);
+    o.periodTo = QDate(2023, 3, 31);
+    const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
+    const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
+    QString next;
+    bool done = false;
+    EXPECT_NO_THROW(done = ExportPaymentOrders(ctx, &desk->Host(), chosen, o, true, [&](const QString&) { return path; }, &next));
+    settle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(next, QStringLiteral("16"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(paymentOrderOf(workerInvoice), QStringLiteral("15"));
+    Query q(m_db->db(), QStringLiteral("select СуммаОплач from ИспПлатежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), workerInvoice).open();
+    EXPECT_EQ(q.money(QStringLiteral("СуммаОплач")), Money::fromKopecks(120000));
+    const QStringList titles = messages->titles();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Выполнено"))) << titles.join(u',').toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Ошибка сохранения"))) << titles.join(u',').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

@@ -9,6 +9,8 @@
 #include "finance/PaymentBooking.h"
 #include "platform/db/Query.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -138,6 +140,21 @@ TEST_P(PaymentOrdersTest, InvoicesAreGroupedByPerformerAccountAndRate)
     EXPECT_FALSE(kept.makePayment);
     // A later run keeps the numbers given.
     EXPECT_EQ(po.Plan({row(c, 3)}, options(true)).file.orders[0].number, QStringLiteral("41"));
+}
+
+// properties.ini there but not readable: the number kept in it is not
+// known, so none is offered (the numbers given before would be given out
+// again from "1"); without the file the first run starts at "1".
+TEST_P(PaymentOrdersTest, AKeptNumberThatCannotBeReadIsNotOfferedAsTheFirst)
+{
+    PaymentOrders po(ctx);
+    EXPECT_EQ(po.KeptFor(1).number, QStringLiteral("1"));
+    ASSERT_TRUE(QDir(ctx.env().WorkDir).mkdir(QStringLiteral("properties.ini")));
+    const PaymentOrders::Kept kept = po.KeptFor(1);
+    EXPECT_EQ(kept.number, QString());
+    EXPECT_TRUE(kept.unpaid);
+    EXPECT_TRUE(kept.join);
+    EXPECT_TRUE(kept.makePayment);
 }
 
 TEST_P(PaymentOrdersTest, RefusalsComeBeforeAnythingIsWritten)

@@ -481,6 +481,41 @@ TEST_P(StatementImportTest, AClientInvoiceWithoutANumberIsNamedByItsPostfix)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Импорт выписки: Оплата по счету № АБ-0012'")), 1);
 }
 
+// Client invoices kept without a number of their own (the designation in
+// the postfix): the purpose names one by its postfix standing apart (not
+// inside a word), and a bare "0" in a purpose names none of them.
+TEST_P(StatementImportTest, APurposeNamesAClientInvoiceWithoutANumberByItsPostfixAlone)
+{
+    const int older = invoice(north, 0, {20000});
+    update(QStringLiteral("Платежи"), older, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0011")}});
+    const int named = invoice(north, 0, {20000});
+    update(QStringLiteral("Платежи"), named, {{QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    const int letters = invoice(north, 0, {20000});
+    update(QStringLiteral("Платежи"), letters, {{QStringLiteral("Постфикс"), QStringLiteral("АТ")}});
+    const int seven = invoice(north, 7, {20000});
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    struct Case {
+        QString purpose;
+        int chosen;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Оплата по счету № АБ-0012 от 10.03.2023"), named},
+        {QStringLiteral("Оплата по счету № 7, в т.ч. НДС 0 руб."), seven},
+        {QStringLiteral("ОПЛАТА ПО СЧЕТУ № 7"), seven},
+        {QStringLiteral("по счету АТ от 10.03.2023"), letters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.purpose.toStdString());
+        ImportRow r;
+        r.inn = QStringLiteral("7712345678");
+        r.amount = Money::fromKopecks(20000);
+        r.purpose = c.purpose;
+        imp.MatchRow(r, false);
+        EXPECT_EQ(r.invoiceIds, QString::number(c.chosen));
+    }
+}
+
 // A performer's invoice without a number of its own, paid in part by a
 // statement: its part payments and the audit name it by its postfix alone.
 TEST_P(StatementImportTest, APartPaymentOfAPerformersInvoiceWithoutANumberNamesItByItsPostfix)

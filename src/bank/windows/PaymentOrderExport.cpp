@@ -2,6 +2,7 @@
 
 #include "finance/PaymentBooking.h"
 #include "finance/windows/FinanceCard.h"
+#include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
 
@@ -43,13 +44,26 @@ bool ExportPaymentOrders(AppContext& ctx, TChildWindowHost* host, const QList<ba
                                        QStringLiteral("<b>Файл не сохранен</b>: %1").arg(file.errorString().toHtmlEscaped()));
         return false;
     }
-    orders.Commit(plan, options, makePayment);
+    // The file is saved and its numbers stored in the invoices: the start
+    // number moves on past them even when properties.ini cannot keep it, so
+    // that the next run does not give them out again; the user is told.
+    QString notKept;
+    try {
+        orders.Commit(plan, options, makePayment);
+    } catch (const IniError& e) {
+        notKept = e.message();
+    }
     if (nextNumber)
         *nextNumber = QString::number(plan.nextNumber);
     ctx.messages().ShowInformation(QStringLiteral("Выполнено"),
                                    QStringLiteral("Количество платежных поручений:  <b>%1</b><br><br>Итого на сумму:  <b>%2%3</b>")
                                        .arg(plan.orders.size())
                                        .arg(MoneyToStr(plan.total), ctx.caches().Currency));
+    if (!notKept.isEmpty())
+        ctx.messages().ShowInformation(QStringLiteral("Ошибка сохранения"),
+                                       QStringLiteral("<b>Номер следующего платежного поручения (%1) не сохранен</b>: %2")
+                                           .arg(plan.nextNumber)
+                                           .arg(notKept.toHtmlEscaped()));
     if (!makePayment)
         return true;
     // An invoice paid before is paid again (its date and its orders' dates
