@@ -190,7 +190,8 @@ void PaymentBooking::writeInvoice(int invoice, Money paid, const std::optional<Q
 
 QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b, bool inFull)
 {
-    Query s(m_ctx.db(), QStringLiteral("select СуммаДок, НомерДок, Постфикс from %1 where ID=:ID").arg(names().documents));
+    const Names& n = names();
+    Query s(m_ctx.db(), QStringLiteral("select СуммаДок, НомерДок, Постфикс from %1 where ID=:ID").arg(n.documents));
     s.bind(QStringLiteral("ID"), invoice).open();
     const Money total = s.money(QStringLiteral("СуммаДок"));
     const QString number = DocumentNumberText(s.integer(QStringLiteral("НомерДок")), s.str(QStringLiteral("Постфикс")));
@@ -217,8 +218,16 @@ QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, con
             if (full || !o.wasPaid)
                 paidOrders << o.id;
         } else {
+            // The order's part payments typed by hand (or of another
+            // invoice) stay and are part of what the invoice has been paid:
+            // its own row holds only the rest beyond them, so the order is
+            // not credited twice with them.
+            Query typed(m_ctx.db(), QStringLiteral("select sum(%1) as Сумма from %2 where Заказ_ID=:Заказ and (%3 is null or %3<>:Счет)")
+                                        .arg(n.partSum, n.parts, n.partInvoice));
+            typed.bind(QStringLiteral("Заказ"), o.id).bind(QStringLiteral("Счет"), invoice).open();
+            const Money others = typed.money(QStringLiteral("Сумма"));
             markOrder(o.id, false, {});
-            setOwnInstalment(o.id, invoice, rest, day, number);
+            setOwnInstalment(o.id, invoice, others < rest ? rest - others : Money(), day, number);
             rest = Money();
         }
     }

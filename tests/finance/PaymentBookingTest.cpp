@@ -65,6 +65,35 @@ protected:
         }
         return doc;
     }
+    // A performer's invoice over orders of the sums given (kopecks).
+    int workerInvoiceOf(const QList<std::int64_t>& sums, QList<int>* orders)
+    {
+        const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Петров")},
+                                                                {QStringLiteral("Активно"), yes()}});
+        std::int64_t total = 0;
+        for (auto s : sums)
+            total += s;
+        const int doc = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                             {QStringLiteral("Исполнитель_ID"), worker},
+                                                             {QStringLiteral("НомерДок"), 7},
+                                                             {QStringLiteral("Постфикс"), QString()},
+                                                             {QStringLiteral("СуммаДок"), money(total)},
+                                                             {QStringLiteral("СуммаОплач"), money(0)}});
+        int day = 1;
+        for (auto s : sums) {
+            OrderPlan plan;
+            plan.client = client;
+            plan.begin = QDateTime(QDate(2023, 3, day++), QTime(9, 0));
+            const int o = addOrder(plan);
+            update(QStringLiteral("Заказы"), o, {{QStringLiteral("ИспСчет_ID"), doc}, {QStringLiteral("Исполнитель_ID"), worker}});
+            Query(db(), QStringLiteral("update Оплата set СуммаИсполнителю=:S where Заказ_ID=:ID"))
+                .bind(QStringLiteral("S"), money(s))
+                .bind(QStringLiteral("ID"), o)
+                .exec();
+            *orders << o;
+        }
+        return doc;
+    }
     Flag flag(int order, const char* column = "ОплатаКлиента", const char* date = "ОплКлтДата")
     {
         Query q(db(), QStringLiteral("select %1, %2 from Оплата where Заказ_ID=:ID").arg(QString::fromUtf8(column), QString::fromUtf8(date)));
@@ -124,11 +153,11 @@ TEST_P(PaymentBookingTest, AnInvoicesPaidSumSpreadsOverItsOrders)
         std::int64_t debt;
     };
     const Case cases[] = {
-        {"part, oldest first", {1000000, 1500000, 2000000}, {3000000}, {true, true, false}, {0, 0, 500000}, 1, 1500000},
+        {"part, oldest first", {1000000, 1500000, 2000000}, {3000000}, {true, true, false}, {0, 0, 490000}, 1, 1500000},
         {"whole invoice", {1000000, 1500000, 2000000}, {4500000}, {true, true, true}, {0, 0, 0}, 1, 0},
         {"more than the invoice", {1000000}, {1200000}, {true}, {0}, 1, -200000},
-        {"part of one order", {1000000}, {400000}, {false}, {400000}, 0, 600000},
-        {"a second payment adjusts the row", {1000000, 1500000}, {1200000, 1800000}, {true, false}, {0, 800000}, 0, 700000},
+        {"part of one order", {1000000}, {400000}, {false}, {390000}, 0, 600000},
+        {"a second payment adjusts the row", {1000000, 1500000}, {1200000, 1800000}, {true, false}, {0, 790000}, 0, 700000},
         {"taken back to nothing", {1000000, 1500000}, {1200000, 0}, {false, false}, {0, 0}, 0, 2500000},
         {"a part, then the whole", {1000000, 1500000}, {500000, 2500000}, {true, true}, {0, 0}, 1, 0},
     };
@@ -136,7 +165,8 @@ TEST_P(PaymentBookingTest, AnInvoicesPaidSumSpreadsOverItsOrders)
         SCOPED_TRACE(c.what);
         QList<int> orders;
         const int invoice = invoiceOf(client, c.orders, &orders);
-        // A part payment typed by hand on the last order is never touched.
+        // A part payment typed by hand on the last order is never touched;
+        // the invoice's own part of that order holds only the rest beyond it.
         const int typed = addPart(orders.last(), 10000);
         Booking last;
         for (auto p : c.payments)
@@ -433,6 +463,48 @@ TEST_P(PaymentBookingTest, MoneyFromAStatementIsAppliedUpToWhatTheInvoiceLacks)
     // A paid invoice takes nothing more.
     booking.ReceivePayment(first, Money::fromKopecks(10000), day, QStringLiteral("125"), &applied);
     EXPECT_EQ(applied, Money());
+}
+
+// An order of an invoice paid in part by hand (its part payment counted in
+// the invoice's paid sum), then money for the invoice from a statement: the
+// orders hold what the invoice has been paid, no more, as its paid sum
+// counted again over them (paid orders by their sums, the others by their
+// part payments) shows.
+TEST_P(PaymentBookingTest, AStatementAfterAPartTypedByHandCreditsTheOrdersOnce)
+{
+    for (const BookSide side : {BookSide::Client, BookSide::Worker}) {
+        const bool worker = side == BookSide::Worker;
+        SCOPED_TRACE(worker ? "performer" : "client");
+        QList<int> orders;
+        const int invoice = worker ? workerInvoiceOf({30000, 50000, 20000}, &orders) : invoiceOf(client, {30000, 50000, 20000}, &orders);
+        PaymentBooking booking(ctx, side);
+        booking.AddInstalment({false, orders[1]}, QDate(2023, 3, 10), Money::fromKopecks(10000), QStringLiteral("наличными"),
+                              QStringLiteral("15"));
+        Money applied;
+        booking.ReceivePayment(invoice, Money::fromKopecks(40000), day, QStringLiteral("124"), &applied);
+        EXPECT_EQ(applied, Money::fromKopecks(40000));
+        const QString paidFlag = worker ? QStringLiteral("ОплатаИсполнителю") : QStringLiteral("ОплатаКлиента");
+        const QString parts = worker ? QStringLiteral("ВодЧастОпл") : QStringLiteral("ЧастОпл");
+        const QString partSum = worker ? QStringLiteral("ВодЧастОплСум") : QStringLiteral("ЧастОплСум");
+        const QString link = worker ? QStringLiteral("ИспСчет_ID") : QStringLiteral("Счет_ID");
+        const QString sum = worker ? QStringLiteral("СуммаИсполнителю") : QStringLiteral("СуммаКлиенту");
+        auto counted = [&](const QString& sql, bool paid) {
+            Query q(db(), sql);
+            q.bind(QStringLiteral("ID"), invoice).bind(QStringLiteral("Да"), db().dialect().GetBool(paid)).open();
+            return q.money(QStringLiteral("S"));
+        };
+        const Money paidOrders = counted(QStringLiteral("select sum(%1) as S from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID "
+                                                        "and Заказы.%2=:ID and %3=:Да")
+                                             .arg(sum, link, paidFlag),
+                                         true);
+        const Money partsOfUnpaid = counted(QStringLiteral("select sum(%1) as S from %2 where Заказ_ID in (select Заказы.ID from Заказы, "
+                                                           "Оплата where Оплата.Заказ_ID=Заказы.ID and Заказы.%3=:ID and %4=:Да)")
+                                                .arg(partSum, parts, link, paidFlag),
+                                            false);
+        EXPECT_EQ(paidOrders + partsOfUnpaid, Money::fromKopecks(50000));
+        EXPECT_EQ(paidOf(invoice, worker ? "ИспПлатежи" : "Платежи"), Money::fromKopecks(50000));
+        EXPECT_EQ(sumOf(QStringLiteral("select sum(%1) from %2 where Заказ_ID=:ID").arg(partSum, parts), orders[1]), Money::fromKopecks(20000));
+    }
 }
 
 // A client invoice kept without a number of its own (its designation in the
