@@ -30,6 +30,8 @@ QString PayCalendar::scopeLine() const
     return QStringLiteral("and Заказы.Клиент_ID in (select Клиенты.ID from Клиенты where Клиенты.ID>0 ") + cond + u')';
 }
 
+// A paid mark never written (orders brought by the accounting exchange) is
+// not paid, here and in the journal's condition.
 QMap<QDate, PayCalendarDay> PayCalendar::Load(bool performers, const QDate& lastShown)
 {
     QMap<QDate, PayCalendarDay> days;
@@ -42,13 +44,14 @@ QMap<QDate, PayCalendarDay> PayCalendar::Load(bool performers, const QDate& last
         q.add(QStringLiteral("select Заказы.ID, Клиенты.Организация as Имя, Оплата.СуммаКлиенту as Сумма, Оплата.КлтСрокДата as Срок,"));
         q.add(QStringLiteral("(select sum(ЧастОплСум) from ЧастОпл where ЧастОпл.Заказ_ID=Заказы.ID) as Оплачено"));
         q.add(QStringLiteral("from Заказы, Клиенты, Оплата where Клиенты.ID=Заказы.Клиент_ID and Оплата.Заказ_ID=Заказы.ID"));
-        q.add(QStringLiteral("and Оплата.ОплатаКлиента=:Нет and Оплата.КлтСрок=:Да and Оплата.КлтСрокДата<=:По"));
+        q.add(QStringLiteral("and (Оплата.ОплатаКлиента=:Нет or Оплата.ОплатаКлиента is null) and Оплата.КлтСрок=:Да and Оплата.КлтСрокДата<=:По"));
         q.add(m_ctx.session().UserCond);
     } else {
         q.add(QStringLiteral("select Заказы.ID, Исполнители.Исполнитель as Имя, Оплата.СуммаИсполнителю as Сумма, Оплата.ИспСрокДата as Срок,"));
         q.add(QStringLiteral("(select sum(ВодЧастОплСум) from ВодЧастОпл where ВодЧастОпл.Заказ_ID=Заказы.ID) as Оплачено"));
         q.add(QStringLiteral("from Заказы, Исполнители, Оплата where Исполнители.ID=Заказы.Исполнитель_ID and Оплата.Заказ_ID=Заказы.ID"));
-        q.add(QStringLiteral("and Оплата.ОплатаИсполнителю=:Нет and Заказы.Клиент_ID>0 and Оплата.ИспСрок=:Да and Оплата.ИспСрокДата<=:По"));
+        q.add(QStringLiteral("and (Оплата.ОплатаИсполнителю=:Нет or Оплата.ОплатаИсполнителю is null) and Заказы.Клиент_ID>0"
+                              " and Оплата.ИспСрок=:Да and Оплата.ИспСрокДата<=:По"));
         q.add(scopeLine());
     }
     if (firm != 0)
@@ -65,7 +68,7 @@ QMap<QDate, PayCalendarDay> PayCalendar::Load(bool performers, const QDate& last
         s.add(QStringLiteral("select Исполнители.Исполнитель as Имя, Привлечены.ИспСум as Сумма, Привлечены.ИспСрокДата as Срок"));
         s.add(QStringLiteral("from Привлечены, Заказы, Исполнители where Заказы.ID=Привлечены.Заказ_ID"));
         s.add(QStringLiteral("and Исполнители.ID=Привлечены.Исполнитель_ID and Заказы.Клиент_ID>0"));
-        s.add(QStringLiteral("and Привлечены.ИспОпл=:Нет and Привлечены.ИспСрок=:Да and Привлечены.ИспСрокДата<=:По"));
+        s.add(QStringLiteral("and (Привлечены.ИспОпл=:Нет or Привлечены.ИспОпл is null) and Привлечены.ИспСрок=:Да and Привлечены.ИспСрокДата<=:По"));
         s.add(scopeLine());
         s.add(QStringLiteral("order by Имя, Привлечены.ID"));
         s.bind(QStringLiteral("Да"), yes).bind(QStringLiteral("Нет"), no).bind(QStringLiteral("По"), last).open();
@@ -104,20 +107,23 @@ SqlCondition PayCalendar::JournalCondition(bool performers, const QDate& date, b
     };
     if (!performers) {
         SqlCondition c;
-        c.add(QStringLiteral("Оплата.ОплатаКлиента=")).addValue(QStringLiteral("Нет"), d.GetBool(false));
+        c.add(QStringLiteral("(Оплата.ОплатаКлиента is null or Оплата.ОплатаКлиента=")).addValue(QStringLiteral("Нет"), d.GetBool(false));
+        c.add(QStringLiteral(")"));
         c.add(QStringLiteral(" and Оплата.КлтСрок=")).addValue(QStringLiteral("Да"), d.GetBool(true));
         c.add(QStringLiteral(" and ")).add(dueOn(QStringLiteral("Оплата.КлтСрокДата"), date, plusBefore));
         return c;
     }
     SqlCondition orders;
-    orders.add(QStringLiteral("Оплата.ОплатаИсполнителю=")).addValue(QStringLiteral("Нет"), d.GetBool(false));
+    orders.add(QStringLiteral("(Оплата.ОплатаИсполнителю is null or Оплата.ОплатаИсполнителю=")).addValue(QStringLiteral("Нет"), d.GetBool(false));
+    orders.add(QStringLiteral(")"));
     orders.add(QStringLiteral(" and Оплата.ИспСрок=")).addValue(QStringLiteral("Да"), d.GetBool(true));
     orders.add(QStringLiteral(" and ")).add(dueOn(QStringLiteral("Оплата.ИспСрокДата"), date, plusBefore));
     // The stages: the same on both databases, up to the last shown day, or
     // within the last shown day without "Плюс все до этого".
     SqlCondition stages;
-    stages.add(QStringLiteral("Заказы.ID in (select Привлечены.Заказ_ID from Привлечены where Привлечены.ИспОпл="))
+    stages.add(QStringLiteral("Заказы.ID in (select Привлечены.Заказ_ID from Привлечены where (Привлечены.ИспОпл is null or Привлечены.ИспОпл="))
         .addValue(QStringLiteral("Нет"), d.GetBool(false));
+    stages.add(QStringLiteral(")"));
     stages.add(QStringLiteral(" and Привлечены.ИспСрок=")).addValue(QStringLiteral("Да"), d.GetBool(true));
     stages.add(QStringLiteral(" and ")).add(dueOn(QStringLiteral("Привлечены.ИспСрокДата"), lastShown, plusBefore));
     stages.add(QStringLiteral(")"));

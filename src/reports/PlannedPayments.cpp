@@ -47,7 +47,8 @@ QHash<int, Money> PerformerParts(AppContext& ctx, const QList<int>& orders)
 
 // The conditions shared by the registers' statements: a performer payment
 // term set and due in the period (whole days), not in the trash, in the
-// user's scope, paid by the firm unless all firms.
+// user's scope, paid by the firm unless all firms. A paid mark never written
+// (orders brought by the accounting exchange) is not paid.
 void DueConditions(PeriodFrame& f, Query& q, const QString& term, const QString& due)
 {
     q.add(QStringLiteral("and %1=:Срок").arg(term)).bind(QStringLiteral("Срок"), f.ctx().dialect().GetBool(true));
@@ -88,7 +89,7 @@ Workbook BuildPlannedPayments(AppContext& ctx, const PeriodRequest& r)
                            " Оплата.СуммаИсполнителю as Сумма, Оплата.WrkNal as PayType, Оплата.ИспСрокДата as Срок")
                 .arg(requisites));
     own.add(QStringLiteral("from Заказы, Оплата, Исполнители where Оплата.Заказ_ID=Заказы.ID and Исполнители.ID=Заказы.Исполнитель_ID"
-                           " and Оплата.ОплатаИсполнителю=:Нет"));
+                           " and (Оплата.ОплатаИсполнителю=:Нет or Оплата.ОплатаИсполнителю is null)"));
     own.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
     DueConditions(f, own, QStringLiteral("Оплата.ИспСрок"), QStringLiteral("Оплата.ИспСрокДата"));
     own.add(QStringLiteral("order by Оплата.ИспСрокДата, Заказы.ID"));
@@ -99,7 +100,7 @@ Workbook BuildPlannedPayments(AppContext& ctx, const PeriodRequest& r)
                                " Привлечены.ИспСум as Сумма, Привлечены.SubPayType as PayType, Привлечены.ИспСрокДата as Срок")
                     .arg(requisites));
     engaged.add(QStringLiteral("from Привлечены, Заказы, Исполнители where Заказы.ID=Привлечены.Заказ_ID"
-                               " and Исполнители.ID=Привлечены.Исполнитель_ID and Привлечены.ИспОпл=:Нет"));
+                               " and Исполнители.ID=Привлечены.Исполнитель_ID and (Привлечены.ИспОпл=:Нет or Привлечены.ИспОпл is null)"));
     engaged.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
     DueConditions(f, engaged, QStringLiteral("Привлечены.ИспСрок"), QStringLiteral("Привлечены.ИспСрокДата"));
     engaged.add(QStringLiteral("order by Заказы.ID, Привлечены.ID"));
@@ -166,7 +167,8 @@ Workbook BuildPlannedByInvoices(AppContext& ctx, const PeriodRequest& r)
                              " Исполнители.ИспПолнНаим as ИспПолнНаим, Исполнители.ИспИННКПП as ИспИННКПП, Исполнители.ИспРС as ИспРС,"
                              " Исполнители.ИспБанк as ИспБанк, Исполнители.ИспБИК as ИспБИК"));
         q.add(QStringLiteral("from Заказы, Оплата, Исполнители where Оплата.Заказ_ID=Заказы.ID and Исполнители.ID=Заказы.Исполнитель_ID"
-                             " and Оплата.ОплатаИсполнителю=:Нет and Заказы.ИспСчет_ID>0"));
+                             " and (Оплата.ОплатаИсполнителю=:Нет or Оплата.ОплатаИсполнителю is null)"
+                             " and Заказы.ИспСчет_ID>0"));
         q.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
         DueConditions(f, q, QStringLiteral("Оплата.ИспСрок"), QStringLiteral("Оплата.ИспСрокДата"));
         if (r.creators)
@@ -209,7 +211,7 @@ Workbook BuildPlannedByInvoices(AppContext& ctx, const PeriodRequest& r)
         Query a(ctx.db());
         a.add(QStringLiteral("select Заказы.ID as ID, Заказы.ИспСчет_ID as Счет, Оплата.ИспСрокДата as Срок, Оплата.СуммаИсполнителю as Сумма"
                              " from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID and Заказы.Клиент_ID>0"
-                             " and Оплата.ИспСрок=:Да and Оплата.ОплатаИсполнителю=:Нет"));
+                             " and Оплата.ИспСрок=:Да and (Оплата.ОплатаИсполнителю=:Нет or Оплата.ОплатаИсполнителю is null)"));
         a.add(QStringLiteral("and Заказы.ИспСчет_ID in (%1)").arg(a.bindList(QStringLiteral("Счет"), invoices)));
         a.bind(QStringLiteral("Да"), ctx.dialect().GetBool(true)).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
         a.open();

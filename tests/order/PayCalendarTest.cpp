@@ -121,4 +121,28 @@ TEST_P(PayCalendarTest, TheJournalGetsTheDayOrEverythingUpToIt)
     EXPECT_EQ(journal(calendar.JournalCondition(true, QDate(2023, 3, 15), true, last)), (QList<int>{due14, stage}));
 }
 
+// A paid mark left empty (orders brought by the accounting exchange carry
+// none until they are stored again) means not paid: the calendar and the
+// journal's day count such an order and such a stage.
+TEST_P(PayCalendarTest, AnEmptyPaidMarkIsNotPaid)
+{
+    const int o = order(alpha, 100000, at(3, 15), at(3, 16));
+    row(QStringLiteral("update Оплата set ОплатаКлиента=null, ОплатаИсполнителю=null where Заказ_ID=:ID"), {{QStringLiteral("ID"), o}});
+    const int staged = order(beta, 100000, at(5, 1), at(5, 1), true);
+    row(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, ИспСум, ИспСрок, ИспСрокДата) values (:ID, :И, :С, :Да, :Д)"),
+        {{QStringLiteral("ID"), staged}, {QStringLiteral("И"), carrier}, {QStringLiteral("С"), money(20000)}, {QStringLiteral("Д"), at(4, 2)}});
+    PayCalendar calendar(ctx);
+    const QDate last(2023, 4, 9);
+    const QMap<QDate, PayCalendarDay> clients = calendar.Load(false, last);
+    ASSERT_EQ(clients.keys(), QList<QDate>{QDate(2023, 3, 15)});
+    EXPECT_EQ(clients.first().total, Money::fromKopecks(100000));
+    const QMap<QDate, PayCalendarDay> performers = calendar.Load(true, last);
+    ASSERT_EQ(performers.keys(), (QList<QDate>{QDate(2023, 3, 16), QDate(2023, 4, 2)}));
+    EXPECT_EQ(performers[QDate(2023, 3, 16)].total, Money::fromKopecks(50000));
+    EXPECT_EQ(performers[QDate(2023, 4, 2)].total, Money::fromKopecks(20000));
+    EXPECT_EQ(journal(calendar.JournalCondition(false, QDate(2023, 3, 15), false, last)), QList<int>{o});
+    EXPECT_EQ(journal(calendar.JournalCondition(true, QDate(2023, 3, 16), false, last)), QList<int>{o});
+    EXPECT_EQ(journal(calendar.JournalCondition(true, QDate(2023, 3, 16), true, last)), (QList<int>{o, staged}));
+}
+
 KV_INSTANTIATE_DB_TEST(PayCalendarTest);

@@ -531,6 +531,66 @@ TEST_P(StatisticsReportsTest, PlannedPaymentsByInvoicesEqualTheirComputation)
     EXPECT_EQ(nobody.sheet(1).text({4, 1}), "Итого к оплате:");
 }
 
+// A performer's paid mark left empty (as orders brought by the accounting
+// exchange have it until they are stored again) means not paid: the order
+// and the engaged performer are listed and counted like unpaid ones.
+TEST_P(StatisticsReportsTest, PlannedPaymentsTakeAnEmptyPaidMarkAsUnpaid)
+{
+    statistics();
+    db::Query clear(db(), "update Оплата set ОплатаИсполнителю=null where Заказ_ID=:O");
+    clear.bind("O", o8).exec();
+    db::Query engagedMark(db(), "update Привлечены set ИспОпл=null where Заказ_ID=:O");
+    engagedMark.bind("O", o3).exec();
+    const QString unpaid = " and (o.ОплатаИсполнителю=:N or o.ОплатаИсполнителю is null)";
+    const QString period = " between '2023-03-14' and '2023-03-17'";
+    const QVariantMap marks = {{"Y", yes()}, {"N", no()}};
+    // Every row due, its amount less the part payments to the order's performer.
+    const double ownSum = value("select sum(o.СуммаИсполнителю - coalesce((select sum(w.ВодЧастОплСум) from ВодЧастОпл w"
+                                " where w.Заказ_ID=z.ID), 0)) from Заказы z, Оплата o, Исполнители i where o.Заказ_ID=z.ID"
+                                " and i.ID=z.Исполнитель_ID and o.ИспСрок=:Y and z.Клиент_ID>0 and z.ФирмаИсп_ID=1"
+                                " and DATE(o.ИспСрокДата)" + period + unpaid,
+                                marks);
+    const double ownCount = value("select count(*) from Заказы z, Оплата o, Исполнители i where o.Заказ_ID=z.ID"
+                                  " and i.ID=z.Исполнитель_ID and o.ИспСрок=:Y and z.Клиент_ID>0 and z.ФирмаИсп_ID=1"
+                                  " and DATE(o.ИспСрокДата)" + period + unpaid,
+                                  marks);
+    const QString engagedWhere = " from Привлечены p, Заказы z, Исполнители i where z.ID=p.Заказ_ID and i.ID=p.Исполнитель_ID"
+                                 " and p.ИспСрок=:Y and (p.ИспОпл=:N or p.ИспОпл is null) and z.Клиент_ID>0 and z.ФирмаИсп_ID=1"
+                                 " and DATE(p.ИспСрокДата)" + period;
+    const double engagedSum = value("select sum(p.ИспСум)" + engagedWhere, marks);
+    const double engagedCount = value("select count(*)" + engagedWhere, marks);
+    office::Workbook wb = report::BuildPlannedPayments(ctx, request(9));
+    office::Sheet& s = wb.sheet(1);
+    QList<int> rows;
+    for (int y = 3; !s.text({y, 2}).isEmpty(); ++y)
+        rows << int(num(s, {y, 1}));
+    EXPECT_EQ(rows.size(), int(ownCount + engagedCount));
+    EXPECT_TRUE(rows.contains(o8));
+    EXPECT_EQ(rows.count(o3), 2);  // its own performer and the engaged one
+    EXPECT_NEAR(num(s, {3 + int(ownCount + engagedCount) + 1, 11}), ownSum + engagedSum, 0.005);
+
+    // By invoices: o8's amount counts on its invoice's day.
+    const double due15 = value("select sum(o.СуммаИсполнителю - coalesce((select sum(w.ВодЧастОплСум) from ВодЧастОпл w"
+                               " where w.Заказ_ID=z.ID), 0)) from Заказы z, Оплата o where o.Заказ_ID=z.ID and z.ИспСчет_ID=:I"
+                               " and DATE(o.ИспСрокДата)='2023-03-15' and o.ИспСрок=:Y and z.Клиент_ID>0" + unpaid,
+                               {{"I", invoice12}, {"Y", yes()}, {"N", no()}});
+    QList<int> listed;
+    report::PeriodRequest r = request(16);
+    r.listed = &listed;
+    office::Workbook byInvoices = report::BuildPlannedByInvoices(ctx, r);
+    office::Sheet& b = byInvoices.sheet(1);
+    int y = 3;
+    while (!b.text({y, 1}).isEmpty() && !(b.text({y, 1}) == "15.03.2023" && b.text({y, 3}) == "12-А"))
+        ++y;
+    ASSERT_EQ(b.text({y, 1}), "15.03.2023");
+    EXPECT_NEAR(num(b, {y, 5}), due15, 0.005);
+    // Alone on a department's list, o8 is still found.
+    listed.clear();
+    r.creators = QList<int>{clerk};
+    office::Workbook dep = report::BuildPlannedByInvoices(ctx, r);
+    EXPECT_EQ(listed, QList<int>{o8});
+}
+
 // Every active driver (by name) with the orders he is set on, not in the
 // trash; the audit line.
 TEST_P(StatisticsReportsTest, DriverStatisticsEqualsItsComputation)
