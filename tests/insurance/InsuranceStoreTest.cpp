@@ -489,6 +489,26 @@ TEST_P(InsuranceStore, AStatusAnswerWithoutStatusOrNumberKeepsTheClaim)
     EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), b).toString(), "CL-8");
 }
 
+// A journal that read a claim before it was sent again elsewhere (a claim
+// the insurer wanted changed gets a new claim id) asks after the old claim:
+// that answer is not the claim's any more and is not written over the new
+// one's status and number.
+TEST_P(InsuranceStore, AStatusOfAClaimSentAgainElsewhereIsNotWrittenOverTheNewOne)
+{
+    FakeHttpServer api(ca.issueServer());
+    insurer(api);
+    api.serve("/cargo-service/cargo-claim/PIN-777/status?claim_id=710",
+              R"({"statusName":"Требует изменений","claimNumber":"CL-10","riskResponseList":[]})");
+    const int a = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("CL-10"), {}, 0, 710);
+    // Another workstation changed it and sent it again.
+    MarkAccepted(ctx, a, QStringLiteral("711"), QStringLiteral("CL-11"));
+
+    EXPECT_FALSE(RefreshStatus(ctx, service, a, QStringLiteral("710")));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), a).toString(), kUnderReview);
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), a).toString(), "CL-11");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimID"), a).toInt(), 711);
+}
+
 // A policy answer that is no PDF document (the service's error written as
 // an answer, or nothing) is no policy: nothing to save, and the user is
 // told why.
