@@ -214,7 +214,9 @@ Refusal StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back)
         .bind(QStringLiteral("EmailPolicyList"), joinLines(p.EmailPolicyList))
         .bind(QStringLiteral("ID"), p.ID)
         .exec();
-    if (p.Order_ID != 0 && (back.loading || back.unloading || back.sender || back.receiver)) {
+    // A claim outlives its order deleted for good: nothing goes back then.
+    if (p.Order_ID != 0 && (back.loading || back.unloading || back.sender || back.receiver)
+        && !orderText(ctx, p.Order_ID, QStringLiteral("ID")).isEmpty()) {
         const auto setOrder = [&](const QString& column, const QString& value) {
             Query w(d, QStringLiteral("update Заказы set %1=:V where ID=:ID").arg(column));
             const int n = db::TextColumnLength(QStringLiteral("Заказы"), column);

@@ -252,6 +252,29 @@ TEST_P(InsuranceStore, StoringTwiceInsertsOnceAndKeepsEveryColumn)
     EXPECT_EQ(info.str(QStringLiteral("ПозИнфо")), "ООО Отправитель");
 }
 
+// A claim outlives its order deleted for good: stored again, it is kept,
+// and nothing is written back for the order that is not there any more.
+TEST_P(InsuranceStore, AClaimOfAnOrderDeletedForGoodWritesNothingBackForIt)
+{
+    const int o = order(QStringLiteral("17"));
+    Policy p;
+    p.Firm_ID = firmId;
+    p.Order_ID = o;
+    p.CargoSender = QStringLiteral("ООО Отправитель");
+    p.CargoReceiver = QStringLiteral("ООО Получатель");
+    ASSERT_FALSE(StorePolicy(ctx, p, {}));
+    Query(db(), QStringLiteral("delete from Оплата where Заказ_ID=:ID")).bind(QStringLiteral("ID"), o).exec();
+    Query(db(), QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), o).exec();
+
+    p.AddInfo = QStringLiteral("после удаления заказа");
+    EXPECT_FALSE(StorePolicy(ctx, p, {.loading = true, .unloading = true, .sender = true, .receiver = true}));
+    EXPECT_EQ(LoadPolicy(ctx, p.ID)->AddInfo, "после удаления заказа");
+    EXPECT_EQ(LoadPolicy(ctx, p.ID)->Order_ID, o);
+    Query n(db(), QStringLiteral("select count(*) as N from Инфо where Заказ_ID=:O"));
+    n.bind(QStringLiteral("O"), o).open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
+}
+
 TEST_P(InsuranceStore, JournalPeriodOrderAndTotals)
 {
     const int a = claim(kConfirmed, QDate(2024, 3, 1), QStringLiteral("П-1"), QStringLiteral("1500.5 RUB"));
