@@ -57,7 +57,7 @@ bool RefreshStatus(AppContext& ctx, InsurerService& service, int policyId, const
 {
     if (claimId.isEmpty() || service.Pin.isEmpty())
         return false;
-    return ApplyStatus(ctx, policyId, service.Status(claimId));
+    return ApplyStatus(ctx, policyId, claimId, service.Status(claimId));
 }
 
 std::optional<PolicyFile> FetchPolicy(AppContext& ctx, InsurerService& service, int policyId)

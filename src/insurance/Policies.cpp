@@ -214,7 +214,9 @@ Refusal StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back)
         .bind(QStringLiteral("EmailPolicyList"), joinLines(p.EmailPolicyList))
         .bind(QStringLiteral("ID"), p.ID)
         .exec();
-    if (p.Order_ID != 0 && (back.loading || back.unloading || back.sender || back.receiver)) {
+    // A claim outlives its order deleted for good: nothing goes back then.
+    if (p.Order_ID != 0 && (back.loading || back.unloading || back.sender || back.receiver)
+        && !orderText(ctx, p.Order_ID, QStringLiteral("ID")).isEmpty()) {
         const auto setOrder = [&](const QString& column, const QString& value) {
             Query w(d, QStringLiteral("update Заказы set %1=:V where ID=:ID").arg(column));
             const int n = db::TextColumnLength(QStringLiteral("Заказы"), column);
@@ -314,8 +316,10 @@ void MarkAccepted(AppContext& ctx, int id, const QString& claimId, const QString
 
 namespace {
 
+// Writes a status answer into the claim; with a claim id, only while the
+// claim still bears it.
 void writeStatus(AppContext& ctx, int id, const QString& status, const std::optional<QString>& number,
-                 const StatusAnswer& a)
+                 const StatusAnswer& a, const std::optional<QString>& claimId = std::nullopt)
 {
     Query q(ctx.db());
     q.add(QStringLiteral("update Полисы set StatusName=:StatusName, ClaimAddInfo=:ClaimAddInfo,"));
@@ -323,6 +327,13 @@ void writeStatus(AppContext& ctx, int id, const QString& status, const std::opti
         q.add(QStringLiteral("ClaimNumber=:ClaimNumber,"));
     q.add(QStringLiteral("InsuranceSum=:InsuranceSum, InsurancePremium=:InsurancePremium, RiskRate=:RiskRate,"));
     q.add(QStringLiteral("Franchise=:Franchise where ID=:ID"));
+    if (claimId) {
+        bool ok = false;
+        const qlonglong numeric = claimId->toLongLong(&ok);
+        if (!ok)
+            return;
+        q.add(QStringLiteral("and ClaimID=:ClaimID")).bind(QStringLiteral("ClaimID"), numeric);
+    }
     q.bind(QStringLiteral("StatusName"), fit(QStringLiteral("StatusName"), status))
         .bind(QStringLiteral("ClaimAddInfo"), a.addInfo)
         .bind(QStringLiteral("InsuranceSum"), fit(QStringLiteral("InsuranceSum"), a.insuranceSum))
@@ -338,15 +349,20 @@ void writeStatus(AppContext& ctx, int id, const QString& status, const std::opti
 
 }  // namespace
 
-bool ApplyStatus(AppContext& ctx, int id, const StatusAnswer& a)
+bool ApplyStatus(AppContext& ctx, int id, const QString& claimId, const StatusAnswer& a)
 {
     // An answer that names no status (an error the service wrote as an
     // answer) tells nothing of the claim; one without a number leaves the
-    // number the claim was given.
+    // number the claim was given. A claim sent again meanwhile (another
+    // claim id) is not the one the answer speaks of.
     if (a.empty || a.statusName.isEmpty())
         return false;
+    Query c(ctx.db(), QStringLiteral("select ClaimID from Полисы where ID=:ID"));
+    c.bind(QStringLiteral("ID"), id).open();
+    if (c.eof() || c.integer(QStringLiteral("ClaimID")) == 0 || c.str(QStringLiteral("ClaimID")) != claimId)
+        return false;
     writeStatus(ctx, id, a.statusName, a.claimNumber.isEmpty() ? std::nullopt : std::optional<QString>(a.claimNumber),
-                a);
+                a, claimId);
     ctx.notices().post({kTable, id, Change::Kind::Changed});
     return true;
 }

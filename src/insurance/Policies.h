@@ -80,10 +80,11 @@ std::optional<Policy> LoadPolicy(AppContext& ctx, int id, QString* firmName = nu
 // The insurer accepted the claim.
 void MarkAccepted(AppContext& ctx, int id, const QString& claimId, const QString& claimNumber);
 // A status answer: the journal's refresh stores the insurer's status and
-// number (false, nothing stored, for an answer that names no status); a
+// number into the claim that still bears the claim id asked (false, nothing
+// stored, for an answer that names no status or a claim sent again); a
 // confirmation stores "Подтверждена" and keeps the number, and sets the
 // order's insurance cost to the premium when it reads as a number.
-bool ApplyStatus(AppContext& ctx, int id, const StatusAnswer& a);
+bool ApplyStatus(AppContext& ctx, int id, const QString& claimId, const StatusAnswer& a);
 void ApplyConfirmation(AppContext& ctx, int id, const StatusAnswer& a);
 // Deletes the claim with its log line; false (nothing done) for a claim the
 // insurer has under review or confirmed.

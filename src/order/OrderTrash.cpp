@@ -18,8 +18,10 @@ namespace {
 
 const QString kTrashOrdersTable = QStringLiteral("Заказы");
 
-// The rows that hang on an order, by the column that names it.
-const std::array<std::pair<const char*, const char*>, 17> kChildRows = {{
+// The rows that hang on an order, by the column that names it. Cargo
+// insurance claims are not among them: a claim (a policy above all) is the
+// insurer's record too, and stays in the claims journal.
+const std::array<std::pair<const char*, const char*>, 16> kChildRows = {{
     {"BusyInfo", "Order_ID"},
     {"ВодЧастОпл", "Заказ_ID"},
     {"ДспЧастОпл", "Заказ_ID"},
@@ -33,7 +35,6 @@ const std::array<std::pair<const char*, const char*>, 17> kChildRows = {{
     {"УчетУслуг", "Заказ_ID"},
     {"Грузчики", "Заказ_ID"},
     {"Комментарии", "Заказ_ID"},
-    {"Полисы", "Order_ID"},
     {"SendTask", "Order_ID"},
     {"UseNow", "Order_ID"},
     {"Оплата", "Заказ_ID"},

@@ -252,6 +252,29 @@ TEST_P(InsuranceStore, StoringTwiceInsertsOnceAndKeepsEveryColumn)
     EXPECT_EQ(info.str(QStringLiteral("ПозИнфо")), "ООО Отправитель");
 }
 
+// A claim outlives its order deleted for good: stored again, it is kept,
+// and nothing is written back for the order that is not there any more.
+TEST_P(InsuranceStore, AClaimOfAnOrderDeletedForGoodWritesNothingBackForIt)
+{
+    const int o = order(QStringLiteral("17"));
+    Policy p;
+    p.Firm_ID = firmId;
+    p.Order_ID = o;
+    p.CargoSender = QStringLiteral("ООО Отправитель");
+    p.CargoReceiver = QStringLiteral("ООО Получатель");
+    ASSERT_FALSE(StorePolicy(ctx, p, {}));
+    Query(db(), QStringLiteral("delete from Оплата where Заказ_ID=:ID")).bind(QStringLiteral("ID"), o).exec();
+    Query(db(), QStringLiteral("delete from Заказы where ID=:ID")).bind(QStringLiteral("ID"), o).exec();
+
+    p.AddInfo = QStringLiteral("после удаления заказа");
+    EXPECT_FALSE(StorePolicy(ctx, p, {.loading = true, .unloading = true, .sender = true, .receiver = true}));
+    EXPECT_EQ(LoadPolicy(ctx, p.ID)->AddInfo, "после удаления заказа");
+    EXPECT_EQ(LoadPolicy(ctx, p.ID)->Order_ID, o);
+    Query n(db(), QStringLiteral("select count(*) as N from Инфо where Заказ_ID=:O"));
+    n.bind(QStringLiteral("O"), o).open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
+}
+
 TEST_P(InsuranceStore, JournalPeriodOrderAndTotals)
 {
     const int a = claim(kConfirmed, QDate(2024, 3, 1), QStringLiteral("П-1"), QStringLiteral("1500.5 RUB"));
@@ -487,6 +510,26 @@ TEST_P(InsuranceStore, AStatusAnswerWithoutStatusOrNumberKeepsTheClaim)
     EXPECT_TRUE(RefreshStatus(ctx, service, b, QStringLiteral("701")));
     EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), b).toString(), kRejected);
     EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), b).toString(), "CL-8");
+}
+
+// A journal that read a claim before it was sent again elsewhere (a claim
+// the insurer wanted changed gets a new claim id) asks after the old claim:
+// that answer is not the claim's any more and is not written over the new
+// one's status and number.
+TEST_P(InsuranceStore, AStatusOfAClaimSentAgainElsewhereIsNotWrittenOverTheNewOne)
+{
+    FakeHttpServer api(ca.issueServer());
+    insurer(api);
+    api.serve("/cargo-service/cargo-claim/PIN-777/status?claim_id=710",
+              R"({"statusName":"Требует изменений","claimNumber":"CL-10","riskResponseList":[]})");
+    const int a = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("CL-10"), {}, 0, 710);
+    // Another workstation changed it and sent it again.
+    MarkAccepted(ctx, a, QStringLiteral("711"), QStringLiteral("CL-11"));
+
+    EXPECT_FALSE(RefreshStatus(ctx, service, a, QStringLiteral("710")));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), a).toString(), kUnderReview);
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), a).toString(), "CL-11");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimID"), a).toInt(), 711);
 }
 
 // A policy answer that is no PDF document (the service's error written as

@@ -94,6 +94,8 @@ TEST_P(OrderTrashTest, PurgeLeavesNoRowThatNamesTheOrderInAnyTable)
     ASSERT_TRUE(trash.DeleteForGood(7));
     for (const auto& [table, column] : columns) {
         SCOPED_TRACE(QString(table + u'.' + column).toStdString());
+        if (table == QStringLiteral("Полисы"))
+            continue;  // the claims stay (below)
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2=7").arg(table, column)), 0);
         if (table != QStringLiteral("Предзаказы") && column != QStringLiteral("ByOrderID"))
             EXPECT_GE(count(QStringLiteral("select count(*) from %1 where %2=1").arg(table, column)), 1);
@@ -122,6 +124,25 @@ TEST_P(OrderTrashTest, PurgeRetotalsTheDocumentsOfOtherOrdersAndDeletesTheOnesLe
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=2")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=3")), 1) << "other documents stay";
     EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 0);
+}
+
+// A cargo insurance claim is the insurer's business as much as the order's:
+// a confirmed policy, one under review and a draft stay in the claims
+// journal, with what the insurer answered, when their order goes for good.
+TEST_P(OrderTrashTest, PurgeKeepsTheCargoInsuranceClaimsOfTheOrder)
+{
+    db().exec(QStringLiteral("insert into Полисы (Order_ID, Firm_ID, ClaimID, ClaimNumber, StatusName, InsurancePremium)"
+                             " values (7, 1, 501, 'ГР-0501', 'Подтверждена', '1500.5 RUB')"));
+    db().exec(QStringLiteral("insert into Полисы (Order_ID, Firm_ID, ClaimID, ClaimNumber, StatusName)"
+                             " values (7, 1, 502, 'ГР-0502', 'На рассмотрении')"));
+    db().exec(QStringLiteral("insert into Полисы (Order_ID, Firm_ID, StatusName) values (7, 1, 'Оформление')"));
+    OrderTrash trash(ctx);
+    ASSERT_TRUE(trash.DeleteForGood(7));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where ID=7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Полисы where Order_ID=7")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Полисы where ClaimID=501 and ClaimNumber='ГР-0501'"
+                                   " and StatusName='Подтверждена' and InsurancePremium='1500.5 RUB'")),
+              1);
 }
 
 TEST_P(OrderTrashTest, EmptyingTheTrashNeedsItsRightAndKeepsToTheDataScope)

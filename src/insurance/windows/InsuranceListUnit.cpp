@@ -304,7 +304,7 @@ void TInsuranceListForm::refreshRow(int r)
     s.Pin = m_pin;
     const StatusAnswer a = s.Status(m_rows[r].ClaimID);
     const bool loading = std::exchange(m_loading, true);
-    const bool stored = ApplyStatus(ctx(), m_rows[r].ID, a);
+    const bool stored = ApplyStatus(ctx(), m_rows[r].ID, m_rows[r].ClaimID, a);
     m_loading = loading;
     if (!stored)
         return;
