@@ -94,9 +94,11 @@ const std::array<Column, 54> kSummary{{
     {"Номер прицепа", "FIELD_WRK", Rule::TrailerNumber},
     {"Водитель", "FIELD_WRK", Rule::Text, "Водитель"},
     {"Тел. водителя", "FIELD_WRK", Rule::Phone, "ВодительТел"},
-    {"КМ", "FIELD_CALC", Rule::Text, "Пробег"},
-    {nullptr, "FIELD_CALC", Rule::Text, "Тоннаж"},
-    {nullptr, "FIELD_CALC", Rule::Text, "Кубометры"},
+    // The kilometres and tariff units need no right: the calculations'
+    // right is the "Расчет" menu's, and its view flag is never set.
+    {"КМ", nullptr, Rule::Text, "Пробег"},
+    {nullptr, nullptr, Rule::Text, "Тоннаж"},
+    {nullptr, nullptr, Rule::Text, "Кубометры"},
     {"Расчет Клт", "FIELD_CASH", Rule::PayType, "Нал"},
     {"Сумма", "FIELD_CLT_SUMM", Rule::Money, "Сумма"},
     {"Расчет Исп", "FIELD_CASH", Rule::PayType, "WrkNal"},

@@ -135,6 +135,12 @@ TEST_P(ColumnReportTest, SummaryCodesShowTheirTitlesAndValues)
         const int row = 3 + int(texts("z.ID").indexOf(QString::number(o1)));
         EXPECT_EQ(t.text({row, 29}), "12,5");
         EXPECT_EQ(t.text({row, 30}), "1,25");
+        // The calculations' right is the "Расчет" menu's: the sign-in never
+        // sets a view flag of it, and the kilometres show all the same.
+        ctx.rights().fieldPair(QStringLiteral("FIELD_CALC"))->View = false;
+        office::Workbook signedIn = BuildColumnReport(ctx, request(SummarySet));
+        EXPECT_EQ(signedIn.sheet(1).text({row, 29}), "12,5");
+        EXPECT_EQ(signedIn.sheet(1).text({row, 30}), "1,25");
     }
     // "№": the number when the order has one, else the ID.
     const QStringList numbers = texts("z.OrderNum"), keys = texts("z.ID");
