@@ -262,3 +262,24 @@ TEST_P(InvoiceRegisterTest, TheTitleOfAnInvoiceWithoutANumberBearsItsPostfix)
     office::Workbook wb = BuildInvoiceRegister(ctx, {first}, true);
     EXPECT_EQ(wb.sheet(1).text({1, 1}), "Счет-реестр по счету № В-АБ-0012");
 }
+
+// The rule an act was issued with, as the registers of the journal read it;
+// none for one issued before the rule was stored, with no rule we know, or
+// gone.
+TEST_P(InvoiceRegisterTest, TheRuleStoredWithADocument)
+{
+    fillFirm();
+    client = addClient();
+    const int act = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 3},
+                                                         {QStringLiteral("Клиент_ID"), client},
+                                                         {QStringLiteral("Фир_ID"), 1},
+                                                         {QStringLiteral("НомерДок"), 15},
+                                                         {QStringLiteral("Налог"), 20},
+                                                         {QStringLiteral("NDSRule"), 2}});
+    EXPECT_EQ(DocumentVatRule(ctx, act), std::optional<int>(2));
+    update(QStringLiteral("Платежи"), act, {{QStringLiteral("NDSRule"), QVariant(QMetaType::fromType<int>())}});
+    EXPECT_EQ(DocumentVatRule(ctx, act), std::nullopt);
+    update(QStringLiteral("Платежи"), act, {{QStringLiteral("NDSRule"), 7}});
+    EXPECT_EQ(DocumentVatRule(ctx, act), std::nullopt);
+    EXPECT_EQ(DocumentVatRule(ctx, act + 100), std::nullopt);
+}

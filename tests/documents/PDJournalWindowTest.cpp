@@ -695,6 +695,37 @@ TEST_F(PDJournalWindow, TheDetailedActRegisterOfTheChosenAct)
     EXPECT_EQ(s.value({15, 13}), office::Value(1250.0));
 }
 
+// "Акт-реестр (подробный)" of an act issued with its VAT on top of the sums
+// while the settings now take it out of them: the total and the VAT as the
+// act bears them.
+TEST_F(PDJournalWindow, TheDetailedActRegisterCountsTheVatByTheActsRule)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС_Правило"), QStringLiteral("0"));
+    Query(m_db->db(), QStringLiteral("update Платежи set Налог=20, NDSRule=2 where ID=%1").arg(act)).exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    select(j, {act});
+    const int shown = int(opener->opened.size());
+    j->PDActDetailedBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(int(opener->opened.size()), shown + 1);
+    office::Workbook book = office::Workbook::open(opener->opened.last());
+    office::Sheet& s = book.sheet(1);
+    // 7500 and 20 % of it on top.
+    EXPECT_EQ(s.value({14, 13}), office::Value(9000.0));
+    EXPECT_EQ(s.value({15, 13}), office::Value(1500.0));
+    EXPECT_EQ(s.value({16, 13}), office::Value(9000.0));
+    // An act issued before the rule was stored: the settings' rule.
+    Query(m_db->db(), QStringLiteral("update Платежи set NDSRule=null where ID=%1").arg(act)).exec();
+    j->PDActDetailedBtn->trigger();
+    journalSettle();
+    ASSERT_EQ(int(opener->opened.size()), shown + 2);
+    office::Workbook older = office::Workbook::open(opener->opened.last());
+    EXPECT_EQ(older.sheet(1).value({14, 13}), office::Value(7500.0));
+    EXPECT_EQ(older.sheet(1).value({15, 13}), office::Value(1250.0));
+}
+
 // A document issued at once for several orders keeps no order of its own
 // (ByOrderID -1) and no order names it: the registers say that no orders
 // were found rather than listing an order that does not exist.

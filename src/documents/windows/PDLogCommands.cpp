@@ -761,7 +761,11 @@ void TPDLogForm::PDActDetailed()
     const int tax = first.integer(QStringLiteral("Налог"));
     r.withoutNds = tax == -1;
     r.rate = r.withoutNds ? 0 : tax;
-    r.rule = r.withoutNds ? 0 : ctx().settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt();
+    // The rule the first document was issued with (one issued before the
+    // rule was stored: the settings' rule), as the act itself is issued again.
+    r.rule = r.withoutNds ? 0
+                          : DocumentVatRule(ctx(), rows.first().id)
+                                .value_or(ctx().settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt());
     if (rows.size() == 1 && rows.first().kind == 3)
         r.docTitle = rows.first().numberText + QStringLiteral(" от ") + rows.first().date.toString(QStringLiteral("dd.MM.yyyy"));
     const QHash<int, QList<int>> linked = documentsOrders(ctx(), rows);
