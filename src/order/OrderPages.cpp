@@ -6,6 +6,8 @@
 #include "shell/AppContext.h"
 #include "shell/ValueHelpers.h"
 
+#include <algorithm>
+
 namespace kv {
 
 using db::Query;
@@ -273,6 +275,16 @@ QList<OrderServiceRow> ServiceGridRows(const QList<ServiceItem>& active, const Q
             }
         row.serviceName = s.name;
         rows.append(row);
+    }
+    // A service made inactive after the order took it stays the order's:
+    // its stored row follows the active ones, with its stored cost, so that
+    // the sums and the save keep it.
+    for (const OrderServiceRow& r : stored) {
+        if (r.rowId <= 0)
+            continue;
+        const bool listed = std::any_of(active.begin(), active.end(), [&r](const ServiceItem& s) { return s.id == r.serviceId; });
+        if (!listed)
+            rows.append(r);
     }
     return rows;
 }

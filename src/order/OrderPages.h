@@ -118,8 +118,7 @@ QList<ServiceItem> ActiveServices(db::Database& db);
 // The rows of the services grid: one per active service, in the order
 // given, holding the stored row of that service when there is one (a new
 // row: nothing ticked, quantity 0). Stored rows of services that are no
-// longer active are left out: the grid does not show them and the save does
-// not touch them.
+// longer active follow them as stored: the order keeps what it took.
 QList<OrderServiceRow> ServiceGridRows(const QList<ServiceItem>& active, const QList<OrderServiceRow>& stored);
 
 // Why a file may not be listed under the name among the order's files

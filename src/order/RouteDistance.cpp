@@ -61,9 +61,10 @@ bool RouteHelper::installed() const
     return f.isFile() && f.isExecutable();
 }
 
-void RouteHelper::clearAnswer() const
+void RouteHelper::clearAnswer(const QString& from, const QString& to) const
 {
-    QFile::remove(answerFile());
+    if (readAnswer(from, to))
+        QFile::remove(answerFile());
 }
 
 void RouteHelper::writeRequest(const QString& from, const QString& to) const

@@ -6,8 +6,8 @@
 // of the web service shows the route in the browser instead.
 //
 //   RouteHelper helper(env.ProgramDir);
-//   helper.clearAnswer();
 //   const QString to = RouteDestination(loads, unloads);
+//   helper.clearAnswer(from, to);
 //   helper.writeRequest(from, to);
 //   helper.start(false);
 //   ... later: if (auto way = helper.readAnswer(from, to)) km = *way;
@@ -38,8 +38,11 @@ public:
 
     // The helper is there and may be run.
     bool installed() const;
-    // Removes an old answer, so that it is never taken for the new one.
-    void clearAnswer() const;
+    // Removes the answer that would be taken for this route (one naming it,
+    // or naming none): an old one before a request, so that it is never taken
+    // for the new one, and the one read. An answer for another route is
+    // another caller's, still to be read, and stays.
+    void clearAnswer(const QString& from, const QString& to) const;
     // Writes the request; raises IniError when it cannot be written.
     void writeRequest(const QString& from, const QString& to) const;
     // Starts the helper on its own (not through a shell), "show" to keep its

@@ -79,7 +79,8 @@ RoadDistance AskRouteHelper(AppContext& ctx, const QString& from, const QString&
     const RouteHelper helper(ctx.env().ProgramDir);
     if (!helper.installed())
         return {RoadDistance::State::NoHelper, {}};
-    helper.clearAnswer();
+    // An answer still waiting for an order window is left to it.
+    helper.clearAnswer(from, to);
     // An address the request cannot hold (a line break in it, say) is not
     // the want of a helper: the reason is told.
     try {
@@ -93,7 +94,7 @@ RoadDistance AskRouteHelper(AppContext& ctx, const QString& from, const QString&
     clock.start();
     for (;;) {
         if (const std::optional<QString> way = helper.readAnswer(from, to)) {
-            helper.clearAnswer();
+            helper.clearAnswer(from, to);
             return {RoadDistance::State::Answered, *way};
         }
         if (clock.elapsed() >= RouteAnswerWaitMs)

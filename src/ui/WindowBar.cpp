@@ -116,8 +116,10 @@ void TWindowBar::showCaption(QToolButton* b)
 {
     // A caption longer than a button holds is cut at its end; the whole of
     // it is the button's tool tip.
+    // A "&" of the caption ("Рога & Копыта") is shown as it is, not taken
+    // for the mark of a shortcut letter.
     const QString caption = b->property("caption").toString();
-    b->setText(b->fontMetrics().elidedText(caption, Qt::ElideRight, kMaxTextWidth));
+    b->setText(b->fontMetrics().elidedText(caption, Qt::ElideRight, kMaxTextWidth).replace(u'&', QStringLiteral("&&")));
 }
 
 void TWindowBar::changeEvent(QEvent* e)

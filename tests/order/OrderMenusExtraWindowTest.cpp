@@ -421,6 +421,49 @@ TEST_P(OrderMenuWindows, TheMapsWaitLeavesTheDistanceOfAnotherWindowsRoute)
     close(a);
 }
 
+// A distance asked while another window's answer waits to be read: the new
+// request leaves that answer to the window that asked for it.
+TEST_P(OrderMenuWindows, ANewRequestLeavesTheAnswerAnotherWindowHasNotReadYet)
+{
+    if (server())
+        GTEST_SKIP() << "the route helper does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    const RouteHelper helper(ctx.env().ProgramDir);
+    // Answers the request it took; the second route's answer comes later.
+    ASSERT_NO_FATAL_FAILURE(writeScript(helper, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+        "mv Route.ini Output.tmp\nif grep -q Klin Output.tmp; then sleep 3; fi\n"
+        "printf 'Way=42\\r\\n' >> Output.tmp && mv Output.tmp Output.ini\n"));
+    TOrderForm* a = newOrder();
+    ASSERT_NE(a, nullptr);
+    TOrderForm* b = newOrder();
+    ASSERT_NE(b, nullptr);
+    const auto route = [](TOrderForm* w, const QString& from, const QString& to) {
+        w->Load->setText(from);
+        Q_EMIT w->Load->textEdited(from);
+        w->Unload->setText(to);
+        Q_EMIT w->Unload->textEdited(to);
+    };
+    route(a, "Moskva", "Tver");
+    route(b, "Klin", "Dmitrov");
+    a->KM->setText("7");
+    b->KM->setText("8");
+    // The first window looks once at once, then only every two seconds.
+    a->RouteWaitPauseMs = 2000;
+    b->RouteWaitPauseMs = 200;
+    dialogs.clear();
+    a->GetWayDistance();
+    ASSERT_TRUE(a->WaitingForRoute());
+    // Its answer is there before it looks again; then the second asks.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(helper.answerFile()); }, 1500));
+    b->GetWayDistance();
+    ASSERT_TRUE(b->WaitingForRoute());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->KM->text() == "42"; }, 8000)) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b->KM->text() == "42"; }, 10000)) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+    close(b);
+    close(a);
+}
+
 // The addresses changed while the distance was on its way: the distance of
 // the route asked is not the distance of the route shown, and is not taken.
 TEST_P(OrderMenuWindows, ADistanceForTheRouteBeforeAnEditIsNotTaken)

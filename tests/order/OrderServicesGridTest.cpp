@@ -158,3 +158,56 @@ TEST_P(OrderServicesGrid, AStoredServiceSetToNothingAndBackKeepsItsPrice)
                     {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), r.Services[1].serviceId}}),
               Money::fromDouble(300));
 }
+
+// A service made inactive after an order took it stays the order's: it
+// keeps its row in the grid, its cost in the sums and its stored row.
+TEST_P(OrderServicesGrid, AServiceMadeInactiveStaysInTheSumsOfTheOrdersThatTookIt)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    ASSERT_EQ(r.Services[1].serviceName, QStringLiteral("Услуга 2"));
+    ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
+    ASSERT_EQ(r.Services[1].worker, Money::fromDouble(160));
+    stored(r);
+    const int service2 = r.Services[1].serviceId;
+    const Money storedClient = money(QStringLiteral("select sum(СуммаКлт) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}});
+    const Money storedWorker = money(QStringLiteral("select sum(СуммаИсп) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}});
+    ASSERT_GT(storedClient, Money::fromDouble(200));
+
+    // The sums as a change prices them while the service is active.
+    Money summ, workerMoney;
+    {
+        auto m = opened(r.ID);
+        m->PeriodChanged();
+        summ = m->record.Summ;
+        workerMoney = m->record.WorkerMoney;
+    }
+    exec(QStringLiteral("update Услуги set Активно=:A where ID=:S"), {{QStringLiteral("A"), no()}, {QStringLiteral("S"), service2}});
+
+    auto m = opened(r.ID);
+    const int row = rowOf(*m, QStringLiteral("Услуга 2"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m->record.Services[row].count, 2);
+    EXPECT_EQ(m->record.Services[row].client, Money::fromDouble(200));
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), storedClient);
+    m->PeriodChanged();
+    EXPECT_EQ(m->record.Summ, summ);
+    EXPECT_EQ(m->record.WorkerMoney, workerMoney);
+    m->record.Comment = QStringLiteral("правка");
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select sum(СуммаКлт) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), storedClient);
+    EXPECT_EQ(money(QStringLiteral("select sum(СуммаИсп) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), storedWorker);
+    EXPECT_EQ(money(QStringLiteral("select СуммаКлиенту from Оплата where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}}), summ);
+    // Still there after the save, which keeps the window open.
+    EXPECT_EQ(rowOf(*m, QStringLiteral("Услуга 2")), row);
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), storedClient);
+
+    // Set to nothing, it goes like any other service.
+    m->ServiceCountTyped(row, 0);
+    ASSERT_TRUE(m->Store(true, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                     {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
+              0);
+    EXPECT_EQ(rowOf(*m, QStringLiteral("Услуга 2")), -1);
+}

@@ -534,10 +534,12 @@ TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnly
     OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
     r.OrderNumberShown = false;
     r.Staff.clear();
-    // One stored service that is then made inactive: shown nowhere, left alone.
+    // One stored service that is then made inactive: shown last, kept.
     r.Services = {r.Services.last()};
     ASSERT_EQ(r.Services[0].serviceName, QStringLiteral("Услуга 5"));
     stored(r);
+    const Money inactive = r.Services[0].client;
+    ASSERT_NE(inactive, Money());
     exec(QStringLiteral("update Услуги set Активно=:A where Услуга='Услуга 5'"), {{QStringLiteral("A"), no()}});
     exec(QStringLiteral("insert into Услуги (Услуга, Активно) values ('А-услуга', :A)"), {{QStringLiteral("A"), yes()}});
     const int service2 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 2"));
@@ -553,8 +555,9 @@ TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnly
     QStringList names;
     for (const OrderServiceRow& s : m->record.Services)
         names << s.serviceName;
-    ASSERT_EQ(names, QStringList({"А-услуга", "Услуга 1", "Услуга 2", "Услуга 3", "Услуга 4"}));
+    ASSERT_EQ(names, QStringList({"А-услуга", "Услуга 1", "Услуга 2", "Услуга 3", "Услуга 4", "Услуга 5"}));
     EXPECT_FALSE(m->Changed());
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), inactive);
     // Not taken yet: the price of the rates, no cost.
     EXPECT_EQ(m->record.Services[2].clientPrice, Money::fromDouble(150));
     EXPECT_EQ(m->record.Services[2].client, Money());
@@ -565,6 +568,7 @@ TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnly
     EXPECT_EQ(m->record.Services[2].count, 1);
     EXPECT_EQ(m->record.Services[2].client, Money::fromDouble(150));
     EXPECT_EQ(m->record.Services[2].worker, Money::fromDouble(100));
+    // Priced anew at the rates, where the inactive one has no price.
     EXPECT_EQ(m->pricing.ServiceClientTotal(), Money::fromDouble(150));
     m->ServiceCountTyped(2, 2.5);
     EXPECT_EQ(m->record.Services[2].client, Money::fromDouble(375));
@@ -574,7 +578,7 @@ TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnly
     m->ServiceTicked(2, true);
     EXPECT_EQ(m->record.Services[2].count, 2.5);
     ASSERT_TRUE(m->Store(false, store()).stored);
-    EXPECT_EQ(m->record.Services.size(), 5);
+    EXPECT_EQ(m->record.Services.size(), 6);
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(money(QStringLiteral("select СуммаКлт from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
                     {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
@@ -582,7 +586,7 @@ TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnly
 
     // Opened again: the same rows; set back to 0, the row goes with the save.
     auto again = opened(r.ID);
-    ASSERT_EQ(again->record.Services.size(), 5);
+    ASSERT_EQ(again->record.Services.size(), 6);
     EXPECT_EQ(again->record.Services[2].count, 2.5);
     EXPECT_TRUE(again->record.Services[2].fixPrice);
     EXPECT_EQ(again->record.Services[2].client, Money::fromDouble(375));

@@ -77,7 +77,7 @@ TEST(RouteDistance, TheHelperIsStartedOnItsOwnAndItsAnswerRead)
     EXPECT_FALSE(QFile::exists(program.path() + "/x"));
     EXPECT_FALSE(QFile::exists(helper.folder() + "x"));
 
-    helper.clearAnswer();
+    helper.clearAnswer(from, QStringLiteral("Тверь"));  // it names no route
     EXPECT_FALSE(helper.readAnswer().has_value());
     // An answer without the distance reads as 0.
     IniFile(helper.answerFile()).writeString("Route", "From", from);
@@ -104,7 +104,12 @@ TEST(RouteDistance, AnAnswerForAnotherRouteIsNotTakenForThisOne)
     IniFile(helper.answerFile()).writeStrings("Route", {{"From", from}, {"To", to}, {"Way", "12,5"}});
     EXPECT_EQ(helper.readAnswer(from, to).value_or(QString()), "12,5");
 
-    helper.clearAnswer();
+    // Cleared for its own route only: an answer for another route is still
+    // to be read by the one who asked.
+    helper.clearAnswer(QStringLiteral("Клин"), to);
+    EXPECT_EQ(helper.readAnswer(from, to).value_or(QString()), "12,5");
+    helper.clearAnswer(from, to);
+    EXPECT_FALSE(QFile::exists(helper.answerFile()));
     IniFile(helper.answerFile()).writeString("Route", "Way", "7,5");
     EXPECT_EQ(helper.readAnswer(from, to).value_or(QString()), "7,5");
 }

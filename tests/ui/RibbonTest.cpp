@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QImage>
+#include <QKeySequence>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -410,6 +411,28 @@ TEST(WindowBar, ALongCaptionIsCutAtItsEnd)
         EXPECT_EQ(test::TextFaults(&bar), QStringList()) << points;
         EXPECT_EQ(bar.button(4)->text(), "Клиенты");
     }
+}
+
+TEST(WindowBar, AnAmpersandOfACaptionIsShownAsItIs)
+{
+    TWindowBar bar;
+    bar.resize(1200, 40);
+    bar.show();
+    const QString caption = "ООО \"Рога & Копыта\"";
+    QToolButton* b = bar.addButton(2, caption);
+    // What the button draws: "&&" is one "&", a lone "&" marks the letter
+    // after it and is not drawn.
+    QString shown;
+    const QString text = b->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    EXPECT_EQ(shown, caption) << text.toStdString();
+    EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
+    EXPECT_EQ(bar.caption(2), caption);
+    EXPECT_EQ(b->toolTip(), caption);
 }
 
 // At the program's font and a larger one, with every command of every tab

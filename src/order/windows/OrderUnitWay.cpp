@@ -206,7 +206,9 @@ void TOrderForm::GetWayDistance()
         ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
                                          QStringLiteral("<b>Не удалось</b> получить данные: ") + why.toHtmlEscaped());
     };
-    helper.clearAnswer();
+    // An answer still waiting for another window (or the empty-run report)
+    // is left to it.
+    helper.clearAnswer(from, to);
     try {
         helper.writeRequest(from, to);
     } catch (const IniError& e) {
@@ -248,7 +250,7 @@ void TOrderForm::GetWayDistance()
                                              QStringLiteral("Превышено время ожидания. <b>Не удалось</b> получить данные."));
             return;
         }
-        helper.clearAnswer();
+        helper.clearAnswer(from, to);
         // The order was locked meanwhile: the distance is not taken.
         if (!m_model || !fieldFree(KM))
             return;
@@ -343,7 +345,7 @@ void TOrderForm::ShowRouteOnMap()
             return;
         }
         if (answered)
-            helper.clearAnswer();
+            helper.clearAnswer(from, to);
         wait->stop();
         wait->setObjectName(QString());
         wait->deleteLater();
