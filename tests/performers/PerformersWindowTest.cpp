@@ -929,3 +929,40 @@ TEST_P(PerformerCardStoredTexts, TheMainAccountChangedOnAnotherWorkstationIsKept
     EXPECT_EQ(q.str("ИспБИК"), "044525777");
     EXPECT_EQ(q.str("ИспФакс"), "+7 495 111-11-11");
 }
+
+// The main account's card of "Доп. счета" is open while another workstation
+// stores a different account in the performer's row: saving the card writes
+// the fields typed in it, not the others as it had read them over the ones
+// stored meanwhile.
+TEST_P(PerformerCardStoredTexts, TheMainAccountCardWritesOnlyWhatWasTypedInIt)
+{
+    TWorkerManagerForm* l = list();
+    ASSERT_NE(l, nullptr);
+    const int id = create(l, QStringLiteral("ИП Эпсилон"), QStringLiteral("555"));
+    ASSERT_NE(id, 0);
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000001', ИспБанк='Старый банк', "
+                                     "ИспКС='30101810000000000001', ИспБИК='044525001' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    QPointer<TBankEditForm> account = TBankEditForm::Open(desk->Host(), BankOwner::Worker, id, kMainBankAccount);
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->BankAccount->text(), "40702810000000000001");
+    account->BIK->setText(QStringLiteral("044525777"));
+
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000002', ИспБанк='Новый банк', "
+                                     "ИспКС='30101810000000000002', ИспБИК='044525002' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    {
+        test::ModalAnswerer none;
+        account->OKBtn->click();
+        flushEvents();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    Query q(m_db->db(), QStringLiteral("select ИспРС, ИспБанк, ИспКС, ИспБИК from Исполнители where ID=:ID"));
+    q.bind("ID", id).open();
+    EXPECT_EQ(q.str("ИспРС"), "40702810000000000002");
+    EXPECT_EQ(q.str("ИспБанк"), "Новый банк");
+    EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
+    EXPECT_EQ(q.str("ИспБИК"), "044525777");
+}
