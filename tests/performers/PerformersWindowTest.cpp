@@ -966,3 +966,32 @@ TEST_P(PerformerCardStoredTexts, TheMainAccountCardWritesOnlyWhatWasTypedInIt)
     EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
     EXPECT_EQ(q.str("ИспБИК"), "044525777");
 }
+
+// The CRM card stores the performer's name, phone, e-mail, address and notes
+// while the performer card is open: the card's save of something else keeps
+// them; a field typed in the card stays as typed.
+TEST_P(PerformerCardStoredTexts, WhatTheCrmCardStoredMeanwhileIsKeptByTheCardsSave)
+{
+    const int id = create(list(), QStringLiteral("ИП Жук"), QStringLiteral("+7 900 000-00-01"));
+    ASSERT_NE(id, 0);
+    QPointer<TWorkerEditForm> card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    card->Fax->setText(QStringLiteral("+7 495 222-22-22"));
+    card->EMAIL->setText(QStringLiteral("typed@zhuk.ru"));
+    Query(m_db->db(), QStringLiteral("update Исполнители set Исполнитель='ИП Жуков', ИспТел='+7 900 000-00-02', ИспEMAIL='crm@zhuk.ru', "
+                                     "ИспАдрес='Новый адрес', Примечание='новые заметки' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    test::ModalAnswerer none;
+    card->OKBtnClick();
+    flushEvents();
+    EXPECT_EQ(none.titles, QStringList());
+    Query q(m_db->db(), QStringLiteral("select * from Исполнители where ID=:ID"));
+    q.bind("ID", id).open();
+    EXPECT_EQ(q.str("Исполнитель"), "ИП Жуков");
+    EXPECT_EQ(q.str("ИспТел"), "+7 900 000-00-02");
+    EXPECT_EQ(q.str("ИспEMAIL"), "typed@zhuk.ru");
+    EXPECT_EQ(q.str("ИспАдрес"), "Новый адрес");
+    EXPECT_EQ(q.str("Примечание"), "новые заметки");
+    EXPECT_EQ(q.str("ИспФакс"), "+7 495 222-22-22");
+}
