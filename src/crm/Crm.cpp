@@ -8,6 +8,8 @@
 #include "shell/HiddenContacts.h"
 #include "shell/Session.h"
 
+#include <tuple>
+
 namespace kv {
 
 namespace {
@@ -85,9 +87,55 @@ SqlCondition keywordCondition(const CrmQuery& query, const Columns& c, const Ses
     return SqlCondition::anyOf(parts);
 }
 
+QVariant callTime(bool call, const QDateTime& when)
+{
+    return call && when.isValid() ? QVariant(when) : QVariant();
+}
+
 QVariant callTime(const CrmCard& card)
 {
-    return card.Call && card.CallTime.isValid() ? QVariant(card.CallTime) : QVariant();
+    return callTime(card.Call, card.CallTime);
+}
+
+// The fields of a stored client's or performer's card changed since Load
+// read them; every one when nothing was read.
+struct ChangedFields {
+    bool name = true, phone = true, mail = true, address = true, notes = true, call = true;
+};
+
+ChangedFields changedFields(const CrmCard& card)
+{
+    if (!card.Read)
+        return {};
+    const CrmCardValues& r = *card.Read;
+    return {card.Name != r.Name,
+            card.Phone != r.Phone,
+            card.EMail != r.EMail,
+            card.Address != r.Address,
+            card.Notes != r.Notes,
+            card.Call != r.Call || callTime(card) != callTime(r.Call, r.CallTime)};
+}
+
+// "update <table> set" with the changed columns of a stored client or
+// performer, bound; nothing runs when none changed.
+void updateChanged(db::Database& db, const QString& table, int id, const QList<std::tuple<bool, QString, QVariant>>& columns)
+{
+    QStringList sets;
+    for (const auto& [changed, column, value] : columns)
+        if (changed)
+            sets << column + QStringLiteral("=:") + column;
+    if (sets.isEmpty())
+        return;
+    db::Query q(db, QStringLiteral("update %1 set %2 where ID=:ID").arg(table, sets.join(QStringLiteral(", "))));
+    for (const auto& [changed, column, value] : columns)
+        if (changed)
+            q.bind(column, value);
+    q.bind(QStringLiteral("ID"), id).exec();
+}
+
+void keepRead(CrmCard& card)
+{
+    card.Read = CrmCardValues{card.Name, card.Phone, card.EMail, card.Address, card.Notes, card.Call, card.CallTime};
 }
 
 // The category a client made here gets: the one marked as default, or the
@@ -305,6 +353,7 @@ std::optional<CrmCard> CrmStore::Load(int type, int id)
         card.Phone.clear();
         card.EMail.clear();
     }
+    keepRead(card);
     return card;
 }
 
@@ -339,13 +388,16 @@ Refusal CrmStore::Save(CrmCard& card)
             return {QStringLiteral("Ошибка заполнения"), crm_texts::NoPhone};
     }
     // A text longer than its column is refused with a message, never cut.
-    return catalogue::StoreText([&] {
+    const Refusal refused = catalogue::StoreText([&] {
         if (contactType(card.Type))
             return saveContact(card);
         if (card.Type == crm::Client)
             return saveClient(card);
         return savePerformer(card);
     });
+    if (!refused)
+        keepRead(card);
+    return refused;
 }
 
 Refusal CrmStore::saveContact(CrmCard& card)
@@ -443,31 +495,33 @@ Refusal CrmStore::saveClient(CrmCard& card)
     if (!newRow)
         if (const Refusal gone = catalogue::GoneOrInactive(db, kClients, card.ID, client_texts::Gone))
             return gone;
-    db::Query q(db);
     if (newRow) {
+        db::Query q(db);
         q.add(QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, Группа_ID, КлтТел, Позвонить, ВремяЗвонка,"));
         q.add(QStringLiteral("EMAIL, Адрес, Контакты, Manager_ID)"));
         q.add(QStringLiteral("values (:Организация, :Организация, :Группа_ID, :КлтТел, :Позвонить, :ВремяЗвонка,"));
         q.add(QStringLiteral(":EMAIL, :Адрес, :Контакты, :Manager_ID)"));
         q.bind(QStringLiteral("Группа_ID"), category).bind(QStringLiteral("Manager_ID"), m_ctx.session().UserID);
-    } else {
-        q.add(QStringLiteral("update Клиенты set Организация=:Организация, Позвонить=:Позвонить,"));
-        q.add(QStringLiteral("ВремяЗвонка=:ВремяЗвонка, Адрес=:Адрес, Контакты=:Контакты"));
-        if (!keepContacts)
-            q.add(QStringLiteral(", КлтТел=:КлтТел, EMAIL=:EMAIL"));
-        q.add(QStringLiteral("where ID=:ID"));
-        q.bind(QStringLiteral("ID"), card.ID);
-    }
-    q.bind(QStringLiteral("Организация"), card.Name)
-        .bind(QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call))
-        .bind(QStringLiteral("ВремяЗвонка"), callTime(card))
-        .bind(QStringLiteral("Адрес"), card.Address)
-        .bind(QStringLiteral("Контакты"), card.Notes);
-    if (!keepContacts)
-        q.bind(QStringLiteral("КлтТел"), card.Phone).bind(QStringLiteral("EMAIL"), card.EMail);
-    q.exec();
-    if (newRow)
+        q.bind(QStringLiteral("Организация"), card.Name)
+            .bind(QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call))
+            .bind(QStringLiteral("ВремяЗвонка"), callTime(card))
+            .bind(QStringLiteral("Адрес"), card.Address)
+            .bind(QStringLiteral("Контакты"), card.Notes)
+            .bind(QStringLiteral("КлтТел"), card.Phone)
+            .bind(QStringLiteral("EMAIL"), card.EMail);
+        q.exec();
         card.ID = int(q.lastInsertId());
+    } else {
+        const ChangedFields c = changedFields(card);
+        updateChanged(db, kClients, card.ID,
+                      {{c.name, QStringLiteral("Организация"), card.Name},
+                       {c.call, QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call)},
+                       {c.call, QStringLiteral("ВремяЗвонка"), callTime(card)},
+                       {c.address, QStringLiteral("Адрес"), card.Address},
+                       {c.notes, QStringLiteral("Контакты"), card.Notes},
+                       {c.phone && !keepContacts, QStringLiteral("КлтТел"), card.Phone},
+                       {c.mail && !keepContacts, QStringLiteral("EMAIL"), card.EMail}});
+    }
     m_ctx.SaveToLog((newRow ? QStringLiteral("Создание Клиента ") : QStringLiteral("Редактирование Клиента "))
                     + card.Name);
     m_ctx.notices().post({kClients, card.ID, newRow ? Change::Kind::Created : Change::Kind::Changed});
@@ -489,29 +543,33 @@ Refusal CrmStore::savePerformer(CrmCard& card)
             return catalogue::AccessDenied();
     }
     db::Transaction tr(db);
-    db::Query q(db);
     if (newRow) {
+        db::Query q(db);
         q.add(QStringLiteral("insert into Исполнители (Исполнитель, ИспПолнНаим, ИспТел, Позвонить, ВремяЗвонка,"));
         q.add(QStringLiteral("ИспEMAIL, ИспАдрес, Примечание, Категория_ID)"));
         q.add(QStringLiteral("values (:Исполнитель, :Исполнитель, :ИспТел, :Позвонить, :ВремяЗвонка,"));
         q.add(QStringLiteral(":ИспEMAIL, :ИспАдрес, :Примечание, :Категория_ID)"));
         q.bind(QStringLiteral("Категория_ID"), performerCategory(m_ctx));
-    } else {
-        q.add(QStringLiteral("update Исполнители set Исполнитель=:Исполнитель, ИспТел=:ИспТел, Позвонить=:Позвонить,"));
-        q.add(QStringLiteral("ВремяЗвонка=:ВремяЗвонка, ИспEMAIL=:ИспEMAIL, ИспАдрес=:ИспАдрес, Примечание=:Примечание"));
-        q.add(QStringLiteral("where ID=:ID"));
-        q.bind(QStringLiteral("ID"), card.ID);
-    }
-    q.bind(QStringLiteral("Исполнитель"), card.Name)
-        .bind(QStringLiteral("ИспТел"), card.Phone)
-        .bind(QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call))
-        .bind(QStringLiteral("ВремяЗвонка"), callTime(card))
-        .bind(QStringLiteral("ИспEMAIL"), card.EMail)
-        .bind(QStringLiteral("ИспАдрес"), card.Address)
-        .bind(QStringLiteral("Примечание"), card.Notes);
-    q.exec();
-    if (newRow)
+        q.bind(QStringLiteral("Исполнитель"), card.Name)
+            .bind(QStringLiteral("ИспТел"), card.Phone)
+            .bind(QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call))
+            .bind(QStringLiteral("ВремяЗвонка"), callTime(card))
+            .bind(QStringLiteral("ИспEMAIL"), card.EMail)
+            .bind(QStringLiteral("ИспАдрес"), card.Address)
+            .bind(QStringLiteral("Примечание"), card.Notes);
+        q.exec();
         card.ID = int(q.lastInsertId());
+    } else {
+        const ChangedFields c = changedFields(card);
+        updateChanged(db, kPerformers, card.ID,
+                      {{c.name, QStringLiteral("Исполнитель"), card.Name},
+                       {c.phone, QStringLiteral("ИспТел"), card.Phone},
+                       {c.call, QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call)},
+                       {c.call, QStringLiteral("ВремяЗвонка"), callTime(card)},
+                       {c.mail, QStringLiteral("ИспEMAIL"), card.EMail},
+                       {c.address, QStringLiteral("ИспАдрес"), card.Address},
+                       {c.notes, QStringLiteral("Примечание"), card.Notes}});
+    }
     m_ctx.SaveToLog((newRow ? QStringLiteral("Создание Исполнителя ") : QStringLiteral("Редактирование Исполнителя "))
                     + card.Name);
     m_ctx.notices().post({kPerformers, card.ID, newRow ? Change::Kind::Created : Change::Kind::Changed});

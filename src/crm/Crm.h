@@ -82,6 +82,13 @@ struct CrmRow {
 };
 
 // The CRM contact card's record.
+// The values of a stored card as Load read them.
+struct CrmCardValues {
+    QString Name, Phone, EMail, Address, Notes;
+    bool Call = false;
+    QDateTime CallTime;
+};
+
 struct CrmCard {
     int Type = crm::Potential;
     int ID = 0;  // 0: new
@@ -99,6 +106,10 @@ struct CrmCard {
     // same transaction.
     int FromClient = 0;
     bool DeleteClient = false;
+    // Set by Load (and by a save): a stored client or performer gets only
+    // the fields changed since written, so that what its own card (or
+    // another workstation) stored meanwhile in the others stays.
+    std::optional<CrmCardValues> Read;
 };
 
 // Texts of the card's messages.

@@ -375,6 +375,7 @@ EdoDocument LoadEdoDocument(AppContext& ctx, int pdId)
     k.bind(QStringLiteral("ID"), d.CLT_ID).open();
     if (!k.eof()) {
         r.ID = k.str(QStringLiteral("DocExchange"));
+        d.RecipientStoredID = r.ID;
         r.Name = k.str(QStringLiteral("ПолноеНаим"));
         const bool ip = isEntrepreneur(r.Name);
         r.Type = ip ? kPartyIP : kPartyOrg;

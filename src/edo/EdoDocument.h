@@ -84,6 +84,10 @@ struct EdoDocument {
     QString SenderEDO, EDOName, EDOINN;
 
     EdoParty Sender, Recipient;
+    // The recipient's identifier as read from the client (DocExchange),
+    // which the client's terms window stores as well: the export stores
+    // the identifier only when it was changed here.
+    QString RecipientStoredID;
 
     // "Услуги >"
     QString GoodName, GoodCount, GoodUnits, GoodOKEI, GoodPrice;

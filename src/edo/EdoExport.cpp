@@ -22,11 +22,14 @@ namespace kv::edo {
 void SaveEdoChoices(AppContext& ctx, const EdoDocument& d)
 {
     SaveEdoData(ctx.settings(), d.Firm_ID, EdoData{d.Sender.ID, d.EDOName, d.EDOINN, d.SenderEDO});
-    db::Query q(ctx.db(), QStringLiteral("update Клиенты set DocExchange=:DocExchange where ID=:ID"));
-    q.bind(QStringLiteral("DocExchange"), db::LeftText(d.Recipient.ID, terms_limits::DocExchange))
-        .bind(QStringLiteral("ID"), d.CLT_ID)
-        .exec();
-    ctx.notices().post({QStringLiteral("Клиенты"), d.CLT_ID, Change::Kind::Changed});
+    // An identifier left as it was read keeps the one stored meanwhile.
+    if (d.Recipient.ID != d.RecipientStoredID) {
+        db::Query q(ctx.db(), QStringLiteral("update Клиенты set DocExchange=:DocExchange where ID=:ID"));
+        q.bind(QStringLiteral("DocExchange"), db::LeftText(d.Recipient.ID, terms_limits::DocExchange))
+            .bind(QStringLiteral("ID"), d.CLT_ID)
+            .exec();
+        ctx.notices().post({QStringLiteral("Клиенты"), d.CLT_ID, Change::Kind::Changed});
+    }
     IniFile ini(QDir(ctx.env().WorkDir).filePath(kPropertiesFile));
     const QString section = QStringLiteral("TExportXMLForm");
     ini.writeBool(section, QStringLiteral("UseGO"), d.UseGO);

@@ -108,7 +108,7 @@ QList<QPair<int, QString>> TermsStore::Sources()
     return list;
 }
 
-Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
+Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices, const std::optional<CounterpartyTerms>& read)
 {
     m_ctx.CheckConnection();
     if (!Editable())
@@ -158,8 +158,10 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
                    << QPair<QString, QVariant>{QStringLiteral("Source_ID"), t.SourceID}
                    << QPair<QString, QVariant>{QStringLiteral("Insure"), t.Insure}
                    << QPair<QString, QVariant>{QStringLiteral("Bonus"), t.Bonus}
-                   << QPair<QString, QVariant>{QStringLiteral("DocExchange"), db::LeftText(t.DocExchange, terms_limits::DocExchange)}
                    << QPair<QString, QVariant>{QStringLiteral("Conditions"), t.Conditions};
+            if (!read || t.DocExchange != read->DocExchange)
+                values << QPair<QString, QVariant>{QStringLiteral("DocExchange"),
+                                                   db::LeftText(t.DocExchange, terms_limits::DocExchange)};
         } else {
             values << QPair<QString, QVariant>{QStringLiteral("WrkDayForDoc"), qMax(0, t.DayForDoc)}
                    << QPair<QString, QVariant>{QStringLiteral("Verified"), db.dialect().GetBool(t.Verified)}

@@ -78,8 +78,12 @@ public:
     bool MayChangeDebt() const;
     bool MayCheck() const;
 
-    // Stores the terms and the prices in one transaction and logs it.
-    Refusal Save(const CounterpartyTerms& t, const TermsPrices& prices);
+    // Stores the terms and the prices in one transaction and logs it. With
+    // the terms as the window read them, the client's exchange identifier
+    // (which the EDO export stores as well) is written only when changed
+    // since: otherwise it stays as stored.
+    Refusal Save(const CounterpartyTerms& t, const TermsPrices& prices,
+                 const std::optional<CounterpartyTerms>& read = std::nullopt);
 
     // The counterparty's folder of individual request blanks, named by its
     // name under the blanks of the program ("Бланки/Клиенты/ООО Ромашка/"),

@@ -180,7 +180,7 @@ std::optional<BankAccount> BankAccountStore::Load(int id)
     return a;
 }
 
-Refusal BankAccountStore::Save(BankAccount& a)
+Refusal BankAccountStore::Save(BankAccount& a, const std::optional<BankAccount>& read)
 {
     m_ctx.CheckConnection();
     if (!Editable())
@@ -196,12 +196,20 @@ Refusal BankAccountStore::Save(BankAccount& a)
         return r;
     if (a.ID == kMainBankAccount) {
         const QStringList main = mainColumns();
+        const QStringList typed = {a.Account, a.BankName, a.CorAccount, a.BIK};
+        const QStringList before =
+            read ? QStringList{read->Account, read->BankName, read->CorAccount, read->BIK} : QStringList();
         QStringList sets;
-        for (const QString& c : main)
-            sets << c + QStringLiteral("=:") + c;
-        Query q(db, QStringLiteral("update %1 set %2 where ID=:ID").arg(ownerTable(), sets.join(QStringLiteral(", "))));
-        q.bind(main[0], a.Account).bind(main[1], a.BankName).bind(main[2], a.CorAccount).bind(main[3], a.BIK);
-        q.bind(QStringLiteral("ID"), m_ownerId).exec();
+        for (qsizetype i = 0; i < main.size(); ++i)
+            if (before.isEmpty() || typed[i] != before[i])
+                sets << main[i] + QStringLiteral("=:") + main[i];
+        if (!sets.isEmpty()) {
+            Query q(db, QStringLiteral("update %1 set %2 where ID=:ID").arg(ownerTable(), sets.join(QStringLiteral(", "))));
+            for (qsizetype i = 0; i < main.size(); ++i)
+                if (before.isEmpty() || typed[i] != before[i])
+                    q.bind(main[i], typed[i]);
+            q.bind(QStringLiteral("ID"), m_ownerId).exec();
+        }
         m_ctx.SaveToLog(QStringLiteral("Редактирование основного банковского счета ") + OwnerName());
         m_ctx.notices().post({ownerTable(), m_ownerId, Change::Kind::Changed});
         m_ctx.notices().post({kBanks, 0, Change::Kind::Reloaded});

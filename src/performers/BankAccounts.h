@@ -59,7 +59,9 @@ public:
     // Stores a new account (ID 0; its key then set), a stored one, or the
     // main account (its name is not stored). The name and the account number
     // are required; the name is unique among the owner's active accounts.
-    Refusal Save(BankAccount& a);
+    // With the main account as its card read it, only the fields changed
+    // since are written: the others stay as another window stored them.
+    Refusal Save(BankAccount& a, const std::optional<BankAccount>& read = std::nullopt);
     // Makes the account the default one; the main account clears the mark.
     Refusal SetDefault(int id);
     // Makes the account inactive; the main account cannot be deleted.

@@ -838,3 +838,39 @@ TEST_P(ClientCardStoredTexts, TheMainAccountChangedOnAnotherWorkstationIsKeptByT
     EXPECT_EQ(stored(QStringLiteral("БИК"), id), "044525777");
     EXPECT_EQ(stored(QStringLiteral("КлтТел"), id), "+7 495 111-11-11");
 }
+
+// The CRM card (here or on another workstation) stores the client's name,
+// phone, e-mail, address and notes while the client card is open: the
+// card's save of something else keeps them rather than writing back the
+// ones it had read; a field typed in the card stays as typed.
+TEST_P(ClientCardStoredTexts, WhatTheCrmCardStoredMeanwhileIsKeptByTheCardsSave)
+{
+    const int id = client(QStringLiteral("ООО Дзета"));
+    contact(id, QStringLiteral("Ева"), QStringLiteral("+7 900 666-66-66"));
+    Query(db(), QStringLiteral("update Клиенты set КлтТел='+7 495 000-00-01', EMAIL='old@zeta.ru', Адрес='Старый адрес', "
+                               "Контакты='старые заметки' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    TClientEditForm* card = TClientEditForm::Open(desk->Host(), {.id = id});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Address->text(), "Старый адрес");
+    card->Fax->setText(QStringLiteral("+7 495 222-22-22"));
+    card->EMAIL->setText(QStringLiteral("typed@zeta.ru"));
+
+    Query(db(), QStringLiteral("update Клиенты set Организация='ООО Дзета-М', КлтТел='+7 495 000-00-02', EMAIL='crm@zeta.ru', "
+                               "Адрес='Новый адрес', Контакты='новые заметки' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    {
+        test::ModalAnswerer none;
+        card->OKBtn->click();
+        settle();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    EXPECT_EQ(stored(QStringLiteral("Организация"), id), "ООО Дзета-М");
+    EXPECT_EQ(stored(QStringLiteral("КлтТел"), id), "+7 495 000-00-02");
+    EXPECT_EQ(stored(QStringLiteral("EMAIL"), id), "typed@zeta.ru");
+    EXPECT_EQ(stored(QStringLiteral("Адрес"), id), "Новый адрес");
+    EXPECT_EQ(stored(QStringLiteral("Контакты"), id), "новые заметки");
+    EXPECT_EQ(stored(QStringLiteral("КлтФакс"), id), "+7 495 222-22-22");
+}

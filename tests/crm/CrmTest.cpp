@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <stdexcept>
 
 using namespace kv;
@@ -559,4 +560,40 @@ TEST_P(CrmTest, ContactBecomesPerformerWithThePerformersSave)
     EXPECT_FALSE(cell(QStringLiteral("CRM_контакты"), QStringLiteral("ID"), k).isValid());
     EXPECT_EQ(cell(QStringLiteral("Взаимоотношения"), QStringLiteral("Исполнитель_ID"), n).toInt(), p.ID);
     EXPECT_TRUE(cell(QStringLiteral("Взаимоотношения"), QStringLiteral("Контакт_ID"), n).isNull());
+}
+
+// The client or performer card elsewhere changes the address and the phone
+// while the CRM card of the same client or performer is open: the CRM
+// card's save of a planned call and its notes keeps them rather than
+// writing back the ones it had read.
+TEST_P(CrmTest, TheCrmCardWritesOnlyWhatWasChangedInIt)
+{
+    const int clientId = client(QStringLiteral("ООО Альфа"), {{QStringLiteral("КлтТел"), QStringLiteral("+7 900 000-00-01")},
+                                                             {QStringLiteral("Адрес"), QStringLiteral("Старый адрес")}});
+    const int performerId = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Бета")},
+                                                                    {QStringLiteral("ИспТел"), QStringLiteral("+7 900 000-00-02")},
+                                                                    {QStringLiteral("ИспАдрес"), QStringLiteral("Старый адрес")},
+                                                                    {QStringLiteral("Активно"), yes()}});
+    const QDateTime call(QDate(2024, 3, 4), QTime(15, 20));
+    for (const auto& [type, id, table, phone, address, notes] :
+         {std::tuple{crm::Client, clientId, QStringLiteral("Клиенты"), QStringLiteral("КлтТел"), QStringLiteral("Адрес"),
+                     QStringLiteral("Контакты")},
+          std::tuple{crm::Performer, performerId, QStringLiteral("Исполнители"), QStringLiteral("ИспТел"),
+                     QStringLiteral("ИспАдрес"), QStringLiteral("Примечание")}}) {
+        std::optional<CrmCard> k = CrmStore(ctx).Load(type, id);
+        ASSERT_TRUE(k) << type;
+        Query(db(), QStringLiteral("update %1 set %2='+7 911 111-11-11', %3='Новый адрес' where ID=:ID").arg(table, phone, address))
+            .bind("ID", id)
+            .exec();
+        k->Call = true;
+        k->CallTime = call;
+        k->Notes = QStringLiteral("перезвонить");
+        ASSERT_FALSE(CrmStore(ctx).Save(*k)) << type;
+        Query q(db(), QStringLiteral("select %1, %2, %3, Позвонить from %4 where ID=:ID").arg(phone, address, notes, table));
+        q.bind("ID", id).open();
+        EXPECT_EQ(q.str(phone), "+7 911 111-11-11") << type;
+        EXPECT_EQ(q.str(address), "Новый адрес") << type;
+        EXPECT_EQ(q.str(notes), "перезвонить") << type;
+        EXPECT_TRUE(q.boolean(QStringLiteral("Позвонить"))) << type;
+    }
 }

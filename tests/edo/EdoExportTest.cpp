@@ -453,3 +453,18 @@ TEST_P(EdoTest, NumberOfADocumentWithoutANumberIsItsPostfix)
     const QList<Element> els = readBack(BuildEdoXml(d, QStringLiteral("F"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
     EXPECT_EQ(first(els, "СвСчФакт").attrs.value("НомерСчФ"), "У-АБ-0012");
 }
+
+// The client's terms window stores another exchange identifier while the
+// export is open: the export, its recipient's identifier left as read,
+// keeps the one stored meanwhile rather than writing back its own.
+TEST_P(EdoTest, AnExportKeepsTheClientsIdentifierStoredMeanwhileWhenLeftAsRead)
+{
+    const int id = issue(4, 20);
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    Query(db(), QStringLiteral("update Клиенты set DocExchange='2BM-TERMS' where ID=:ID")).bind("ID", d.CLT_ID).exec();
+    SaveEdoChoices(ctx, d);
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("DocExchange"), d.CLT_ID).toString(), "2BM-TERMS");
+    d.Recipient.ID = QStringLiteral("2BM-TYPED");
+    SaveEdoChoices(ctx, d);
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("DocExchange"), d.CLT_ID).toString(), "2BM-TYPED");
+}

@@ -779,3 +779,36 @@ TEST_F(TermsWindows, TheContractCardsManagerPickerKeepsTheChosenUsersId)
         EXPECT_EQ(stored->UserID, petrov);
     }
 }
+
+// The EDO export stores the client's exchange identifier typed there while
+// the client's terms are open: the terms' save of something else keeps it
+// rather than writing back the identifier the window had read; one typed in
+// the terms window is stored as typed.
+TEST_P(TermsWindowsDb, TheExchangeIdentifierStoredMeanwhileIsKeptByASaveThatLeftItUntouched)
+{
+    db::Database& db = m_db->db();
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    Query(db, QStringLiteral("update Клиенты set DocExchange='2BM-OLD' where ID=:ID")).bind(QStringLiteral("ID"), client).exec();
+    auto storedId = [&]() -> QString {
+        Query q(db, QStringLiteral("select DocExchange, BlockReason from Клиенты where ID=:ID"));
+        q.bind(QStringLiteral("ID"), client).open();
+        return q.str(QStringLiteral("DocExchange")) + u'|' + q.str(QStringLiteral("BlockReason"));
+    };
+    auto* terms = TClientPriceForm::Open(desk->Host(), client, QStringLiteral("ООО Клиент"));
+    ASSERT_NE(terms, nullptr);
+    EXPECT_EQ(terms->DocExchange->text(), "2BM-OLD");
+    terms->BlockReason->setText(QStringLiteral("Долг"));
+    Query(db, QStringLiteral("update Клиенты set DocExchange='2BM-NEW' where ID=:ID")).bind(QStringLiteral("ID"), client).exec();
+    terms->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("ClientPriceForm1"), nullptr);
+    EXPECT_EQ(storedId(), "2BM-NEW|Долг");
+
+    terms = TClientPriceForm::Open(desk->Host(), client, QStringLiteral("ООО Клиент"));
+    ASSERT_NE(terms, nullptr);
+    terms->DocExchange->setText(QStringLiteral("2BM-TYPED"));
+    Query(db, QStringLiteral("update Клиенты set DocExchange='2BM-OTHER' where ID=:ID")).bind(QStringLiteral("ID"), client).exec();
+    terms->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(storedId(), "2BM-TYPED|Долг");
+}

@@ -929,3 +929,69 @@ TEST_P(PerformerCardStoredTexts, TheMainAccountChangedOnAnotherWorkstationIsKept
     EXPECT_EQ(q.str("ИспБИК"), "044525777");
     EXPECT_EQ(q.str("ИспФакс"), "+7 495 111-11-11");
 }
+
+// The main account's card of "Доп. счета" is open while another workstation
+// stores a different account in the performer's row: saving the card writes
+// the fields typed in it, not the others as it had read them over the ones
+// stored meanwhile.
+TEST_P(PerformerCardStoredTexts, TheMainAccountCardWritesOnlyWhatWasTypedInIt)
+{
+    TWorkerManagerForm* l = list();
+    ASSERT_NE(l, nullptr);
+    const int id = create(l, QStringLiteral("ИП Эпсилон"), QStringLiteral("555"));
+    ASSERT_NE(id, 0);
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000001', ИспБанк='Старый банк', "
+                                     "ИспКС='30101810000000000001', ИспБИК='044525001' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    QPointer<TBankEditForm> account = TBankEditForm::Open(desk->Host(), BankOwner::Worker, id, kMainBankAccount);
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->BankAccount->text(), "40702810000000000001");
+    account->BIK->setText(QStringLiteral("044525777"));
+
+    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000002', ИспБанк='Новый банк', "
+                                     "ИспКС='30101810000000000002', ИспБИК='044525002' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    {
+        test::ModalAnswerer none;
+        account->OKBtn->click();
+        flushEvents();
+        EXPECT_EQ(none.titles, QStringList());
+    }
+    Query q(m_db->db(), QStringLiteral("select ИспРС, ИспБанк, ИспКС, ИспБИК from Исполнители where ID=:ID"));
+    q.bind("ID", id).open();
+    EXPECT_EQ(q.str("ИспРС"), "40702810000000000002");
+    EXPECT_EQ(q.str("ИспБанк"), "Новый банк");
+    EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
+    EXPECT_EQ(q.str("ИспБИК"), "044525777");
+}
+
+// The CRM card stores the performer's name, phone, e-mail, address and notes
+// while the performer card is open: the card's save of something else keeps
+// them; a field typed in the card stays as typed.
+TEST_P(PerformerCardStoredTexts, WhatTheCrmCardStoredMeanwhileIsKeptByTheCardsSave)
+{
+    const int id = create(list(), QStringLiteral("ИП Жук"), QStringLiteral("+7 900 000-00-01"));
+    ASSERT_NE(id, 0);
+    QPointer<TWorkerEditForm> card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    card->Fax->setText(QStringLiteral("+7 495 222-22-22"));
+    card->EMAIL->setText(QStringLiteral("typed@zhuk.ru"));
+    Query(m_db->db(), QStringLiteral("update Исполнители set Исполнитель='ИП Жуков', ИспТел='+7 900 000-00-02', ИспEMAIL='crm@zhuk.ru', "
+                                     "ИспАдрес='Новый адрес', Примечание='новые заметки' where ID=:ID"))
+        .bind("ID", id)
+        .exec();
+    test::ModalAnswerer none;
+    card->OKBtnClick();
+    flushEvents();
+    EXPECT_EQ(none.titles, QStringList());
+    Query q(m_db->db(), QStringLiteral("select * from Исполнители where ID=:ID"));
+    q.bind("ID", id).open();
+    EXPECT_EQ(q.str("Исполнитель"), "ИП Жуков");
+    EXPECT_EQ(q.str("ИспТел"), "+7 900 000-00-02");
+    EXPECT_EQ(q.str("ИспEMAIL"), "typed@zhuk.ru");
+    EXPECT_EQ(q.str("ИспАдрес"), "Новый адрес");
+    EXPECT_EQ(q.str("Примечание"), "новые заметки");
+    EXPECT_EQ(q.str("ИспФакс"), "+7 495 222-22-22");
+}

@@ -125,7 +125,7 @@ TClientEditForm::TClientEditForm(AppContext& ctx) : TChildForm(ctx)
         else if (c.table == u"Заказчики" && m_id != 0)
             ui::RunGuarded([this] { LoadData(); });
         else if (c.table == u"Клиенты" && c.kind == Change::Kind::Changed && c.id == m_id && m_id != 0)
-            ui::RunGuarded([this] { followStoredBank(); });
+            ui::RunGuarded([this] { followStored(); });
     });
     ui::SetDesignedSize(this, {900, 626});
 }
@@ -563,7 +563,7 @@ void TClientEditForm::showRecordFields(const ClientRecord& r)
     BankName->setText(r.BankName);
     CorAccount->setText(r.CorAccount);
     BIK->setText(r.BIK);
-    m_storedBank = {r.BankAccount, r.BankName, r.CorAccount, r.BIK};
+    keepStored(r);
     ClientDirector->setText(r.Director);
     ClientBasis->setText(r.Basis);
     DirMark->setText(r.DirMark);
@@ -619,10 +619,18 @@ ClientRecord TClientEditForm::readCard() const
     return r;
 }
 
-void TClientEditForm::followStoredBank()
+void TClientEditForm::keepStored(const ClientRecord& r)
+{
+    m_storedBank = {r.BankAccount, r.BankName, r.CorAccount, r.BIK};
+    m_storedShared = {r.Organization, r.Phone, r.EMail, r.Address};
+    m_storedNotes = r.Contacts;
+}
+
+void TClientEditForm::followStored()
 {
     // A save of the card would otherwise write back the account it showed
-    // and lose the one stored in the bank accounts window.
+    // and lose the one stored in the bank accounts window, and the texts
+    // the CRM card stored.
     if (m_storedBank.size() != 4)
         return;
     const std::optional<ClientRecord> r = ClientStore(ctx()).Load(m_id);
@@ -630,6 +638,14 @@ void TClientEditForm::followStoredBank()
         return;
     ui::FollowStoredTexts(m_storedBank, {r->BankAccount, r->BankName, r->CorAccount, r->BIK},
                           {BankAccount, BankName, CorAccount, BIK});
+    // Masked phone and e-mail show no stored text, so they follow nothing.
+    ui::FollowStoredTexts(m_storedShared, {r->Organization, r->Phone, r->EMail, r->Address},
+                          {ClientOrganization, Phone, EMAIL, Address});
+    if (r->Contacts != m_storedNotes) {
+        if (ClientContacts->toPlainText() == m_storedNotes)
+            ClientContacts->setPlainText(r->Contacts);
+        m_storedNotes = r->Contacts;
+    }
 }
 
 void TClientEditForm::GetClientManager(int managerId)
@@ -801,8 +817,11 @@ bool TClientEditForm::CreateClient()
     if (!stored)
         return false;
     m_id = r.ID;
-    // The first step stores no bank account.
-    m_storedBank = {QString(), QString(), QString(), QString()};
+    // The first step stores no bank account, nor anything else the card
+    // follows but the name.
+    ClientRecord first;
+    first.Organization = r.Organization;
+    keepStored(first);
     OKBtn->setText(QStringLiteral("Сохранить"));
     GetClientManager(r.ManagerID);
     LoadData();
@@ -833,9 +852,10 @@ bool TClientEditForm::OKBtnClick(bool byUser)
     Refusal refused;
     ui::RunGuarded([&] {
         // The main account another workstation stored meanwhile (its bank
-        // accounts window) is kept where the card's bank fields are untouched.
+        // accounts window), and the texts the CRM card stored, are kept
+        // where the card's fields are untouched.
         if (m_id != 0) {
-            followStoredBank();
+            followStored();
             r = readCard();
         }
         refused = catalogue::StoreText([&] { return ClientStore(ctx()).Save(r, request); });
@@ -852,7 +872,7 @@ bool TClientEditForm::OKBtnClick(bool byUser)
         return false;
     }
     m_id = r.ID;
-    m_storedBank = {r.BankAccount, r.BankName, r.CorAccount, r.BIK};
+    keepStored(r);
     OKBtn->setText(QStringLiteral("Сохранить"));
     handOver();
     if (byUser)

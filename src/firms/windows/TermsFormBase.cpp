@@ -170,6 +170,7 @@ void TTermsFormBase::LoadData()
     const std::optional<CounterpartyTerms> t = s.Load();
     if (!t)
         return;
+    m_read = t;
     if (CurName.isEmpty())
         CurName = t->Name;
     ReloadPayCondList();
@@ -219,7 +220,7 @@ void TTermsFormBase::OKBtnClick()
     const int preset = PDPreset->currentIndex();
     t.PresetID = preset > 0 && preset <= m_presets.size() ? m_presets[preset - 1].first : 0;
     collectOwn(t);
-    const Refusal r = store().Save(t, {Grid->lines(), FixGrid->lines(), ServiceGrid->lines()});
+    const Refusal r = store().Save(t, {Grid->lines(), FixGrid->lines(), ServiceGrid->lines()}, m_read);
     if (r) {
         ShowInformation(r.title, r.html);
         return;

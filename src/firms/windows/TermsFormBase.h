@@ -82,6 +82,8 @@ protected:
 private:
     TermsStore store() const { return TermsStore(ctx(), m_owner, OwnerID); }
     QList<QPair<int, QString>> m_presets;
+    // The terms as the window read them.
+    std::optional<CounterpartyTerms> m_read;
 };
 
 }  // namespace kv

@@ -95,6 +95,7 @@ void TBankEditForm::LoadCard(BankOwner owner, int ownerId, const kv::BankAccount
     m_owner = owner;
     m_ownerId = ownerId;
     ID = a.ID;
+    m_read = a.ID == kMainBankAccount ? std::optional<kv::BankAccount>(a) : std::nullopt;
     SetMode(stored ? 1 : 0);
     Title->setText(a.Title);
     Title->setEnabled(a.ID != kMainBankAccount);
@@ -119,7 +120,7 @@ Refusal TBankEditForm::Store()
     a.BankName = BankName->text();
     a.CorAccount = CorAccount->text();
     a.BIK = BIK->text();
-    const Refusal r = BankAccountStore(ctx(), m_owner, m_ownerId).Save(a);
+    const Refusal r = BankAccountStore(ctx(), m_owner, m_ownerId).Save(a, m_read);
     if (!r)
         ID = a.ID;
     return r;

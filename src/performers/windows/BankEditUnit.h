@@ -44,6 +44,9 @@ protected:
 private:
     BankOwner m_owner = BankOwner::Worker;
     int m_ownerId = 0;
+    // The main account as the card read it; the save writes only the
+    // fields changed since.
+    std::optional<kv::BankAccount> m_read;
 };
 
 }  // namespace kv

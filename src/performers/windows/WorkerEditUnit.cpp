@@ -110,7 +110,7 @@ TWorkerEditForm::TWorkerEditForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx
         if (ID != 0 && listed.contains(c.table))
             ui::RunGuarded([this] { LoadData(); });
         else if (c.table == u"Исполнители" && c.kind == Change::Kind::Changed && c.id == ID && ID != 0)
-            ui::RunGuarded([this] { followStoredBank(); });
+            ui::RunGuarded([this] { followStored(); });
     });
     ui::SetDesignedSize(this, {860, 626});
     ui::KeepFrameAround(this);
@@ -420,7 +420,7 @@ void TWorkerEditForm::LoadCard(const Performer& p)
     CorAccount->setText(p.CorAccount);
     BIK->setText(p.BIK);
     BankName->setText(p.BankName);
-    m_storedBank = {p.BankAccount, p.BankName, p.CorAccount, p.BIK};
+    keepStored(p);
     // A stored performer is changed only with the right to.
     m_saveAllowed = ctx().rights().ACCESS_EDITOR_WRK_EDIT;
     LoadData();
@@ -489,10 +489,18 @@ Performer TWorkerEditForm::collect() const
     return p;
 }
 
-void TWorkerEditForm::followStoredBank()
+void TWorkerEditForm::keepStored(const Performer& p)
+{
+    m_storedBank = {p.BankAccount, p.BankName, p.CorAccount, p.BIK};
+    m_storedShared = {p.Name, p.Phone, p.EMail, p.Address};
+    m_storedNotes = p.Notes;
+}
+
+void TWorkerEditForm::followStored()
 {
     // A save of the card would otherwise write back the account it showed
-    // and lose the one stored in the bank accounts window.
+    // and lose the one stored in the bank accounts window, and the texts
+    // the CRM card stored.
     if (m_storedBank.size() != 4)
         return;
     const std::optional<Performer> p = m_store.Load(ID);
@@ -500,6 +508,12 @@ void TWorkerEditForm::followStoredBank()
         return;
     ui::FollowStoredTexts(m_storedBank, {p->BankAccount, p->BankName, p->CorAccount, p->BIK},
                           {BankAccount, BankName, CorAccount, BIK});
+    ui::FollowStoredTexts(m_storedShared, {p->Name, p->Phone, p->EMail, p->Address}, {WorkerName, Phone, EMAIL, Address});
+    if (p->Notes != m_storedNotes) {
+        if (WorkerInfo->toPlainText() == m_storedNotes)
+            WorkerInfo->setPlainText(p->Notes);
+        m_storedNotes = p->Notes;
+    }
 }
 
 void TWorkerEditForm::handOver(const QString& name)
@@ -522,9 +536,10 @@ bool TWorkerEditForm::saveCard(bool byUser)
     if (!OKBtn->isVisible() || !m_saveAllowed)
         return false;
     // The main account another workstation stored meanwhile (its bank
-    // accounts window) is kept where the card's bank fields are untouched.
+    // accounts window), and the texts the CRM card stored, are kept where
+    // the card's fields are untouched.
     if (ID != 0)
-        followStoredBank();
+        followStored();
     Performer p = collect();
     // The payment terms, when the settings require them, are asked for by
     // the save button only (the contract's save goes without).
@@ -542,7 +557,7 @@ bool TWorkerEditForm::saveCard(bool byUser)
     if (!r.stored)
         return false;
     ID = p.ID;
-    m_storedBank = {p.BankAccount, p.BankName, p.CorAccount, p.BIK};
+    keepStored(p);
     WorkerName->setProperty("Tag", ID);
     SetMode(1);
     // What the opener stores with the performer went with this save.
@@ -564,8 +579,11 @@ bool TWorkerEditForm::QuickSaveWorker()
     if (!r.stored)
         return false;
     ID = p.ID;
-    // The quick save stores no bank account.
-    m_storedBank = {QString(), QString(), QString(), QString()};
+    // The quick save stores no bank account, nor anything else the card
+    // follows but the name.
+    Performer first;
+    first.Name = p.Name;
+    keepStored(first);
     WorkerName->setProperty("Tag", ID);
     WorkerName->setText(p.Name);
     SetMode(1);

@@ -198,9 +198,11 @@ private:
     void bikEdited();
     void showCopyButtons();
     void applyListRights();
-    // The main bank account as stored now, into the fields the user has
-    // not changed since they were filled.
-    void followStoredBank();
+    // The main bank account, and the name, phone, e-mail, address and notes
+    // (which the CRM card stores as well), as stored now, into the fields
+    // the user has not changed since they were filled.
+    void followStored();
+    void keepStored(const Performer& p);
 
     PerformerStore m_store;
     int m_mode = 0;
@@ -210,6 +212,10 @@ private:
     // The main bank account (РС, Банк, КС, БИК) as last read from the row:
     // the bank accounts window opened from the card changes it there.
     QStringList m_storedBank;
+    // The name, phone, e-mail and address, and the notes, as last read or
+    // stored.
+    QStringList m_storedShared;
+    QString m_storedNotes;
 };
 
 }  // namespace kv
