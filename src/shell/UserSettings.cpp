@@ -82,7 +82,10 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
         if (read == m_paramsRead.cend() || *read != value)
             s.SaveParamValue(key, value);
     }
-    s.SaveParamValue(QStringLiteral("MaxWindowState"), maximised ? 1 : 0);
+    // The window state is the session's: a session another workstation took
+    // over (the sign-in frees one idle for two hours) keeps the new holder's.
+    if (HoldsSessionMark(ctx))
+        s.SaveParamValue(QStringLiteral("MaxWindowState"), maximised ? 1 : 0);
     const QList<std::pair<bool, SystemPage>> blocks = {
         {shown.system, SystemPage::System},
         {shown.documents, SystemPage::Documents},
@@ -98,6 +101,13 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
         }
     }
     tx.commit();
+}
+
+bool HoldsSessionMark(AppContext& ctx)
+{
+    db::Query q(ctx.db(), QStringLiteral("select PC from Пользователи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), ctx.session().UserID).open();
+    return q.eof() || q.str(QStringLiteral("PC")) == ctx.session().WorkstationID;
 }
 
 void EndSessionMark(AppContext& ctx)

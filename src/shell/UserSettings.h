@@ -42,9 +42,10 @@ public:
     // journal column is shown the boxes of the standard layout are set and
     // true is returned (the column set is then reset as well).
     bool Load(AppContext& ctx);
-    // Writes the personal options, the window state and the options of the
-    // shown system pages, then the favourites (when this run changed them)
-    // and the end of the session mark. Database errors reach the caller.
+    // Writes the personal options, the window state (while the session mark
+    // is still this run's) and the options of the shown system pages, then
+    // the favourites (when this run changed them) and the end of the session
+    // mark. Database errors reach the caller.
     void Save(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
 
     // The values other services read from the reference caches: the working
@@ -61,6 +62,11 @@ private:
     // The favourites as the sign-in read them; nothing before a Load.
     std::optional<QStringList> m_favoritesRead;
 };
+
+// Whether the signed-in user's session mark (Пользователи.PC) still names the
+// workstation this run signed in on (a workstation without identifier: no
+// name). Errors reach the caller.
+bool HoldsSessionMark(AppContext& ctx);
 
 // Clears the signed-in user's session mark (Пользователи.ST) where it is
 // still this run's: the workstation the sign-in marked it with. Errors reach
