@@ -72,6 +72,12 @@ void UserSettings::Save(AppContext& ctx, const SystemPagesShown& shown, bool max
         std::rethrow_exception(failed);
 }
 
+void UserSettings::SaveParamNow(AppContext& ctx, const QString& key, int value)
+{
+    ctx.settings().SaveParamValue(key, value);
+    m_paramsRead.insert(key, value);
+}
+
 void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, bool maximised)
 {
     SettingsStore& s = ctx.settings();

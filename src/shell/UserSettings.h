@@ -48,6 +48,11 @@ public:
     // mark. Database errors reach the caller.
     void Save(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
 
+    // Stores a personal option at once (the journal's page-size menu) and
+    // takes the value as the stored one: the exit writes it again only when
+    // it is changed since. Database errors reach the caller.
+    void SaveParamNow(AppContext& ctx, const QString& key, int value);
+
     // The values other services read from the reference caches: the working
     // days to pay, the currency and the extra units (lower case) as the
     // pages give them.
@@ -55,8 +60,8 @@ public:
 
 private:
     void saveOptions(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
-    // What the sign-in read from stored rows: an option saved with the value
-    // read is not written again.
+    // What the sign-in read from stored rows (or this run stored at once): an
+    // option saved with that value is not written again.
     QHash<QString, int> m_paramsRead;
     QHash<QString, QString> m_constantsRead;
     // The favourites as the sign-in read them; nothing before a Load.
