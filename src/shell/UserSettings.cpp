@@ -72,6 +72,12 @@ void UserSettings::Save(AppContext& ctx, const SystemPagesShown& shown, bool max
         std::rethrow_exception(failed);
 }
 
+void UserSettings::SaveParamNow(AppContext& ctx, const QString& key, int value)
+{
+    ctx.settings().SaveParamValue(key, value);
+    m_paramsRead.insert(key, value);
+}
+
 void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, bool maximised)
 {
     SettingsStore& s = ctx.settings();
@@ -82,7 +88,10 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
         if (read == m_paramsRead.cend() || *read != value)
             s.SaveParamValue(key, value);
     }
-    s.SaveParamValue(QStringLiteral("MaxWindowState"), maximised ? 1 : 0);
+    // The window state is the session's: a session another workstation took
+    // over (the sign-in frees one idle for two hours) keeps the new holder's.
+    if (HoldsSessionMark(ctx))
+        s.SaveParamValue(QStringLiteral("MaxWindowState"), maximised ? 1 : 0);
     const QList<std::pair<bool, SystemPage>> blocks = {
         {shown.system, SystemPage::System},
         {shown.documents, SystemPage::Documents},
@@ -98,6 +107,13 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
         }
     }
     tx.commit();
+}
+
+bool HoldsSessionMark(AppContext& ctx)
+{
+    db::Query q(ctx.db(), QStringLiteral("select PC from Пользователи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), ctx.session().UserID).open();
+    return q.eof() || q.str(QStringLiteral("PC")) == ctx.session().WorkstationID;
 }
 
 void EndSessionMark(AppContext& ctx)

@@ -42,10 +42,16 @@ public:
     // journal column is shown the boxes of the standard layout are set and
     // true is returned (the column set is then reset as well).
     bool Load(AppContext& ctx);
-    // Writes the personal options, the window state and the options of the
-    // shown system pages, then the favourites (when this run changed them)
-    // and the end of the session mark. Database errors reach the caller.
+    // Writes the personal options, the window state (while the session mark
+    // is still this run's) and the options of the shown system pages, then
+    // the favourites (when this run changed them) and the end of the session
+    // mark. Database errors reach the caller.
     void Save(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
+
+    // Stores a personal option at once (the journal's page-size menu) and
+    // takes the value as the stored one: the exit writes it again only when
+    // it is changed since. Database errors reach the caller.
+    void SaveParamNow(AppContext& ctx, const QString& key, int value);
 
     // The values other services read from the reference caches: the working
     // days to pay, the currency and the extra units (lower case) as the
@@ -54,13 +60,18 @@ public:
 
 private:
     void saveOptions(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
-    // What the sign-in read from stored rows: an option saved with the value
-    // read is not written again.
+    // What the sign-in read from stored rows (or this run stored at once): an
+    // option saved with that value is not written again.
     QHash<QString, int> m_paramsRead;
     QHash<QString, QString> m_constantsRead;
     // The favourites as the sign-in read them; nothing before a Load.
     std::optional<QStringList> m_favoritesRead;
 };
+
+// Whether the signed-in user's session mark (Пользователи.PC) still names the
+// workstation this run signed in on (a workstation without identifier: no
+// name). Errors reach the caller.
+bool HoldsSessionMark(AppContext& ctx);
 
 // Clears the signed-in user's session mark (Пользователи.ST) where it is
 // still this run's: the workstation the sign-in marked it with. Errors reach

@@ -505,10 +505,11 @@ void UpdateCheck::UpdateTimerTimer()
         }
     }
     db.close();
-    if (!m_surface.StartUpdater({kUpdaterArgument})) {
+    // The program ends in any case: the session mark is cleared and the
+    // windows closed, so a run going on would work without a session mark
+    // (and let a second sign-in as the same user in).
+    if (!m_surface.StartUpdater({kUpdaterArgument}))
         info(QStringLiteral("Ошибка обновления"), QStringLiteral("<b>Не удалось запустить</b> программу обновления."));
-        return;
-    }
     m_surface.QuitForUpdate();
 }
 

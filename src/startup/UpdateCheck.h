@@ -68,7 +68,8 @@ public:
     // Starts the outside updater hidden with the arguments; false when it
     // could not be started.
     virtual bool StartUpdater(const QStringList& arguments) = 0;
-    // Ends the program at once after the hand-over to the updater.
+    // Ends the program at once after the hand-over to the updater (also when
+    // the updater could not be started).
     virtual void QuitForUpdate() = 0;
     // Writes the user's options before the program ends for the update.
     virtual void SaveUserSetting() {}

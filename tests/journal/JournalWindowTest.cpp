@@ -452,6 +452,29 @@ TEST_P(JournalWindow, ThePageSizeChosenOutlivesTheExit)
     EXPECT_TRUE(q.eof()) << "one row for the setting";
 }
 
+// The page size chosen in the menu is stored at once: the exit does not
+// store it again over the size another workstation (one that took the
+// session over) chose meanwhile.
+TEST_P(JournalWindow, ThePageSizeChosenIsNotStoredAgainAtTheExit)
+{
+    TOrdersListForm* j = signInAndOpen();
+    ASSERT_NE(j, nullptr);
+    QAction* size500 = j->PageOrderCountMenu->findChild<QAction*>("PageOrderCount2");
+    ASSERT_NE(size500, nullptr);
+    size500->trigger();
+    settle();
+    Query q(ctx.db(), "select Значение from Настройки where User_ID=1 and Параметр='PageOrderCount'");
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer("Значение"), 500);
+    Query other(ctx.db(), "update Настройки set Значение=100 where User_ID=1 and Параметр='PageOrderCount'");
+    other.exec();
+    desk->SaveUserSetting();
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.integer("Значение"), 100);
+}
+
 // The totals window: kopecks and the currency by the options; without the
 // insurance service no insurance line.
 TEST(TotalsWindow, FormatsByTheOptions)

@@ -481,3 +481,40 @@ TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersOpenOrderMarks)
     marks.open();
     EXPECT_EQ(marks.integer("N"), 0);
 }
+
+// The window state the new holder of a taken-over session left at its exit
+// is not written over by the late exit of the old workstation.
+TEST_P(SignInTest, AnExitAfterATakeOverLeavesTheNewHoldersWindowState)
+{
+    const int user = addUser(db(), "petrov", "p");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    AppContext ctx;
+    ctx.db().open(tdb().params());
+    ctx.env().InternetServer = server();
+    ASSERT_FALSE(service().SignIn("petrov", "p", box, ctx.session(), &ctx.options().MY_FAV_LIST, now.addSecs(-3 * 3600))
+                     .has_value());
+    ctx.options().Load(ctx);
+    logAt(db(), user, now.addSecs(-3 * 3600));
+    Workstation theirs = here();
+    theirs.computerName = "PC-02";
+    theirs.workstationId = "FEDCBA9876543210FEDC";
+    Session s;
+    ASSERT_FALSE(SignInService(db(), server(), false, theirs, nullptr, "db").SignIn("petrov", "p", box, s, nullptr, now)
+                     .has_value());
+    // The new holder's exit: a normal window, and its session ended.
+    Query left(db(), "insert into Настройки (User_ID, Параметр, Значение) values (:U, 'MaxWindowState', 0)");
+    left.bind("U", user).exec();
+    setSession(db(), user, 0, theirs.workstationId);
+
+    ctx.options().Save(ctx, SystemPagesShown{}, true);
+    Query state(db(), "select Значение from Настройки where User_ID=:U and Параметр='MaxWindowState'");
+    state.bind("U", user).open();
+    ASSERT_FALSE(state.eof());
+    EXPECT_EQ(state.integer("Значение"), 0);
+
+    // Still this workstation's own session: its window state is written.
+    setSession(db(), user, 1, here().workstationId);
+    ctx.options().Save(ctx, SystemPagesShown{}, true);
+    state.open();
+    EXPECT_EQ(state.integer("Значение"), 1);
+}

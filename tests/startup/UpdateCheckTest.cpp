@@ -332,6 +332,28 @@ TEST_F(UpdateCheckTest, TheRestartLeavesASessionTakenOverByAnotherWorkstation)
     EXPECT_EQ(st.str("PC"), "THEIRS");
 }
 
+// The connection is closed and the session mark cleared before the updater
+// starts: when it cannot be started, the program still ends (after telling
+// so) rather than going on without a session mark, which would let a
+// second sign-in as the same user in.
+TEST_F(UpdateCheckTest, AnUpdaterThatCannotStartStillEndsTheProgram)
+{
+    const QByteArray program(1000, 'p');
+    server.serve("/update/Kalvaro.txt", "3.0.1");
+    server.serve("/update/Kalvaro.exe", program);
+    server.serve("/update/Kalvaro.sha256", QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
+    makeUpdater();
+    surface.updaterStarts = false;
+    messages->answers = {true, true};  // install now; restart now
+    check->CheckUpdateBtnClick(true);
+    waitForInstallStep();
+    ASSERT_EQ(surface.updaterRuns.size(), 1);
+    EXPECT_EQ(messages->titles(), (QStringList{"Обновление Kalvaro", "Обновление Kalvaro", "Ошибка обновления"}));
+    EXPECT_EQ(messages->last(), "<b>Не удалось запустить</b> программу обновления.");
+    EXPECT_FALSE(ctx.db().isOpen());
+    EXPECT_EQ(surface.quits, 1);
+}
+
 TEST_F(UpdateCheckTest, AFaultyDownloadIsNeverOffered)
 {
     const QByteArray program(300000, 'p');

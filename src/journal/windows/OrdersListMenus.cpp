@@ -228,8 +228,9 @@ void TOrdersListForm::buildMenus()
         const int size = s.size;
         connect(a, &QAction::triggered, this, [this, size] {
             ui::RunGuarded([&] {
-                ctx().settings().SaveParamValue(QStringLiteral("PageOrderCount"), size);
-                // The run's option too, which the exit writes back.
+                // Stored now; the exit writes it again only when changed
+                // since.
+                ctx().options().SaveParamNow(ctx(), QStringLiteral("PageOrderCount"), size);
                 ctx().options().personal.PageOrderCount = size;
                 SetPostCount(size);
             });
