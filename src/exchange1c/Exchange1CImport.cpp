@@ -230,12 +230,16 @@ int Exchange1C::createOrder(int firmId, int clientId, Money amount, const QDate&
         .bind(QStringLiteral("F2"), firmId)
         .exec();
     const int id = int(o.lastInsertId());
-    Query p(db, QStringLiteral("insert into Оплата (Заказ_ID, Сумма, СуммаКлиенту, СуммаПрибыли, Нал, WrkNal) "
-                               "values (:O, :S1, :S2, :S3, 1, 1)"));
+    // Not paid yet: the paid marks have no default, and an empty one would
+    // hide the order from whatever asks for the unpaid ones.
+    Query p(db, QStringLiteral("insert into Оплата (Заказ_ID, Сумма, СуммаКлиенту, СуммаПрибыли, Нал, WrkNal,"
+                               " ОплатаКлиента, ОплатаИсполнителю, ОплатаДиспетчеру)"
+                               " values (:O, :S1, :S2, :S3, 1, 1, :Нет, :Нет, :Нет)"));
     p.bind(QStringLiteral("O"), id)
         .bind(QStringLiteral("S1"), amount)
         .bind(QStringLiteral("S2"), amount)
         .bind(QStringLiteral("S3"), amount)
+        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
         .exec();
     SaveToLog(db, m_ctx.session(), QStringLiteral("Импорт заказа № %1").arg(id));
     m_ctx.notices().post({QStringLiteral("Заказы"), id, Change::Kind::Created});

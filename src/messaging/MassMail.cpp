@@ -243,7 +243,9 @@ QSet<int> MassMailLists::Debtors(int firmId)
     m_ctx.CheckConnection();
     Query q(m_ctx.db());
     q.add(QStringLiteral("select distinct Клиент_ID from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID"));
-    q.add(QStringLiteral("and ОплатаКлиента=:Нет and КлтСрок=:Да and КлтСрокДата<:Сегодня and Фирма_ID=:Фирма"));
+    // A paid mark never written (orders brought by the accounting exchange)
+    // is not paid.
+    q.add(QStringLiteral("and (ОплатаКлиента=:Нет or ОплатаКлиента is null) and КлтСрок=:Да and КлтСрокДата<:Сегодня and Фирма_ID=:Фирма"));
     q.bind(QStringLiteral("Нет"), m_ctx.dialect().GetBool(false)).bind(QStringLiteral("Да"), m_ctx.dialect().GetBool(true));
     q.bind(QStringLiteral("Сегодня"), QDateTime(m_ctx.clock().today(), QTime(0, 0)));
     q.bind(QStringLiteral("Фирма"), firmId).open();

@@ -186,7 +186,10 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
         if (WithBlank || body.contains(QStringLiteral("$ДОЛГ$"))) {
             Query d(m_ctx.db());
             d.add(QStringLiteral("select Заказы.ID as ID, СуммаКлиенту, КлтСрок, КлтСрокДата from Заказы, Оплата"));
-            d.add(QStringLiteral("where Клиент_ID=:C and Оплата.Заказ_ID=Заказы.ID and ОплатаКлиента=:F and Фирма_ID=:FIRM"));
+            // A paid mark never written (orders brought by the accounting
+            // exchange) is not paid.
+            d.add(QStringLiteral("where Клиент_ID=:C and Оплата.Заказ_ID=Заказы.ID and (ОплатаКлиента=:F or ОплатаКлиента is null)"
+                                 " and Фирма_ID=:FIRM"));
             d.bind(QStringLiteral("C"), client).bind(QStringLiteral("F"), m_ctx.dialect().GetBool(false));
             d.bind(QStringLiteral("FIRM"), in.Firm_ID).open();
             Money debt;

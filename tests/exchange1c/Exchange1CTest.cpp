@@ -469,6 +469,24 @@ TEST_P(Exchange1CTest, SecondImportOfADocumentMakesNothing)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Платежи")), 1);
 }
 
+// The orders made for an invoice's lines are not paid yet: their client,
+// performer and dispatcher paid marks are written as not set, as for an
+// order made in the order window, and not left empty.
+TEST_P(Exchange1CTest, OrdersMadeForAnInvoiceAreMarkedNotPaid)
+{
+    client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Газель")}, {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("Источники"), {{QStringLiteral("Наименование"), QStringLiteral("Сайт")},
+                                         {QStringLiteral("Умолчание"), yes()}, {QStringLiteral("Active"), yes()}});
+    const DocumentImport r = ex->ImportDocuments(firm(), {doc(QStringLiteral("21"), QStringLiteral("700"), {QStringLiteral("300"), QStringLiteral("400")})}, true);
+    ASSERT_EQ(r.orders.size(), 2);
+    Query q(db(), QStringLiteral("select count(*) as N from Оплата where ОплатаКлиента=:Нет and ОплатаИсполнителю=:Нет"
+                                 " and ОплатаДиспетчеру=:Нет"));
+    q.bind(QStringLiteral("Нет"), no()).open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 2);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Оплата")), 2);
+}
+
 TEST_P(Exchange1CTest, WithoutTheRightNothingIsExchanged)
 {
     ctx.rights().ACCESS_1C = false;

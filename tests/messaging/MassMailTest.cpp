@@ -197,6 +197,26 @@ TEST_P(MassMail, DebtorsOweTheFirmPastTheirTerm)
     EXPECT_EQ(MassMailLists(ctx).FirmID("' or ''='"), 0);
 }
 
+// An order whose paid mark was never written (the accounting exchange brings
+// such orders) is not paid: its client past the term is a debtor too.
+TEST_P(MassMail, AnOrderWithoutAPaidMarkMakesItsClientADebtor)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Наша"}, {"Active", yes()}});
+    const int unmarked = client("Без отметки", "u@x.ru");
+    const int paid = client("Оплатил", "p@x.ru");
+    const QDate today = clock->today();
+    const int o = insert("Заказы", {{"Клиент_ID", unmarked}, {"Фирма_ID", firm}});
+    insert("Оплата", {{"Заказ_ID", o}, {"КлтСрок", yes()}, {"КлтСрокДата", QDateTime(today.addDays(-3), QTime(15, 0))},
+                      {"СуммаКлиенту", 1000}});
+    const int p = insert("Заказы", {{"Клиент_ID", paid}, {"Фирма_ID", firm}});
+    insert("Оплата", {{"Заказ_ID", p}, {"ОплатаКлиента", yes()}, {"КлтСрок", yes()},
+                      {"КлтСрокДата", QDateTime(today.addDays(-3), QTime(15, 0))}, {"СуммаКлиенту", 1000}});
+    db::Query mark(db(), "select ОплатаКлиента from Оплата where Заказ_ID=:ID");
+    mark.bind("ID", o).open();
+    ASSERT_TRUE(mark.isNull("ОплатаКлиента"));
+    EXPECT_EQ(MassMailLists(ctx).Debtors(firm), QSet<int>({unmarked}));
+}
+
 TEST_P(MassMail, EachRecipientGetsItsOwnFilledTextAndTheSummaryCountsExactly)
 {
     const int firm = insert("Фирмы", {{"Firm", "Наша"}, {"FirmFullName", "ООО «Наша»"}, {"Active", yes()}});

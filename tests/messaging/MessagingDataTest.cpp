@@ -274,6 +274,31 @@ TEST_P(MessagingData, TheDebtCountsOrdersOverdueBeforeTodayLessTheirPartPayments
     EXPECT_TRUE(debt.contains(QString("семьсот пятьдесят"), Qt::CaseInsensitive)) << debt.toStdString();  // words without Ruble.lng
 }
 
+// An order whose paid mark was never written (the accounting exchange brings
+// such orders) is not paid, and its overdue sum is part of the debt.
+TEST_P(MessagingData, TheDebtCountsAnOrderWithoutAPaidMark)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}});
+    const QDate today = clock->today();
+    const auto order = [&](const QVariantMap& mark, double sum) {
+        const int o = insert("Заказы", {{"Фирма_ID", firm}, {"Клиент_ID", client}});
+        QVariantMap row{{"Заказ_ID", o}, {"СуммаКлиенту", sum}, {"КлтСрок", yes()},
+                        {"КлтСрокДата", QDateTime(today.addDays(-2), QTime(0, 0))}};
+        row.insert(mark);
+        insert("Оплата", row);
+        return o;
+    };
+    const int unmarked = order({}, 1000);
+    order({{"ОплатаКлиента", no()}}, 300);
+    order({{"ОплатаКлиента", yes()}}, 5000);  // paid: no debt
+    db::Query mark(db(), "select ОплатаКлиента from Оплата where Заказ_ID=:ID");
+    mark.bind("ID", unmarked).open();
+    ASSERT_TRUE(mark.isNull("ОплатаКлиента"));
+    const QString debt = TemplateFilling(ctx).Body({0, "", client, 0, firm}, "$ДОЛГ$", 0, 0);
+    EXPECT_TRUE(debt.startsWith("1300 (")) << debt.toStdString();
+}
+
 // "Отправить E-mail" of the order window finds its one recipient by the names
 // the window shows; inactive rows and names that only look like SQL find none.
 TEST_P(MessagingData, ACounterpartsAddressIsFoundByTheNamesOfTheOrderWindow)
