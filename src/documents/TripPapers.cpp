@@ -84,7 +84,11 @@ int TripDays(const QDateTime& start, const QDateTime& end)
 {
     if (!start.isValid() || !end.isValid())
         return 1;
-    const qint64 days = std::llabs(start.secsTo(end)) / 86400;
+    // The order's times as the clock on the wall shows them: a change to
+    // summer time or back in between neither takes an hour from the trip
+    // nor adds one.
+    const QDateTime from(start.date(), start.time(), Qt::UTC), to(end.date(), end.time(), Qt::UTC);
+    const qint64 days = std::llabs(from.secsTo(to)) / 86400;
     return days == 0 ? 1 : int(days);
 }
 
