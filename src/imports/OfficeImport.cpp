@@ -31,13 +31,27 @@ namespace {
 QAtomicInt g_connections;
 
 // How a copied column's value is read from the file.
-enum Kind { Text, Integer, Number, Flag, Date, AsRead };
+enum Kind { Text, Integer, Number, Flag, Date, Measure, AsRead };
 struct Col {
     const char* name;
     Kind kind;
 };
 
 using Row = QVariantMap;
+
+// A measure of the file (a length, a capacity, a count that may be
+// unknown) as this database stores it: empty when the file holds none or
+// a text that is no number, the number as read otherwise.
+QVariant MeasureValue(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() != QMetaType::QString)
+        return v;
+    bool ok = false;
+    const double number = v.toString().trimmed().toDouble(&ok);
+    return ok ? QVariant(number) : QVariant();
+}
 
 // A date and time of the file as this database stores it; empty when the
 // file holds none, an empty text or a text that is no date (both databases
@@ -71,11 +85,11 @@ const QList<Col> kPerformers = {{"Исполнитель", Text}, {"ИспПол
                                 {"ИспОГРН", Text}, {"ИспОКАТО", Text}, {"ИспОКПО", Text}, {"ИспАдрес", Text}, {"ИспФактАдрес", Text},
                                 {"ИспПочтАдрес", Text}, {"ИспРС", Text}, {"ИспБанк", Text}, {"ИспКС", Text}, {"ИспБИК", Text},
                                 {"ИспВЛице", Text}, {"ИспНаОсновании", Text}, {"ИспПодпись", Text}, {"PayType", Integer}};
-const QList<Col> kVehicles = {{"Марка", Text}, {"Номер", Text}, {"Описание", Text}, {"Стоянка", Text}, {"Длина", AsRead},
-                              {"Ширина", AsRead}, {"Высота", AsRead}, {"ГП", AsRead}, {"КЕ", AsRead}, {"San", Date},
+const QList<Col> kVehicles = {{"Марка", Text}, {"Номер", Text}, {"Описание", Text}, {"Стоянка", Text}, {"Длина", Measure},
+                              {"Ширина", Measure}, {"Высота", Measure}, {"ГП", Measure}, {"КЕ", Measure}, {"San", Date},
                               {"MadeYear", AsRead}, {"DiagCard", AsRead}, {"DiagDate", Date}, {"Tach", Flag}, {"Navi", Flag}};
-const QList<Col> kTrailers = {{"ПрицепМарка", Text}, {"ПрицепНомер", Text}, {"Стоянка", Text}, {"Длина", AsRead}, {"Ширина", AsRead},
-                              {"Высота", AsRead}, {"ГП", AsRead}, {"КЕ", AsRead}, {"San", Date}};
+const QList<Col> kTrailers = {{"ПрицепМарка", Text}, {"ПрицепНомер", Text}, {"Стоянка", Text}, {"Длина", Measure}, {"Ширина", Measure},
+                              {"Высота", Measure}, {"ГП", Measure}, {"КЕ", Measure}, {"San", Date}};
 const QList<Col> kDrivers = {{"Водитель", Text}, {"Телефон", Text}, {"Паспорт", Text}, {"Процент", Integer}, {"DriverDoc", Text},
                              {"Med", Date}, {"Прописка", Text}, {"ИНН", Text}, {"ДР", Date}, {"ПМЖ", Text}, {"DriveCat", Text},
                              {"DriveCatInfo", Text}};
@@ -127,6 +141,7 @@ public:
         case Number: return v.isNull() ? 0.0 : v.toDouble();
         case Flag: return m_db.dialect().GetBool(m_file.GetBoolValue(v));
         case Date: return DateValue(v);
+        case Measure: return MeasureValue(v);
         case AsRead: return v.isNull() ? QVariant() : v;
         }
         return {};

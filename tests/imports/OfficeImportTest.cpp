@@ -241,6 +241,23 @@ TEST_P(OfficeImportTest, EmptyDatesOfTheFileArriveEmpty)
     EXPECT_EQ(one("select НомерДокумента from Доставлены where Заказ_ID=:ID", a).toString(), "15");
 }
 
+// A vehicle's measures the file keeps as empty text arrive empty, on either
+// database; the measures it holds arrive as they are.
+TEST_P(OfficeImportTest, EmptyMeasuresOfTheFileArriveEmpty)
+{
+    db::Database& r = remote->db();
+    db::Query(r, QStringLiteral("update Авто set Длина='', ГП=' ', КЕ='', Ширина=2.5, Высота='2.2'")).exec();
+    OfficeImport source(ctx, remote->params().filePath);
+    const OfficeImport::Result res = source.Run(false, false);
+    ASSERT_EQ(res.copied, 2);
+    const QVariantMap car{{"N", "О777ОО77"}};
+    EXPECT_TRUE(one("select Длина from Авто where Номер=:N", car).isNull());
+    EXPECT_TRUE(one("select ГП from Авто where Номер=:N", car).isNull());
+    EXPECT_TRUE(one("select КЕ from Авто where Номер=:N", car).isNull());
+    EXPECT_DOUBLE_EQ(one("select Ширина from Авто where Номер=:N", car).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(one("select Высота from Авто where Номер=:N", car).toDouble(), 2.2);
+}
+
 TEST_P(OfficeImportTest, RefusesWhatIsNoDatabase)
 {
     EXPECT_THROW(OfficeImport(ctx, remote->dir().path() + "/нет.KV"), db::DbError);
