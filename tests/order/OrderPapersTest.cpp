@@ -355,6 +355,15 @@ TEST_P(OrderPapers, ServiceJobDaysAcrossASummerTimeChange)
     EXPECT_EQ(wb.sheet(1).text(c::Start), QStringLiteral("30.03.2024"));
     EXPECT_EQ(wb.sheet(1).text(c::End), QStringLiteral("01.04.2024"));
     EXPECT_DOUBLE_EQ(std::get<double>(wb.sheet(1).value(c::Days)), 2.0);
+    // A start in the hour the change skips.
+    exec(QStringLiteral("update Заказы set НачалоЗаказа=:S, ОкончаниеЗаказа=:E where ID=:ID"),
+         {{QStringLiteral("S"), QStringLiteral("2024-03-31 02:30:00")},
+          {QStringLiteral("E"), QStringLiteral("2024-04-02 02:30:00")},
+          {QStringLiteral("ID"), id}});
+    office::Workbook skipped = BuildServiceJob(ctx, ReadTripData(ctx, TripPaper::ServiceJob, id), 2);
+    EXPECT_EQ(skipped.sheet(1).text(c::Start), QStringLiteral("31.03.2024"));
+    EXPECT_EQ(skipped.sheet(1).text(c::End), QStringLiteral("02.04.2024"));
+    EXPECT_DOUBLE_EQ(std::get<double>(skipped.sheet(1).value(c::Days)), 2.0);
 }
 
 // A long firm name and destination are whole on the service job's paper.
