@@ -4,6 +4,7 @@
 #include "documents/PDUnit.h"
 #include "documents/RequestTexts.h"
 #include "documents/SheetFit.h"
+#include "platform/db/DateText.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
@@ -52,11 +53,29 @@ const TripPaperKind& TripPaperOf(TripPaper paper)
     return kinds[int(paper)];
 }
 
+namespace {
+
+// A stored time as the clock on the wall shows it (held in UTC, where no
+// hour is skipped or repeated); invalid when the text holds none.
+QDateTime wallClock(const QString& text)
+{
+    QDate date;
+    QTime time;
+    if (!db::parseDateTimeFields(text, &date, &time) || !date.isValid())
+        return {};
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
+}
+
+}  // namespace
+
 TripData ReadTripData(AppContext& ctx, TripPaper paper, int orderId)
 {
     const TripPaperKind& k = TripPaperOf(paper);
     Query q(ctx.db());
-    q.add(QStringLiteral("select Заказы.НачалоЗаказа, Заказы.ОкончаниеЗаказа, Заказы.Разгрузка, Водители.Водитель,"));
+    // The times as text: read as moments of the machine's zone, a start in
+    // the hour a change to summer time skips would be no time at all.
+    q.add(QStringLiteral("select cast(Заказы.НачалоЗаказа as char) as НачалоЗаказа, cast(Заказы.ОкончаниеЗаказа as char) as ОкончаниеЗаказа,"));
+    q.add(QStringLiteral("Заказы.Разгрузка, Водители.Водитель,"));
     q.add(QStringLiteral("Фирмы.ID as Фирма, Фирмы.FirmFullName, Фирмы.OKPO, Фирмы.DirMark from Заказы"));
     q.add(QStringLiteral("left join Водители on Водители.ID=Заказы.Водитель_ID left join Фирмы on Фирмы.ID=Заказы.Фирма_ID"));
     q.add(QStringLiteral("where Заказы.ID=:ID"));
@@ -65,8 +84,8 @@ TripData ReadTripData(AppContext& ctx, TripPaper paper, int orderId)
         throw DocumentError(k.title, QStringLiteral("Заказ <b>%1</b> не найден: возможно, его удалили.").arg(orderId));
     TripData d;
     d.orderId = orderId;
-    d.start = q.dateTime(QStringLiteral("НачалоЗаказа"));
-    d.end = q.dateTime(QStringLiteral("ОкончаниеЗаказа"));
+    d.start = wallClock(q.str(QStringLiteral("НачалоЗаказа")));
+    d.end = wallClock(q.str(QStringLiteral("ОкончаниеЗаказа")));
     d.unload = q.str(QStringLiteral("Разгрузка"));
     d.driver = q.str(QStringLiteral("Водитель")).trimmed();
     d.firm = q.str(QStringLiteral("FirmFullName"));
@@ -84,7 +103,11 @@ int TripDays(const QDateTime& start, const QDateTime& end)
 {
     if (!start.isValid() || !end.isValid())
         return 1;
-    const qint64 days = std::llabs(start.secsTo(end)) / 86400;
+    // The order's times as the clock on the wall shows them: a change to
+    // summer time or back in between neither takes an hour from the trip
+    // nor adds one.
+    const QDateTime from(start.date(), start.time(), Qt::UTC), to(end.date(), end.time(), Qt::UTC);
+    const qint64 days = std::llabs(from.secsTo(to)) / 86400;
     return days == 0 ? 1 : int(days);
 }
 

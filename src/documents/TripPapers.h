@@ -45,7 +45,9 @@ struct TripData {
 // there, or one without a driver or an own firm.
 TripData ReadTripData(AppContext& ctx, TripPaper paper, int orderId);
 
-// Whole 24-hour periods between the start and the end; 1 at least.
+// Whole 24-hour periods between the start and the end as the wall clock
+// shows them (a change to summer time or back in between counts no hour);
+// 1 at least.
 int TripDays(const QDateTime& start, const QDateTime& end);
 
 // The cells of the service job the program fills (sheet 1).

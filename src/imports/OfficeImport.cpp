@@ -31,13 +31,41 @@ namespace {
 QAtomicInt g_connections;
 
 // How a copied column's value is read from the file.
-enum Kind { Text, Integer, Number, Flag, AsRead };
+enum Kind { Text, Integer, Number, Flag, Date, Measure, AsRead };
 struct Col {
     const char* name;
     Kind kind;
 };
 
 using Row = QVariantMap;
+
+// A measure of the file (a length, a capacity, a count that may be
+// unknown) as this database stores it: empty when the file holds none or
+// a text that is no number, the number as read otherwise.
+QVariant MeasureValue(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() != QMetaType::QString)
+        return v;
+    bool ok = false;
+    const double number = v.toString().trimmed().toDouble(&ok);
+    return ok ? QVariant(number) : QVariant();
+}
+
+// A date and time of the file as this database stores it; empty when the
+// file holds none, an empty text or a text that is no date (both databases
+// then keep the column empty alike).
+QVariant DateValue(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    QDate date;
+    QTime time;
+    if (!db::parseDateTimeFields(v.toString(), &date, &time) || !date.isValid())
+        return {};
+    return db::canonicalDateTime(date, time.isValid() ? time : QTime(0, 0));
+}
 
 // The columns copied of each table (the owner and reference columns are
 // given apart).
@@ -47,9 +75,9 @@ const QList<Col> kClients = {{"Организация", Text}, {"ПолноеН�
                              {"ВЛице", Text}, {"НаОсновании", Text}, {"Подпись", Text}, {"Детально", Flag}, {"БезНДС", Flag},
                              {"PayType", Integer}};
 const QList<Col> kContacts = {{"ФИО", Text}, {"Телефон", Text}, {"ContactMail", Text}, {"Skype", Text}, {"ICQ", Text}};
-const QList<Col> kContracts = {{"Договор", Integer}, {"ДатаДоговора", AsRead}, {"Тип", Integer}, {"Sent", Flag}, {"SentDate", AsRead},
-                               {"Orig", Flag}, {"OrigDate", AsRead}, {"Literal", Text}, {"Expiration", AsRead}, {"Scan", Flag},
-                               {"ScanDate", AsRead}};
+const QList<Col> kContracts = {{"Договор", Integer}, {"ДатаДоговора", Date}, {"Тип", Integer}, {"Sent", Flag}, {"SentDate", Date},
+                               {"Orig", Flag}, {"OrigDate", Date}, {"Literal", Text}, {"Expiration", Date}, {"Scan", Flag},
+                               {"ScanDate", Date}};
 const QList<Col> kRates = {{"Аренда", Number}, {"Пробег", Number}, {"СтавкаИсполнителя", Number}, {"ПробегИсполнителя", Number},
                            {"Тонна", Number}, {"Куб", Number}, {"ТоннаИсполнителя", Number}, {"КубИсполнителя", Number}};
 const QList<Col> kPerformers = {{"Исполнитель", Text}, {"ИспПолнНаим", Text}, {"Наш", Flag}, {"Нал", Flag}, {"ИспТел", Text},
@@ -57,13 +85,13 @@ const QList<Col> kPerformers = {{"Исполнитель", Text}, {"ИспПол
                                 {"ИспОГРН", Text}, {"ИспОКАТО", Text}, {"ИспОКПО", Text}, {"ИспАдрес", Text}, {"ИспФактАдрес", Text},
                                 {"ИспПочтАдрес", Text}, {"ИспРС", Text}, {"ИспБанк", Text}, {"ИспКС", Text}, {"ИспБИК", Text},
                                 {"ИспВЛице", Text}, {"ИспНаОсновании", Text}, {"ИспПодпись", Text}, {"PayType", Integer}};
-const QList<Col> kVehicles = {{"Марка", Text}, {"Номер", Text}, {"Описание", Text}, {"Стоянка", Text}, {"Длина", AsRead},
-                              {"Ширина", AsRead}, {"Высота", AsRead}, {"ГП", AsRead}, {"КЕ", AsRead}, {"San", AsRead},
-                              {"MadeYear", AsRead}, {"DiagCard", AsRead}, {"DiagDate", AsRead}, {"Tach", Flag}, {"Navi", Flag}};
-const QList<Col> kTrailers = {{"ПрицепМарка", Text}, {"ПрицепНомер", Text}, {"Стоянка", Text}, {"Длина", AsRead}, {"Ширина", AsRead},
-                              {"Высота", AsRead}, {"ГП", AsRead}, {"КЕ", AsRead}, {"San", AsRead}};
+const QList<Col> kVehicles = {{"Марка", Text}, {"Номер", Text}, {"Описание", Text}, {"Стоянка", Text}, {"Длина", Measure},
+                              {"Ширина", Measure}, {"Высота", Measure}, {"ГП", Measure}, {"КЕ", Measure}, {"San", Date},
+                              {"MadeYear", AsRead}, {"DiagCard", AsRead}, {"DiagDate", Date}, {"Tach", Flag}, {"Navi", Flag}};
+const QList<Col> kTrailers = {{"ПрицепМарка", Text}, {"ПрицепНомер", Text}, {"Стоянка", Text}, {"Длина", Measure}, {"Ширина", Measure},
+                              {"Высота", Measure}, {"ГП", Measure}, {"КЕ", Measure}, {"San", Date}};
 const QList<Col> kDrivers = {{"Водитель", Text}, {"Телефон", Text}, {"Паспорт", Text}, {"Процент", Integer}, {"DriverDoc", Text},
-                             {"Med", AsRead}, {"Прописка", Text}, {"ИНН", Text}, {"ДР", AsRead}, {"ПМЖ", Text}, {"DriveCat", Text},
+                             {"Med", Date}, {"Прописка", Text}, {"ИНН", Text}, {"ДР", Date}, {"ПМЖ", Text}, {"DriveCat", Text},
                              {"DriveCatInfo", Text}};
 
 }  // namespace
@@ -112,6 +140,8 @@ public:
         case Integer: return v.isNull() ? 0 : v.toLongLong();
         case Number: return v.isNull() ? 0.0 : v.toDouble();
         case Flag: return m_db.dialect().GetBool(m_file.GetBoolValue(v));
+        case Date: return DateValue(v);
+        case Measure: return MeasureValue(v);
         case AsRead: return v.isNull() ? QVariant() : v;
         }
         return {};
@@ -275,11 +305,11 @@ int OfficeImport::Copier::copyOrder(const Row& o, bool manualNumbers, bool separ
 
     // The order's own columns.
     const QDateTime start = db::parseDateTime(at("НачалоЗаказа"));
-    for (const Col& c : QList<Col>{{"НачалоЗаказа", AsRead}, {"ОкончаниеЗаказа", AsRead}, {"ОбщееВремя", Integer}, {"ДопПодача", Integer},
+    for (const Col& c : QList<Col>{{"НачалоЗаказа", Date}, {"ОкончаниеЗаказа", Date}, {"ОбщееВремя", Integer}, {"ДопПодача", Integer},
                                    {"Загрузка", Text}, {"Разгрузка", Text}, {"Межгород", Flag}, {"Экспедирование", Flag}, {"Груз", Text},
                                    {"Мест", Text}, {"Вес", Text}, {"Объем", Text}, {"Комплектация", Text}, {"Условия", Text},
-                                   {"ТипЗагр", Text}, {"ТипВыгр", Text}, {"Заметки", Text}, {"Создано", AsRead}, {"CltNum", Text},
-                                   {"StartTimeTo", AsRead}, {"EndTimeTo", AsRead}})
+                                   {"ТипЗагр", Text}, {"ТипВыгр", Text}, {"Заметки", Text}, {"Создано", Date}, {"CltNum", Text},
+                                   {"StartTimeTo", Date}, {"EndTimeTo", Date}})
         v.append({QString::fromUtf8(c.name), value(t, o, c)});
     const int orderFirm = firm(at("Фирма_ID"));
     v.append({QStringLiteral("Фирма_ID"), orderFirm});
@@ -309,9 +339,8 @@ int OfficeImport::Copier::copyOrder(const Row& o, bool manualNumbers, bool separ
                                        {"WrkNal", Integer}, {"Валюта_ID", Integer}, {"ВалютаКлт", Number}, {"ВалютаИсп", Number}})
             pay.append({QString::fromUtf8(c.name), value(QStringLiteral("Оплата"), m, c)});
         for (const auto& [date, flag] : marked)
-            pay.append({QString::fromUtf8(date), m_file.GetBoolValue(m.value(QString::fromUtf8(flag))) && !m.value(QString::fromUtf8(date)).isNull()
-                                                      ? m.value(QString::fromUtf8(date))
-                                                      : QVariant()});
+            pay.append({QString::fromUtf8(date), m_file.GetBoolValue(m.value(QString::fromUtf8(flag))) ? DateValue(m.value(QString::fromUtf8(date)))
+                                                                                                       : QVariant()});
     }
     copy(QStringLiteral("Оплата"), m, {}, pay);
 
@@ -323,7 +352,7 @@ int OfficeImport::Copier::copyOrder(const Row& o, bool manualNumbers, bool separ
              {{QStringLiteral("Заказ_ID"), id}});
     for (const Row& r : sourceRows(QStringLiteral("select * from Доставлены where Заказ_ID=? order by ID"), {sourceId}))
         copy(QStringLiteral("Доставлены"), r,
-             {{"ВидДок_ID", Integer}, {"НомерДокумента", Text}, {"Комментарий", Text}, {"Доставлен", Flag}, {"ДатаДоставки", AsRead}},
+             {{"ВидДок_ID", Integer}, {"НомерДокумента", Text}, {"Комментарий", Text}, {"Доставлен", Flag}, {"ДатаДоставки", Date}},
              {{QStringLiteral("Заказ_ID"), id}});
     return id;
 }

@@ -212,6 +212,52 @@ TEST_P(OfficeImportTest, VehicleMarksKeepTheirMeaning)
     EXPECT_FALSE(db().dialect().GetBoolValue(one("select Navi from Авто where Номер=:N", p)));
 }
 
+// Dates the file keeps as empty text arrive empty, on either database: the
+// order's times of arrival, a payment date whose mark is set, the contract's
+// date and a delivery date.
+TEST_P(OfficeImportTest, EmptyDatesOfTheFileArriveEmpty)
+{
+    db::Database& r = remote->db();
+    db::Query(r, QStringLiteral("update Заказы set StartTimeTo='', EndTimeTo='' where ID=%1").arg(first)).exec();
+    db::Query(r, QStringLiteral("update Оплата set ОплКлтДата='', ОплатаИсполнителю=%1, ОплИспДата='  ' where Заказ_ID=%2")
+                     .arg(r.dialect().GetBool(true).toString())
+                     .arg(first))
+        .exec();
+    db::Query(r, QStringLiteral("update Договоры set ДатаДоговора='', SentDate=''")).exec();
+    db::Query(r, QStringLiteral("update Доставлены set ДатаДоставки='' where Заказ_ID=%1").arg(first)).exec();
+    OfficeImport source(ctx, remote->params().filePath);
+    const OfficeImport::Result res = source.Run(false, false);
+    ASSERT_EQ(res.copied, 2);
+    const QVariantMap a{{"ID", res.ids[0]}};
+    EXPECT_TRUE(one("select StartTimeTo from Заказы where ID=:ID", a).isNull());
+    EXPECT_TRUE(one("select EndTimeTo from Заказы where ID=:ID", a).isNull());
+    EXPECT_EQ(one("select НачалоЗаказа from Заказы where ID=:ID", a).toDateTime(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    EXPECT_TRUE(one("select ОплКлтДата from Оплата where Заказ_ID=:ID", a).isNull());
+    EXPECT_TRUE(one("select ОплИспДата from Оплата where Заказ_ID=:ID", a).isNull());
+    EXPECT_DOUBLE_EQ(one("select Сумма from Оплата where Заказ_ID=:ID", a).toDouble(), 15000.5);
+    EXPECT_TRUE(one("select ДатаДоговора from Договоры where Договор=7").isNull());
+    EXPECT_TRUE(one("select SentDate from Договоры where Договор=7").isNull());
+    EXPECT_TRUE(one("select ДатаДоставки from Доставлены where Заказ_ID=:ID", a).isNull());
+    EXPECT_EQ(one("select НомерДокумента from Доставлены where Заказ_ID=:ID", a).toString(), "15");
+}
+
+// A vehicle's measures the file keeps as empty text arrive empty, on either
+// database; the measures it holds arrive as they are.
+TEST_P(OfficeImportTest, EmptyMeasuresOfTheFileArriveEmpty)
+{
+    db::Database& r = remote->db();
+    db::Query(r, QStringLiteral("update Авто set Длина='', ГП=' ', КЕ='', Ширина=2.5, Высота='2.2'")).exec();
+    OfficeImport source(ctx, remote->params().filePath);
+    const OfficeImport::Result res = source.Run(false, false);
+    ASSERT_EQ(res.copied, 2);
+    const QVariantMap car{{"N", "О777ОО77"}};
+    EXPECT_TRUE(one("select Длина from Авто where Номер=:N", car).isNull());
+    EXPECT_TRUE(one("select ГП from Авто where Номер=:N", car).isNull());
+    EXPECT_TRUE(one("select КЕ from Авто where Номер=:N", car).isNull());
+    EXPECT_DOUBLE_EQ(one("select Ширина from Авто where Номер=:N", car).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(one("select Высота from Авто where Номер=:N", car).toDouble(), 2.2);
+}
+
 TEST_P(OfficeImportTest, RefusesWhatIsNoDatabase)
 {
     EXPECT_THROW(OfficeImport(ctx, remote->dir().path() + "/нет.KV"), db::DbError);

@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <ctime>
+
 using namespace kv;
 using kv::test::OrderDbTest;
 
@@ -102,6 +104,28 @@ void blankWithHeader(const QString& from, const QString& to)
     f.write(p.toData());
 }
 
+// The machine's zone for the test's length.
+class ZoneForTest {
+public:
+    explicit ZoneForTest(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 }  // namespace
 
 TEST(OrderPaperTexts, DaysTimesAndValue)
@@ -126,6 +150,16 @@ TEST(OrderPaperTexts, DaysTimesAndValue)
     EXPECT_EQ(CargoValueText(150000.4, QStringLiteral(" руб.")), QStringLiteral("150") + sep + QStringLiteral("000 руб."));
     EXPECT_EQ(CargoValueText(0, QStringLiteral(" руб.")), QString());
     EXPECT_EQ(CargoValueText(999.5, QStringLiteral("р")), QStringLiteral("1") + sep + QStringLiteral("000р"));
+}
+
+// On a machine whose zone changes to summer time and back, a trip counts
+// the days of the clock on the wall: two mornings apart are two days.
+TEST(OrderPaperTexts, DaysAcrossASummerTimeChange)
+{
+    const ZoneForTest zone("Europe/Berlin");
+    EXPECT_EQ(TripDays(QDateTime(QDate(2024, 3, 30), QTime(8, 0)), QDateTime(QDate(2024, 4, 1), QTime(8, 0))), 2);
+    EXPECT_EQ(TripDays(QDateTime(QDate(2024, 10, 26), QTime(8, 0)), QDateTime(QDate(2024, 10, 28), QTime(7, 30))), 1);
+    EXPECT_EQ(TripDays(QDateTime(QDate(2024, 10, 26), QTime(8, 0)), QDateTime(QDate(2024, 10, 28), QTime(8, 0))), 2);
 }
 
 class OrderPapers : public OrderDbTest {
@@ -304,6 +338,32 @@ TEST_P(OrderPapers, ServiceJobCells)
     exec(QStringLiteral("update Заказы set ОкончаниеЗаказа=НачалоЗаказа where ID=:ID"), {{QStringLiteral("ID"), id}});
     office::Workbook one = BuildServiceJob(ctx, ReadTripData(ctx, TripPaper::ServiceJob, id), 1);
     EXPECT_DOUBLE_EQ(std::get<double>(one.sheet(1).value(c::Days)), 1.0);
+}
+
+// The service job of a trip over the change to summer time: the days of
+// the order's dates, on either database.
+TEST_P(OrderPapers, ServiceJobDaysAcrossASummerTimeChange)
+{
+    namespace c = servicejob;
+    const ZoneForTest zone("Europe/Berlin");
+    const int id = orders[0];
+    exec(QStringLiteral("update Заказы set НачалоЗаказа=:S, ОкончаниеЗаказа=:E where ID=:ID"),
+         {{QStringLiteral("S"), QStringLiteral("2024-03-30 08:00:00")},
+          {QStringLiteral("E"), QStringLiteral("2024-04-01 08:00:00")},
+          {QStringLiteral("ID"), id}});
+    office::Workbook wb = BuildServiceJob(ctx, ReadTripData(ctx, TripPaper::ServiceJob, id), 1);
+    EXPECT_EQ(wb.sheet(1).text(c::Start), QStringLiteral("30.03.2024"));
+    EXPECT_EQ(wb.sheet(1).text(c::End), QStringLiteral("01.04.2024"));
+    EXPECT_DOUBLE_EQ(std::get<double>(wb.sheet(1).value(c::Days)), 2.0);
+    // A start in the hour the change skips.
+    exec(QStringLiteral("update Заказы set НачалоЗаказа=:S, ОкончаниеЗаказа=:E where ID=:ID"),
+         {{QStringLiteral("S"), QStringLiteral("2024-03-31 02:30:00")},
+          {QStringLiteral("E"), QStringLiteral("2024-04-02 02:30:00")},
+          {QStringLiteral("ID"), id}});
+    office::Workbook skipped = BuildServiceJob(ctx, ReadTripData(ctx, TripPaper::ServiceJob, id), 2);
+    EXPECT_EQ(skipped.sheet(1).text(c::Start), QStringLiteral("31.03.2024"));
+    EXPECT_EQ(skipped.sheet(1).text(c::End), QStringLiteral("02.04.2024"));
+    EXPECT_DOUBLE_EQ(std::get<double>(skipped.sheet(1).value(c::Days)), 2.0);
 }
 
 // A long firm name and destination are whole on the service job's paper.
