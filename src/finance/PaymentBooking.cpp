@@ -200,9 +200,34 @@ QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, con
     const bool full = inFull || (paid != Money() && paid >= total);
     Money rest = paid;
     QList<int> paidOrders;
+    // The order's part payments typed by hand (or of another invoice): they
+    // stay whatever the invoice's sum, with the last of their days.
+    auto ownParts = [&](int order, QDate* last) {
+        Query typed(m_ctx.db(), QStringLiteral("select sum(%1) as Сумма, max(%2) as Последний from %3 where Заказ_ID=:Заказ "
+                                               "and (%4 is null or %4<>:Счет)")
+                                    .arg(n.partSum, n.partDate, n.parts, n.partInvoice));
+        typed.bind(QStringLiteral("Заказ"), order).bind(QStringLiteral("Счет"), invoice).open();
+        *last = typed.dateTime(QStringLiteral("Последний")).date();
+        return typed.money(QStringLiteral("Сумма"));
+    };
+    // An order those part payments pay in full is paid by them whatever the
+    // invoice's sum, as they decide it when typed, on the day of the last
+    // of them; it takes nothing of the invoice's money.
+    auto paidByItsOwn = [&](const Order& o, Money others, const QDate& last) {
+        if (others == Money() || others < o.sum)
+            return false;
+        markOrder(o.id, true, last);
+        if (!o.wasPaid)
+            appendOnce(b.paid, o.id);
+        setOwnInstalment(o.id, invoice, {}, day, number);
+        return true;
+    };
     for (const Order& o : invoiceOrders(invoice)) {
         appendOnce(b.orders, o.id);
         if (paid == Money() && !full) {
+            QDate last;
+            if (paidByItsOwn(o, ownParts(o.id, &last), last))
+                continue;
             markOrder(o.id, false, {});
             setOwnInstalment(o.id, invoice, {}, day, number);
         } else if (full || o.sum <= rest) {
@@ -218,17 +243,17 @@ QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, con
             if (full || !o.wasPaid)
                 paidOrders << o.id;
         } else {
-            // The order's part payments typed by hand (or of another
-            // invoice) stay and are part of what the invoice has been paid:
-            // its own row holds only the rest beyond them, so the order is
-            // not credited twice with them.
-            Query typed(m_ctx.db(), QStringLiteral("select sum(%1) as Сумма from %2 where Заказ_ID=:Заказ and (%3 is null or %3<>:Счет)")
-                                        .arg(n.partSum, n.parts, n.partInvoice));
-            typed.bind(QStringLiteral("Заказ"), o.id).bind(QStringLiteral("Счет"), invoice).open();
-            const Money others = typed.money(QStringLiteral("Сумма"));
-            markOrder(o.id, false, {});
-            setOwnInstalment(o.id, invoice, others < rest ? rest - others : Money(), day, number);
+            // The order's own part payments are part of what the invoice has
+            // been paid: its own row holds only the rest beyond them, so the
+            // order is not credited twice with them.
+            QDate last;
+            const Money others = ownParts(o.id, &last);
+            const Money share = others < rest ? rest - others : Money();
             rest = Money();
+            if (paidByItsOwn(o, others, last))
+                continue;
+            markOrder(o.id, false, {});
+            setOwnInstalment(o.id, invoice, share, day, number);
         }
     }
     return paidOrders;

@@ -113,7 +113,9 @@ public:
 
     // The paid sum of an invoice as a card sets it, spread over its orders:
     // 0 makes every order unpaid; the invoice's sum or more pays every
-    // order; a part pays the orders it covers (see above). The payment
+    // order; a part pays the orders it covers (see above). Short of the
+    // whole invoice, an order its own part payments (typed by hand) pay in
+    // full stays paid by them. The payment
     // date is kept only with a paid sum; the payment order is written as
     // given (nullopt keeps it). orderAudit, when not empty, is written with
     // the order's ID for each order marked paid.
