@@ -19,7 +19,7 @@
 
 namespace kv::edo {
 
-void SaveEdoChoices(AppContext& ctx, const EdoDocument& d)
+void SaveEdoChoices(AppContext& ctx, EdoDocument& d)
 {
     SaveEdoData(ctx.settings(), d.Firm_ID, EdoData{d.Sender.ID, d.EDOName, d.EDOINN, d.SenderEDO});
     // An identifier left as it was read keeps the one stored meanwhile.
@@ -29,6 +29,9 @@ void SaveEdoChoices(AppContext& ctx, const EdoDocument& d)
             .bind(QStringLiteral("ID"), d.CLT_ID)
             .exec();
         ctx.notices().post({QStringLiteral("Клиенты"), d.CLT_ID, Change::Kind::Changed});
+        // Stored now: the window stays open when no file is written, and an
+        // identifier typed back to the one first read is a change again.
+        d.RecipientStoredID = d.Recipient.ID;
     }
     IniFile ini(QDir(ctx.env().WorkDir).filePath(kPropertiesFile));
     const QString section = QStringLiteral("TExportXMLForm");

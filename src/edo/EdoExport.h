@@ -16,8 +16,9 @@ namespace edo {
 struct EdoDocument;
 
 // The firm's operator settings (always under the firm's own keys), the
-// client's identifier and the options of the dialog.
-void SaveEdoChoices(AppContext& ctx, const EdoDocument& d);
+// client's identifier (when changed since last stored; the document then
+// takes it as stored) and the options of the dialog.
+void SaveEdoChoices(AppContext& ctx, EdoDocument& d);
 
 // The file's identifier with a new GUID.
 QString NewEdoFileId(AppContext& ctx, const EdoDocument& d);

@@ -468,3 +468,19 @@ TEST_P(EdoTest, AnExportKeepsTheClientsIdentifierStoredMeanwhileWhenLeftAsRead)
     SaveEdoChoices(ctx, d);
     EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("DocExchange"), d.CLT_ID).toString(), "2BM-TYPED");
 }
+
+// An export that stored a typed identifier but wrote no file (the save
+// dialog cancelled) leaves the window open: the identifier typed back to the
+// one first read is a change from the stored one and is written again.
+TEST_P(EdoTest, AnIdentifierTypedBackAfterAnExportIsStoredAgain)
+{
+    const int id = issue(4, 20);
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    const QString read = d.RecipientStoredID;
+    d.Recipient.ID = QStringLiteral("2BM-TYPED");
+    SaveEdoChoices(ctx, d);
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("DocExchange"), d.CLT_ID).toString(), "2BM-TYPED");
+    d.Recipient.ID = read;
+    SaveEdoChoices(ctx, d);
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("DocExchange"), d.CLT_ID).toString(), read);
+}
