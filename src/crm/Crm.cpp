@@ -536,13 +536,12 @@ Refusal CrmStore::savePerformer(CrmCard& card)
     if (catalogue::NameTaken(db, {kPerformers, QStringLiteral("Исполнитель"), QStringLiteral("Активно"), {}, {}},
                              card.Name, card.ID))
         return catalogue::Duplicate(newRow, crm_texts::PerformerExists);
-    if (!newRow) {
-        db::Query a(db, QStringLiteral("select ID from Исполнители where ID=:ID and Активно=:Да"));
-        a.bind(QStringLiteral("ID"), card.ID).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
-        if (a.isEmpty())
-            return catalogue::AccessDenied();
-    }
     db::Transaction tr(db);
+    // A card whose performer another workstation deleted meanwhile stays
+    // open with what was typed; no list would show the row it updated.
+    if (!newRow)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, kPerformers, card.ID, performer_texts::Gone))
+            return gone;
     if (newRow) {
         db::Query q(db);
         q.add(QStringLiteral("insert into Исполнители (Исполнитель, ИспПолнНаим, ИспТел, Позвонить, ВремяЗвонка,"));

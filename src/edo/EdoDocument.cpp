@@ -423,6 +423,7 @@ EdoDocument LoadEdoDocument(AppContext& ctx, int pdId)
     d.EDOName = op.Name;
     d.EDOINN = op.INN;
     d.SenderEDO = op.Code;
+    d.OperatorStored = op;
 
     RebuildEdoLines(ctx, d);
     return d;

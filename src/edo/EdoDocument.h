@@ -10,6 +10,7 @@
 //   const QString missing = MissingEdoField(d);    // "" when complete
 #pragma once
 
+#include "firms/EdoData.h"
 #include "platform/db/Money.h"
 
 #include <QDate>
@@ -88,6 +89,10 @@ struct EdoDocument {
     // which the client's terms window stores as well: the export stores
     // the identifier only when it was changed here.
     QString RecipientStoredID;
+    // The operator's data as read from the firm's keys (then as last stored
+    // here), which the firm's EDO data window stores as well: the export
+    // stores only what was changed here.
+    EdoData OperatorStored;
 
     // "Услуги >"
     QString GoodName, GoodCount, GoodUnits, GoodOKEI, GoodPrice;

@@ -21,7 +21,12 @@ namespace kv::edo {
 
 void SaveEdoChoices(AppContext& ctx, EdoDocument& d)
 {
-    SaveEdoData(ctx.settings(), d.Firm_ID, EdoData{d.Sender.ID, d.EDOName, d.EDOINN, d.SenderEDO});
+    // The operator's data left as read keeps what the firm's EDO data
+    // window stored meanwhile; what is stored here is what the next export
+    // of the window compares with.
+    const EdoData typed{d.Sender.ID, d.EDOName, d.EDOINN, d.SenderEDO};
+    SaveChangedEdoData(ctx.settings(), d.Firm_ID, d.OperatorStored, typed);
+    d.OperatorStored = typed;
     // An identifier left as it was read keeps the one stored meanwhile.
     if (d.Recipient.ID != d.RecipientStoredID) {
         db::Query q(ctx.db(), QStringLiteral("update Клиенты set DocExchange=:DocExchange where ID=:ID"));

@@ -15,7 +15,8 @@ namespace edo {
 
 struct EdoDocument;
 
-// The firm's operator settings (always under the firm's own keys), the
+// The firm's operator settings changed since last stored (under the firm's
+// own keys; all four when it has no identifier of its own yet), the
 // client's identifier (when changed since last stored; the document then
 // takes it as stored) and the options of the dialog.
 void SaveEdoChoices(AppContext& ctx, EdoDocument& d);

@@ -52,6 +52,27 @@ const Columns& columnsOf(bool workers)
     return workers ? performers : clients;
 }
 
+// The last day the money counted in an invoice's paid sum came: the paid
+// days of its paid orders and the days of the part payments of the others;
+// none when it has no such day.
+std::optional<QDate> lastPaidDay(db::Database& db, int invoice)
+{
+    const db::Dialect& d = db.dialect();
+    Query paid(db);
+    paid.add(QStringLiteral("select max(Оплата.ОплКлтДата) as День from Заказы, Оплата"));
+    paid.add(QStringLiteral("where Заказы.Счет_ID=:Счет and Оплата.Заказ_ID=Заказы.ID and Оплата.ОплатаКлиента=:Да"));
+    paid.bind(QStringLiteral("Счет"), invoice).bind(QStringLiteral("Да"), d.GetBool(true)).open();
+    Query parts(db);
+    parts.add(QStringLiteral("select max(ЧастОпл.ЧастОплДата) as День from ЧастОпл, Заказы, Оплата"));
+    parts.add(QStringLiteral("where ЧастОпл.Заказ_ID=Заказы.ID and Оплата.Заказ_ID=Заказы.ID and Заказы.Счет_ID=:Счет"));
+    parts.add(QStringLiteral("and (Оплата.ОплатаКлиента=:Нет or Оплата.ОплатаКлиента is null)"));
+    parts.bind(QStringLiteral("Счет"), invoice).bind(QStringLiteral("Нет"), d.GetBool(false)).open();
+    const QDate a = paid.dateTime(QStringLiteral("День")).date();
+    const QDate b = parts.dateTime(QStringLiteral("День")).date();
+    const QDate last = !a.isValid() ? b : !b.isValid() ? a : std::max(a, b);
+    return last.isValid() ? std::optional<QDate>(last) : std::nullopt;
+}
+
 // The first active counterparty with the key, else with the name (an
 // empty key or name matches nothing), within the scope condition when one
 // is given; 0 when none.
@@ -381,9 +402,10 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
             invoices << doc;
         ++result.added;
     }
-    // The paid sums of the new invoices from the orders they bound.
-    if (!invoices.isEmpty())
-        PaymentBooking(m_ctx, BookSide::Client).RecountInvoices(invoices, std::nullopt, std::nullopt);
+    // The paid sums of the new invoices from the orders they bound, paid on
+    // the last day their money came (not on the import's day).
+    for (int invoice : invoices)
+        PaymentBooking(m_ctx, BookSide::Client).RecountInvoices({invoice}, lastPaidDay(db, invoice), std::nullopt);
     t.commit();
     return result;
 }

@@ -44,4 +44,22 @@ void SaveEdoData(SettingsStore& settings, int firmId, const EdoData& data)
     settings.SaveConstantValue(key("DocExchangeCode", firmId), db::LeftText(data.Code, edo_limits::Code));
 }
 
+void SaveChangedEdoData(SettingsStore& settings, int firmId, const EdoData& read, const EdoData& data)
+{
+    // Values read from the keys without a firm (or the defaults) become the
+    // firm's own at its first save.
+    if (settings.LoadConstantValue(key("DocExchange", firmId)).isEmpty()) {
+        SaveEdoData(settings, firmId, data);
+        return;
+    }
+    const auto store = [&](const char* stem, const QString& was, const QString& now, int limit) {
+        if (now != was)
+            settings.SaveConstantValue(key(stem, firmId), db::LeftText(now, limit));
+    };
+    store("DocExchange", read.SenderID, data.SenderID, edo_limits::SenderID);
+    store("DocExchangeName", read.Name, data.Name, edo_limits::Name);
+    store("DocExchangeINN", read.INN, data.INN, edo_limits::INN);
+    store("DocExchangeCode", read.Code, data.Code, edo_limits::Code);
+}
+
 }  // namespace kv

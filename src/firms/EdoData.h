@@ -30,5 +30,10 @@ struct EdoData {
 EdoData LoadEdoData(SettingsStore& settings, int firmId);
 // Stores the four values under the firm's own keys.
 void SaveEdoData(SettingsStore& settings, int firmId, const EdoData& data);
+// Stores those of the four values that differ from the ones read, so that
+// what another window (the firm's EDO data, an export) stored meanwhile in
+// the others stays; a firm with no identifier of its own stored yet takes
+// all four under its keys, as SaveEdoData.
+void SaveChangedEdoData(SettingsStore& settings, int firmId, const EdoData& read, const EdoData& data);
 
 }  // namespace kv

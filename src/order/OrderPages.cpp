@@ -278,9 +278,11 @@ QList<OrderServiceRow> ServiceGridRows(const QList<ServiceItem>& active, const Q
     }
     // A service made inactive after the order took it stays the order's:
     // its stored row follows the active ones, with its stored cost, so that
-    // the sums and the save keep it.
+    // the sums and the save keep it. So does such a service taken but not
+    // stored yet (a duplicate's copy of the source's row, which counts in
+    // the sums it copied); an untaken row of it goes.
     for (const OrderServiceRow& r : stored) {
-        if (r.rowId <= 0)
+        if (r.rowId <= 0 && r.count == 0 && r.client == Money() && r.worker == Money())
             continue;
         const bool listed = std::any_of(active.begin(), active.end(), [&r](const ServiceItem& s) { return s.id == r.serviceId; });
         if (!listed)

@@ -118,7 +118,8 @@ QList<ServiceItem> ActiveServices(db::Database& db);
 // The rows of the services grid: one per active service, in the order
 // given, holding the stored row of that service when there is one (a new
 // row: nothing ticked, quantity 0). Stored rows of services that are no
-// longer active follow them as stored: the order keeps what it took.
+// longer active follow them as stored: the order keeps what it took (a
+// duplicate, what its source took).
 QList<OrderServiceRow> ServiceGridRows(const QList<ServiceItem>& active, const QList<OrderServiceRow>& stored);
 
 // Why a file may not be listed under the name among the order's files

@@ -32,6 +32,10 @@ namespace performer_limits {
 inline constexpr int Inn = 25;
 }  // namespace performer_limits
 
+namespace performer_texts {
+inline const QString Gone = QStringLiteral("Исполнитель <b>удален</b> другим пользователем.");
+}  // namespace performer_texts
+
 struct Performer {
     int ID = 0;
     QString Name;         // Исполнитель: the short name

@@ -430,6 +430,22 @@ TEST_P(CrmTest, AClientCardOfAClientDeletedMeanwhileIsNotStoredIntoTheDeletedRow
     EXPECT_FALSE(db().dialect().GetBoolValue(cell(QStringLiteral("Клиенты"), QStringLiteral("Активно"), k.ID)));
 }
 
+TEST_P(CrmTest, APerformerCardOfAPerformerDeletedMeanwhileIsRefusedAsDeleted)
+{
+    CrmStore store(ctx);
+    CrmCard k = card(crm::Performer, QStringLiteral("Ясень"));
+    ASSERT_FALSE(store.Save(k));
+    // Another workstation deletes the performer while the card is open.
+    ASSERT_FALSE(store.Delete(crm::Performer, k.ID));
+    k.Name = QStringLiteral("Ясень и Ко");
+    k.Notes = QStringLiteral("договорились");
+    const Refusal refused = store.Save(k);
+    EXPECT_EQ(refused.title, "Ошибка сохранения");
+    EXPECT_EQ(refused.html, "Исполнитель <b>удален</b> другим пользователем.");
+    EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), k.ID).toString(), "Ясень");
+    EXPECT_FALSE(db().dialect().GetBoolValue(cell(QStringLiteral("Исполнители"), QStringLiteral("Активно"), k.ID)));
+}
+
 TEST_P(CrmTest, ManagerAndKindOfAContact)
 {
     const int k = contact(crm::Other, QStringLiteral("Прочий"));

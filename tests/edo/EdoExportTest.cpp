@@ -11,6 +11,7 @@
 #include "edo/EdoDocument.h"
 #include "edo/EdoExport.h"
 #include "edo/EdoXml.h"
+#include "firms/EdoData.h"
 #include "platform/ini/Windows1251.h"
 
 #include <QFile>
@@ -483,4 +484,35 @@ TEST_P(EdoTest, AnIdentifierTypedBackAfterAnExportIsStoredAgain)
     d.Recipient.ID = read;
     SaveEdoChoices(ctx, d);
     EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("DocExchange"), d.CLT_ID).toString(), read);
+}
+
+// The firm's EDO data window stores another operator while the export is
+// open: the export keeps what it left as read and stores what was changed
+// in it.
+TEST_P(EdoTest, AnExportKeepsTheOperatorDataStoredMeanwhileWhenLeftAsRead)
+{
+    const int id = issue(4, 20);
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    ASSERT_EQ(d.Sender.ID, "2BM-7701234567-770101001");
+    SaveEdoData(ctx.settings(), d.Firm_ID,
+                {QStringLiteral("2AL-7701234567-770101001"), QStringLiteral("ООО «Такском»"), QStringLiteral("7704211201"),
+                 QStringLiteral("2AL")});
+    SaveEdoChoices(ctx, d);
+    const auto stored = [&](const char* stem) {
+        return ctx.settings().LoadConstantValue(QString::fromLatin1(stem) + QStringLiteral("_%1").arg(d.Firm_ID));
+    };
+    EXPECT_EQ(stored("DocExchange"), "2AL-7701234567-770101001");
+    EXPECT_EQ(stored("DocExchangeName"), "ООО «Такском»");
+    EXPECT_EQ(stored("DocExchangeINN"), "7704211201");
+    EXPECT_EQ(stored("DocExchangeCode"), "2AL");
+    const QString first = d.EDOName;
+    d.EDOName = QStringLiteral("АО «Оператор»");
+    SaveEdoChoices(ctx, d);
+    EXPECT_EQ(stored("DocExchangeName"), "АО «Оператор»");
+    EXPECT_EQ(stored("DocExchangeCode"), "2AL");
+    // Typed back to the one first read after an export that wrote no file:
+    // a change from what that export stored.
+    d.EDOName = first;
+    SaveEdoChoices(ctx, d);
+    EXPECT_EQ(stored("DocExchangeName"), first);
 }

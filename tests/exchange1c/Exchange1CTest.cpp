@@ -487,6 +487,28 @@ TEST_P(Exchange1CTest, OrdersMadeForAnInvoiceAreMarkedNotPaid)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Оплата")), 2);
 }
 
+// An invoice bound to orders paid before the import: its paid sum is what
+// they were paid, on the last day they were paid, not on the import's day.
+TEST_P(Exchange1CTest, AnImportedInvoiceIsPaidOnTheDaysItsOrdersWerePaid)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int paid = order(north, 30000, QDate(2023, 3, 10));
+    const int part = order(north, 40000, QDate(2023, 3, 11));
+    Query p(db(), QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:Д where Заказ_ID=:О"));
+    p.bind(QStringLiteral("Да"), yes()).bind(QStringLiteral("Д"), at(2023, 3, 20)).bind(QStringLiteral("О"), paid).exec();
+    insert(QStringLiteral("ЧастОпл"), {{QStringLiteral("Заказ_ID"), part},
+                                       {QStringLiteral("ЧастОплСум"), money(10000)},
+                                       {QStringLiteral("ЧастОплДата"), at(2023, 3, 25)}});
+    const DocumentImport r =
+        ex->ImportDocuments(firm(), {doc(QStringLiteral("21"), QStringLiteral("700"), {QStringLiteral("300"), QStringLiteral("400")})}, false);
+    ASSERT_EQ(r.added, 1);
+    Query s(db(), QStringLiteral("select СуммаОплач, ДатаОплСч from Платежи where НомерДок=21"));
+    s.open();
+    ASSERT_FALSE(s.eof());
+    EXPECT_EQ(s.money(QStringLiteral("СуммаОплач")), Money::fromDouble(400));
+    EXPECT_EQ(s.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 25));
+}
+
 TEST_P(Exchange1CTest, WithoutTheRightNothingIsExchanged)
 {
     ctx.rights().ACCESS_1C = false;

@@ -438,3 +438,32 @@ TEST_P(FirmCardBanks, TheMainAccountChangedOnAnotherWorkstationIsKeptByTheCardsS
     EXPECT_EQ(stored->BIK, "044525777");
     EXPECT_EQ(stored->Phone, "+7 495 111-11-11");
 }
+
+// An export stores the firm's operator data while its EDO data window is
+// open: the window's save keeps what it left as read and stores what was
+// typed in it.
+TEST_P(FirmCardBanks, TheEdoDataWindowKeepsTheOperatorDataStoredMeanwhile)
+{
+    kv::Firm f;
+    f.Name = QStringLiteral("ООО Дельта");
+    ASSERT_FALSE(FirmStore(ctx).Save(f).refusal);
+    const int id = firmId(QStringLiteral("ООО Дельта"));
+    ASSERT_GT(id, 0);
+    SaveEdoData(ctx.settings(), id, {QStringLiteral("2BM-1"), QStringLiteral("АО «Оператор»"), QStringLiteral("6663003127"),
+                                     QStringLiteral("2BM")});
+    QPointer<TEdoInfoForm> edo = TEdoInfoForm::Open(desk->Host(), id, f.Name);
+    ASSERT_NE(edo, nullptr);
+    EXPECT_EQ(edo->EDOName->text(), "АО «Оператор»");
+    SaveEdoData(ctx.settings(), id, {QStringLiteral("2BM-1"), QStringLiteral("ООО «Такском»"), QStringLiteral("7704211201"),
+                                     QStringLiteral("2AL")});
+    edo->edSenderID->setText(QStringLiteral("2BM-2"));
+    edo->SaveBtn->click();
+    flushEvents();
+    const auto stored = [&](const char* stem) {
+        return ctx.settings().LoadConstantValue(QString::fromLatin1(stem) + QStringLiteral("_%1").arg(id));
+    };
+    EXPECT_EQ(stored("DocExchange"), "2BM-2");
+    EXPECT_EQ(stored("DocExchangeName"), "ООО «Такском»");
+    EXPECT_EQ(stored("DocExchangeINN"), "7704211201");
+    EXPECT_EQ(stored("DocExchangeCode"), "2AL");
+}

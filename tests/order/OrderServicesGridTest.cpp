@@ -211,3 +211,33 @@ TEST_P(OrderServicesGrid, AServiceMadeInactiveStaysInTheSumsOfTheOrdersThatTookI
               0);
     EXPECT_EQ(rowOf(*m, QStringLiteral("Услуга 2")), -1);
 }
+
+// A duplicate of an order holding a service made inactive since: the new
+// order's sums count exactly the services it stores, as the source's do.
+TEST_P(OrderServicesGrid, ADuplicateStoresSumsThatCountTheServicesItHolds)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    ASSERT_EQ(r.Services[1].serviceName, QStringLiteral("Услуга 2"));
+    ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
+    stored(r);
+    exec(QStringLiteral("update Услуги set Активно=:A where ID=:S"),
+         {{QStringLiteral("A"), no()}, {QStringLiteral("S"), r.Services[1].serviceId}});
+
+    // What each order bills beside its services, read from what is stored.
+    const auto beside = [this](int order, const QString& sum, const QString& services) {
+        return money(QStringLiteral("select %1 from Оплата where Заказ_ID=:O").arg(sum), {{QStringLiteral("O"), order}}) -
+               money(QStringLiteral("select coalesce(sum(%1), 0) from УчетУслуг where Заказ_ID=:O").arg(services),
+                     {{QStringLiteral("O"), order}});
+    };
+    auto d = std::make_unique<OrderWindowModel>(ctx, OrderWindowMode::Duplicate, dialogs);
+    ASSERT_TRUE(d->FillStored(r.ID, {}));
+    d->Settle();
+    ASSERT_TRUE(d->Store(false, *files).stored) << dialogs.lastText().toStdString();
+    ASSERT_GT(d->record.ID, r.ID);
+    EXPECT_EQ(beside(d->record.ID, QStringLiteral("Сумма"), QStringLiteral("СуммаКлт")),
+              beside(r.ID, QStringLiteral("Сумма"), QStringLiteral("СуммаКлт")));
+    EXPECT_EQ(beside(d->record.ID, QStringLiteral("СуммаИсполнителю"), QStringLiteral("СуммаИсп")),
+              beside(r.ID, QStringLiteral("СуммаИсполнителю"), QStringLiteral("СуммаИсп")));
+}

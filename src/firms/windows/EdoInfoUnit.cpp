@@ -78,6 +78,7 @@ void TEdoInfoForm::LoadData()
 {
     ctx().CheckConnection();
     const EdoData d = LoadEdoData(ctx().settings(), Firm_ID);
+    m_read = d;
     edSenderID->setText(d.SenderID);
     EDOName->setText(d.Name);
     EDOINN->setText(d.INN);
@@ -93,7 +94,9 @@ void TEdoInfoForm::SaveBtnClick()
         return;
     }
     ctx().CheckConnection();
-    SaveEdoData(ctx().settings(), Firm_ID, {edSenderID->text(), EDOName->text(), EDOINN->text(), edSenderEDO->text()});
+    // What an export stored meanwhile in the fields left as read stays.
+    SaveChangedEdoData(ctx().settings(), Firm_ID, m_read,
+                       {edSenderID->text(), EDOName->text(), EDOINN->text(), edSenderEDO->text()});
     CloseWindow();
 }
 

@@ -2,6 +2,7 @@
 // and the data of its EDO operator.
 #pragma once
 
+#include "firms/EdoData.h"
 #include "shell/windows/ChildForm.h"
 
 class QLineEdit;
@@ -33,6 +34,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // The values as read, which an export stores as well: the save writes
+    // only those changed here.
+    EdoData m_read;
 };
 
 }  // namespace kv
