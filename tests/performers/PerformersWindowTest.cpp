@@ -798,6 +798,30 @@ namespace {
 class PerformerCardStoredTexts : public PerformerWindows, public ::testing::WithParamInterface<db::Backend> {
 protected:
     db::Backend Backend() const override { return GetParam(); }
+
+    // Main account n (its account, correspondent account and BIK end in n)
+    // of the bank given stored in the performer's row, as another
+    // workstation stores it.
+    void storeMainAccount(int id, int n, const QString& bank)
+    {
+        Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС=:РС, ИспБанк=:Банк, ИспКС=:КС, ИспБИК=:БИК where ID=:ID"))
+            .bind("РС", QStringLiteral("4070281000000000000%1").arg(n))
+            .bind("Банк", bank)
+            .bind("КС", QStringLiteral("3010181000000000000%1").arg(n))
+            .bind("БИК", QStringLiteral("04452500%1").arg(n))
+            .bind("ID", id)
+            .exec();
+    }
+    // The row holds main account n of that bank, with the BIK given.
+    void expectMainAccount(int id, int n, const QString& bank, const QString& bik)
+    {
+        Query q(m_db->db(), QStringLiteral("select ИспРС, ИспБанк, ИспКС, ИспБИК from Исполнители where ID=:ID"));
+        q.bind("ID", id).open();
+        EXPECT_EQ(q.str("ИспРС"), QStringLiteral("4070281000000000000%1").arg(n));
+        EXPECT_EQ(q.str("ИспБанк"), bank);
+        EXPECT_EQ(q.str("ИспКС"), QStringLiteral("3010181000000000000%1").arg(n));
+        EXPECT_EQ(q.str("ИспБИК"), bik);
+    }
 };
 
 }  // namespace
@@ -901,32 +925,23 @@ TEST_P(PerformerCardStoredTexts, TheMainAccountChangedOnAnotherWorkstationIsKept
     ASSERT_NE(l, nullptr);
     const int id = create(l, QStringLiteral("ИП Дельта"), QStringLiteral("444"));
     ASSERT_NE(id, 0);
-    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000001', ИспБанк='Старый банк', "
-                                     "ИспКС='30101810000000000001', ИспБИК='044525001' where ID=:ID"))
-        .bind("ID", id)
-        .exec();
+    storeMainAccount(id, 1, QStringLiteral("Старый банк"));
     QPointer<TWorkerEditForm> card = TWorkerEditForm::Open(desk->Host(), id);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->BankAccount->text(), "40702810000000000001");
     card->BIK->setText(QStringLiteral("044525777"));
     card->Fax->setText(QStringLiteral("+7 495 111-11-11"));
 
-    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000002', ИспБанк='Новый банк', "
-                                     "ИспКС='30101810000000000002', ИспБИК='044525002' where ID=:ID"))
-        .bind("ID", id)
-        .exec();
+    storeMainAccount(id, 2, QStringLiteral("Новый банк"));
     {
         test::ModalAnswerer none;
         card->OKBtnClick();
         flushEvents();
         EXPECT_EQ(none.titles, QStringList());
     }
-    Query q(m_db->db(), QStringLiteral("select ИспРС, ИспБанк, ИспКС, ИспБИК, ИспФакс from Исполнители where ID=:ID"));
+    expectMainAccount(id, 2, QStringLiteral("Новый банк"), QStringLiteral("044525777"));
+    Query q(m_db->db(), QStringLiteral("select ИспФакс from Исполнители where ID=:ID"));
     q.bind("ID", id).open();
-    EXPECT_EQ(q.str("ИспРС"), "40702810000000000002");
-    EXPECT_EQ(q.str("ИспБанк"), "Новый банк");
-    EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
-    EXPECT_EQ(q.str("ИспБИК"), "044525777");
     EXPECT_EQ(q.str("ИспФакс"), "+7 495 111-11-11");
 }
 
@@ -940,31 +955,20 @@ TEST_P(PerformerCardStoredTexts, TheMainAccountCardWritesOnlyWhatWasTypedInIt)
     ASSERT_NE(l, nullptr);
     const int id = create(l, QStringLiteral("ИП Эпсилон"), QStringLiteral("555"));
     ASSERT_NE(id, 0);
-    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000001', ИспБанк='Старый банк', "
-                                     "ИспКС='30101810000000000001', ИспБИК='044525001' where ID=:ID"))
-        .bind("ID", id)
-        .exec();
+    storeMainAccount(id, 1, QStringLiteral("Старый банк"));
     QPointer<TBankEditForm> account = TBankEditForm::Open(desk->Host(), BankOwner::Worker, id, kMainBankAccount);
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->BankAccount->text(), "40702810000000000001");
     account->BIK->setText(QStringLiteral("044525777"));
 
-    Query(m_db->db(), QStringLiteral("update Исполнители set ИспРС='40702810000000000002', ИспБанк='Новый банк', "
-                                     "ИспКС='30101810000000000002', ИспБИК='044525002' where ID=:ID"))
-        .bind("ID", id)
-        .exec();
+    storeMainAccount(id, 2, QStringLiteral("Новый банк"));
     {
         test::ModalAnswerer none;
         account->OKBtn->click();
         flushEvents();
         EXPECT_EQ(none.titles, QStringList());
     }
-    Query q(m_db->db(), QStringLiteral("select ИспРС, ИспБанк, ИспКС, ИспБИК from Исполнители where ID=:ID"));
-    q.bind("ID", id).open();
-    EXPECT_EQ(q.str("ИспРС"), "40702810000000000002");
-    EXPECT_EQ(q.str("ИспБанк"), "Новый банк");
-    EXPECT_EQ(q.str("ИспКС"), "30101810000000000002");
-    EXPECT_EQ(q.str("ИспБИК"), "044525777");
+    expectMainAccount(id, 2, QStringLiteral("Новый банк"), QStringLiteral("044525777"));
 }
 
 // The CRM card stores the performer's name, phone, e-mail, address and notes
