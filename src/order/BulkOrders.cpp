@@ -97,11 +97,23 @@ void setFlag(db::Database& db, const QList<int>& ids, const QString& flag, const
     q.exec();
 }
 
-void deleteParts(db::Database& db, const QString& table, const QList<int>& ids)
+// The part payments of the orders deleted; the lists of them that are open
+// are told, as for a payment deleted there.
+void deleteParts(AppContext& ctx, const QString& table, const QList<int>& ids)
 {
+    db::Database& db = ctx.db();
+    Query had(db);
+    had.sql(QStringLiteral("select distinct Заказ_ID from %1 where Заказ_ID in ").arg(table) + inOrders(had, ids));
+    QList<int> owners;
+    for (had.open(); !had.eof(); had.next())
+        owners << had.integer(QStringLiteral("Заказ_ID"));
+    if (owners.isEmpty())
+        return;
     Query q(db);
-    q.sql(QStringLiteral("delete from %1 where Заказ_ID in ").arg(table) + inOrders(q, ids));
+    q.sql(QStringLiteral("delete from %1 where Заказ_ID in ").arg(table) + inOrders(q, owners));
     q.exec();
+    for (const int id : owners)
+        ctx.notices().post({table, id, Change::Kind::Changed});
 }
 
 void setOrderColumn(db::Database& db, const QList<int>& ids, const QString& column, const QVariant& value)
@@ -515,7 +527,7 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
             const PaymentMark& pm = *p.mark;
             setFlag(db, part, p.flag, p.date, pm.paid, dayOf(pm.date, today));
             if (!pm.paid && pm.clearPrepay && !p.parts.isEmpty())
-                deleteParts(db, p.parts, part);
+                deleteParts(ctx, p.parts, part);
             if (p.side <= 1)
                 updateInvoices(ctx, links, p.side == 0, pm, today);
         }

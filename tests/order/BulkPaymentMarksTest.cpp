@@ -231,6 +231,33 @@ TEST_P(BulkPaymentMarksTest, MarksSetWhileTheOrderIsSavedWaitForTheSave)
     EXPECT_TRUE(term.boolean(QStringLiteral("КлтСрок")));
 }
 
+// "Удалить предоплату" deletes the part payments of the orders: the lists of
+// them that are open (an order's part payments) are told, as for a part
+// payment deleted in the list itself; the orders without any are not.
+TEST_P(BulkPaymentMarksTest, PartPaymentsDeletedByTheMarksAreNoticed)
+{
+    for (const QString parts : {QStringLiteral("ЧастОпл"), QStringLiteral("ВодЧастОпл"), QStringLiteral("ДспЧастОпл")}) {
+        SCOPED_TRACE(parts.toStdString());
+        part(parts, 4, 50);
+        notices.clear();
+        BulkMarks m;
+        const PaymentMark unpaid{false, {}, {}, true};
+        if (parts == QStringLiteral("ЧастОпл"))
+            m.clientPayment = unpaid;
+        else if (parts == QStringLiteral("ВодЧастОпл"))
+            m.workerPayment = unpaid;
+        else
+            m.dispPayment = unpaid;
+        ASSERT_TRUE(ApplyBulkMarks(ctx, {1, 4}, m).ok());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + parts), 0);
+        EXPECT_TRUE(noticed(parts, 4));
+        bool other = false;
+        for (const Change& c : notices)
+            other = other || (c.table == parts && c.id == 1);
+        EXPECT_FALSE(other) << "order 1 had no part payments";
+    }
+}
+
 KV_INSTANTIATE_DB_TEST(BulkPaymentMarksTest);
 
 }  // namespace
