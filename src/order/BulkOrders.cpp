@@ -97,11 +97,23 @@ void setFlag(db::Database& db, const QList<int>& ids, const QString& flag, const
     q.exec();
 }
 
-void deleteParts(db::Database& db, const QString& table, const QList<int>& ids)
+// The part payments of the orders deleted; the lists of them that are open
+// are told, as for a payment deleted there.
+void deleteParts(AppContext& ctx, const QString& table, const QList<int>& ids)
 {
+    db::Database& db = ctx.db();
+    Query had(db);
+    had.sql(QStringLiteral("select distinct Заказ_ID from %1 where Заказ_ID in ").arg(table) + inOrders(had, ids));
+    QList<int> owners;
+    for (had.open(); !had.eof(); had.next())
+        owners << had.integer(QStringLiteral("Заказ_ID"));
+    if (owners.isEmpty())
+        return;
     Query q(db);
-    q.sql(QStringLiteral("delete from %1 where Заказ_ID in ").arg(table) + inOrders(q, ids));
+    q.sql(QStringLiteral("delete from %1 where Заказ_ID in ").arg(table) + inOrders(q, owners));
     q.exec();
+    for (const int id : owners)
+        ctx.notices().post({table, id, Change::Kind::Changed});
 }
 
 void setOrderColumn(db::Database& db, const QList<int>& ids, const QString& column, const QVariant& value)
@@ -189,16 +201,73 @@ void moveDocumentsToFirm(db::Database& db, const QHash<int, StoredOrderLinks>& l
     q.bind(QStringLiteral("F"), firmId).exec();
 }
 
+// Locks orders on the server to the end of the transaction, in the order
+// of their IDs.
+void lockOrders(db::Database& db, QList<int> ids)
+{
+    if (!db.isServer() || ids.isEmpty())
+        return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    Query q(db);
+    q.sql(QStringLiteral("select ID from Заказы where ID in ") + inOrders(q, ids) + QStringLiteral(" order by ID")
+          + db.dialect().forUpdate());
+    q.open();
+}
+
+// Every order of the invoices of a part's orders, on the sides asked.
+QList<int> invoiceOrders(db::Database& db, const QList<int>& part, bool client, bool worker)
+{
+    QList<int> out;
+    for (const auto& [on, link] : {std::pair{client, QStringLiteral("Счет_ID")}, std::pair{worker, QStringLiteral("ИспСчет_ID")}}) {
+        if (!on)
+            continue;
+        Query q(db);
+        q.sql(QStringLiteral("select ID from Заказы where %1 in (select %1 from Заказы where %1>0 and ID in ").arg(link)
+              + inOrders(q, part) + u')');
+        for (q.open(); !q.eof(); q.next())
+            out << q.integer(QStringLiteral("ID"));
+    }
+    return out;
+}
+
+// Locks the invoices of the orders on one side, in the order of their IDs,
+// after their orders, as every booking of an invoice takes them.
+void lockInvoices(db::Database& db, const QHash<int, StoredOrderLinks>& links, bool client)
+{
+    if (!db.isServer())
+        return;
+    QList<int> invoices;
+    for (const StoredOrderLinks& l : links) {
+        const int invoice = client ? l.clientDocs[0] : l.workerDocs[0];
+        if (invoice > 0 && !invoices.contains(invoice))
+            invoices << invoice;
+    }
+    if (invoices.isEmpty())
+        return;
+    std::sort(invoices.begin(), invoices.end());
+    Query q(db);
+    q.sql(QStringLiteral("select ID from %1 where ID in (").arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"))
+          + q.bindList(QStringLiteral("Документы"), invoices) + QStringLiteral(") order by ID") + db.dialect().forUpdate());
+    q.open();
+}
+
 // The orders of a run in parts, each stored in a transaction of its own:
 // progress is told after each, and the run stops there when asked (what
-// was stored stays).
+// was stored stays). Each statement reads what is committed when it runs;
+// a part's orders (and alsoLocked's, the orders of their invoices)
+// are locked first, by ID, as an order's save and every booking of a
+// payment take them: one saved or paid elsewhere at the same time is
+// waited for and counted, and neither fails on the other's locks.
 template <class Work>
-void inParts(AppContext& ctx, const QList<int>& ids, const BulkProgress& progress, BulkOutcome& out, Work work)
+void inParts(AppContext& ctx, const QList<int>& ids, const BulkProgress& progress, BulkOutcome& out, Work work,
+             const std::function<QList<int>(const QList<int>&)>& alsoLocked = {})
 {
     db::Database& db = ctx.db();
     for (qsizetype from = 0; from < ids.size(); from += kBulkPart) {
         const QList<int> part = ids.mid(from, kBulkPart);
-        db::Transaction t(db);
+        db::Transaction t(db, db::Isolation::ReadCommitted);
+        lockOrders(db, alsoLocked ? part + alsoLocked(part) : part);
         work(part);
         OrdersChanged(ctx, part);
         t.commit();
@@ -448,13 +517,17 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
     inParts(ctx, orderIds, progress, out, [&](const QList<int>& part) {
         const bool invoices = (m.clientPayment || m.workerPayment) || m.clientFirm || m.workerFirm;
         const QHash<int, StoredOrderLinks> links = invoices ? readLinks(db, part) : QHash<int, StoredOrderLinks>{};
+        if (m.clientPayment)
+            lockInvoices(db, links, true);
+        if (m.workerPayment)
+            lockInvoices(db, links, false);
         for (const Pay& p : pays) {
             if (!p.mark)
                 continue;
             const PaymentMark& pm = *p.mark;
             setFlag(db, part, p.flag, p.date, pm.paid, dayOf(pm.date, today));
             if (!pm.paid && pm.clearPrepay && !p.parts.isEmpty())
-                deleteParts(db, p.parts, part);
+                deleteParts(ctx, p.parts, part);
             if (p.side <= 1)
                 updateInvoices(ctx, links, p.side == 0, pm, today);
         }
@@ -526,6 +599,10 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
                     log << QString::fromUtf8(names.second) + n;
         }
         SaveToLog(db, ctx.session(), log);
+    }, [&](const QList<int>& part) {
+        return m.clientPayment || m.workerPayment
+                   ? invoiceOrders(db, part, m.clientPayment.has_value(), m.workerPayment.has_value())
+                   : QList<int>();
     });
     // The gathered events: one message for all orders of one counterparty.
     auto gathered = [&](bool ticked, const QString& name, const QString& list) {
