@@ -73,7 +73,31 @@ Dispatcher DispatcherStore::Load(int id, int payTypes)
     return d;
 }
 
+void DispatcherStore::keepStoredPercents(Dispatcher& d, const Dispatcher& loaded)
+{
+    // The row is locked by now (the check that it is still there): what
+    // another workstation stored since the card read it is what it holds.
+    db::Query q(m_ctx.db(), QStringLiteral("select SumPercent, WorkerPercent, ProfitPercent from Диспетчеры where ID=:ID"));
+    q.bind(QStringLiteral("ID"), d.ID).open();
+    if (q.isEmpty())
+        return;
+    const auto keep = [&](QStringList& entries, const QStringList& read, const QString& column) {
+        const QStringList stored = ExpandPercentText(q.str(column), int(entries.size()));
+        for (int i = 0; i < entries.size() && i < stored.size(); ++i)
+            if (i < read.size() && entries[i] == read[i])
+                entries[i] = stored[i];
+    };
+    keep(d.SumPercents, loaded.SumPercents, QStringLiteral("SumPercent"));
+    keep(d.WorkerPercents, loaded.WorkerPercents, QStringLiteral("WorkerPercent"));
+    keep(d.ProfitPercents, loaded.ProfitPercents, QStringLiteral("ProfitPercent"));
+}
+
 Refusal DispatcherStore::Save(Dispatcher& d)
+{
+    return Save(d, Dispatcher{});
+}
+
+Refusal DispatcherStore::Save(Dispatcher& d, const Dispatcher& loaded)
 {
     d.Name = d.Name.trimmed();
     if (d.Name.isEmpty())
@@ -87,6 +111,8 @@ Refusal DispatcherStore::Save(Dispatcher& d)
             return gone;
     if (catalogue::NameTaken(db, {kDispatchers, QStringLiteral("ФИО"), {}, {}, {}}, d.Name, d.ID))
         return catalogue::Duplicate(isNew, kDispatcherExists);
+    if (!isNew && loaded.ID == d.ID)
+        keepStoredPercents(d, loaded);
     db::Query q(db);
     if (isNew) {
         q.add(QStringLiteral("insert into Диспетчеры (ФИО, Нал, SumPercent, WorkerPercent, ProfitPercent, CashMode, "

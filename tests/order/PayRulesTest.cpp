@@ -317,3 +317,36 @@ TEST_P(DispatcherStoreTest, AnOrderTakesThePercentTheCardShowsForItsPayType)
         }
     }
 }
+
+TEST_P(DispatcherStoreTest, ACardKeepsThePercentsAnotherWorkstationStoredSinceItWasOpened)
+{
+    DispatcherStore store(ctx);
+    Dispatcher d;
+    d.Name = QStringLiteral("Арамис");
+    d.SumPercents = {"10", "0", "5", "12"};
+    d.WorkerPercents = {"", "", "", ""};
+    d.ProfitPercents = {"1", "1", "1", "1"};
+    ASSERT_FALSE(store.Save(d));
+    const Dispatcher loaded = store.Load(d.ID, 4);
+    Dispatcher card = loaded;
+    // Another workstation sets the sum percent of the second pay type and the
+    // profit percent of the fourth.
+    Dispatcher other = store.Load(d.ID, 4);
+    other.SumPercents[1] = QStringLiteral("7");
+    other.ProfitPercents[3] = QStringLiteral("3");
+    ASSERT_FALSE(store.Save(other, store.Load(d.ID, 4)));
+    // This card changes the sum percent of the first pay type and the name.
+    card.Name = QStringLiteral("Арамис Д.");
+    card.SumPercents[0] = QStringLiteral("11");
+    ASSERT_FALSE(store.Save(card, loaded));
+    EXPECT_EQ(cell(QStringLiteral("Диспетчеры"), QStringLiteral("SumPercent"), d.ID).toString(), "11\r\n7\r\n5\r\n12\r\n");
+    EXPECT_EQ(cell(QStringLiteral("Диспетчеры"), QStringLiteral("ProfitPercent"), d.ID).toString(), "1\r\n1\r\n1\r\n3\r\n");
+    const Dispatcher back = store.Load(d.ID, 4);
+    EXPECT_EQ(back.Name, "Арамис Д.");
+    EXPECT_EQ(card.SumPercents, back.SumPercents);
+    // A percent the card changes is written, back to 0 too.
+    Dispatcher again = back;
+    again.SumPercents[1] = QStringLiteral("0");
+    ASSERT_FALSE(store.Save(again, back));
+    EXPECT_EQ(store.Load(d.ID, 4).SumPercents, QStringList({"11", "0", "5", "12"}));
+}

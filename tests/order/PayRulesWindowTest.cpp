@@ -196,4 +196,27 @@ TEST_F(PayRulesWindows, DispatchersReportToTheOrderThatAskedAndStayWhileOrdersNa
     EXPECT_EQ(ctx.exchange().Take(order->Ref(), 28), "_delete_");
 }
 
+TEST_F(PayRulesWindows, ADispatcherCardKeepsThePercentsStoredElsewhereWhileItWasOpen)
+{
+    Dispatcher d;
+    d.Name = QStringLiteral("Портос");
+    d.SumPercents = {"10", "0", "5", "12"};
+    d.WorkerPercents = {"", "", "", ""};
+    d.ProfitPercents = {"", "", "", ""};
+    DispatcherStore store(ctx);
+    ASSERT_FALSE(store.Save(d));
+    TDispEditForm* card = TDispEditForm::Open(desk->Host(), d.ID);
+    ASSERT_NE(card, nullptr);
+    // Another workstation sets the percent of the second pay type meanwhile.
+    Dispatcher other = store.Load(d.ID, 4);
+    other.SumPercents[1] = QStringLiteral("7");
+    ASSERT_FALSE(store.Save(other));
+    card->ClientPayType->setCurrentIndex(0);
+    card->SumPercent->setText(QString());
+    card->SumPercent->insert(QStringLiteral("11"));
+    card->OKBtnClick();
+    processDeletes();
+    EXPECT_EQ(store.Load(d.ID, 4).SumPercents, QStringList({"11", "7", "5", "12"}));
+}
+
 #include "PayRulesWindowTest.moc"

@@ -128,6 +128,10 @@ void TDispEditForm::LoadCard(const Dispatcher& d)
             while (row.size() < n)
                 row << QString();
     }
+    m_loaded = d;
+    m_loaded.SumPercents = m_p[0];
+    m_loaded.WorkerPercents = m_p[1];
+    m_loaded.ProfitPercents = m_p[2];
     ShowValues();
 }
 
@@ -172,7 +176,7 @@ Refusal TDispEditForm::Store()
     d.SumPercents = m_p[0];
     d.WorkerPercents = m_p[1];
     d.ProfitPercents = m_p[2];
-    if (const Refusal r = m_store.Save(d))
+    if (const Refusal r = m_store.Save(d, m_loaded))
         return r;
     ID = d.ID;
     HandOver(28, d.Name);
