@@ -4,11 +4,10 @@
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
+#include "platform/db/UpdateChanged.h"
 #include "shell/AppContext.h"
 #include "shell/HiddenContacts.h"
 #include "shell/Session.h"
-
-#include <tuple>
 
 namespace kv {
 
@@ -114,23 +113,6 @@ ChangedFields changedFields(const CrmCard& card)
             card.Address != r.Address,
             card.Notes != r.Notes,
             card.Call != r.Call || callTime(card) != callTime(r.Call, r.CallTime)};
-}
-
-// "update <table> set" with the changed columns of a stored client or
-// performer, bound; nothing runs when none changed.
-void updateChanged(db::Database& db, const QString& table, int id, const QList<std::tuple<bool, QString, QVariant>>& columns)
-{
-    QStringList sets;
-    for (const auto& [changed, column, value] : columns)
-        if (changed)
-            sets << column + QStringLiteral("=:") + column;
-    if (sets.isEmpty())
-        return;
-    db::Query q(db, QStringLiteral("update %1 set %2 where ID=:ID").arg(table, sets.join(QStringLiteral(", "))));
-    for (const auto& [changed, column, value] : columns)
-        if (changed)
-            q.bind(column, value);
-    q.bind(QStringLiteral("ID"), id).exec();
 }
 
 void keepRead(CrmCard& card)
@@ -513,14 +495,14 @@ Refusal CrmStore::saveClient(CrmCard& card)
         card.ID = int(q.lastInsertId());
     } else {
         const ChangedFields c = changedFields(card);
-        updateChanged(db, kClients, card.ID,
-                      {{c.name, QStringLiteral("Организация"), card.Name},
-                       {c.call, QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call)},
-                       {c.call, QStringLiteral("ВремяЗвонка"), callTime(card)},
-                       {c.address, QStringLiteral("Адрес"), card.Address},
-                       {c.notes, QStringLiteral("Контакты"), card.Notes},
-                       {c.phone && !keepContacts, QStringLiteral("КлтТел"), card.Phone},
-                       {c.mail && !keepContacts, QStringLiteral("EMAIL"), card.EMail}});
+        db::UpdateChanged(db, kClients, card.ID,
+                          {{c.name, QStringLiteral("Организация"), card.Name},
+                           {c.call, QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call)},
+                           {c.call, QStringLiteral("ВремяЗвонка"), callTime(card)},
+                           {c.address, QStringLiteral("Адрес"), card.Address},
+                           {c.notes, QStringLiteral("Контакты"), card.Notes},
+                           {c.phone && !keepContacts, QStringLiteral("КлтТел"), card.Phone},
+                           {c.mail && !keepContacts, QStringLiteral("EMAIL"), card.EMail}});
     }
     m_ctx.SaveToLog((newRow ? QStringLiteral("Создание Клиента ") : QStringLiteral("Редактирование Клиента "))
                     + card.Name);
@@ -560,14 +542,14 @@ Refusal CrmStore::savePerformer(CrmCard& card)
         card.ID = int(q.lastInsertId());
     } else {
         const ChangedFields c = changedFields(card);
-        updateChanged(db, kPerformers, card.ID,
-                      {{c.name, QStringLiteral("Исполнитель"), card.Name},
-                       {c.phone, QStringLiteral("ИспТел"), card.Phone},
-                       {c.call, QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call)},
-                       {c.call, QStringLiteral("ВремяЗвонка"), callTime(card)},
-                       {c.mail, QStringLiteral("ИспEMAIL"), card.EMail},
-                       {c.address, QStringLiteral("ИспАдрес"), card.Address},
-                       {c.notes, QStringLiteral("Примечание"), card.Notes}});
+        db::UpdateChanged(db, kPerformers, card.ID,
+                          {{c.name, QStringLiteral("Исполнитель"), card.Name},
+                           {c.phone, QStringLiteral("ИспТел"), card.Phone},
+                           {c.call, QStringLiteral("Позвонить"), db.dialect().GetBool(card.Call)},
+                           {c.call, QStringLiteral("ВремяЗвонка"), callTime(card)},
+                           {c.mail, QStringLiteral("ИспEMAIL"), card.EMail},
+                           {c.address, QStringLiteral("ИспАдрес"), card.Address},
+                           {c.notes, QStringLiteral("Примечание"), card.Notes}});
     }
     m_ctx.SaveToLog((newRow ? QStringLiteral("Создание Исполнителя ") : QStringLiteral("Редактирование Исполнителя "))
                     + card.Name);

@@ -2,6 +2,7 @@
 
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateChanged.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -199,17 +200,10 @@ Refusal BankAccountStore::Save(BankAccount& a, const std::optional<BankAccount>&
         const QStringList typed = {a.Account, a.BankName, a.CorAccount, a.BIK};
         const QStringList before =
             read ? QStringList{read->Account, read->BankName, read->CorAccount, read->BIK} : QStringList();
-        QStringList sets;
+        QList<db::ChangedColumn> columns;
         for (qsizetype i = 0; i < main.size(); ++i)
-            if (before.isEmpty() || typed[i] != before[i])
-                sets << main[i] + QStringLiteral("=:") + main[i];
-        if (!sets.isEmpty()) {
-            Query q(db, QStringLiteral("update %1 set %2 where ID=:ID").arg(ownerTable(), sets.join(QStringLiteral(", "))));
-            for (qsizetype i = 0; i < main.size(); ++i)
-                if (before.isEmpty() || typed[i] != before[i])
-                    q.bind(main[i], typed[i]);
-            q.bind(QStringLiteral("ID"), m_ownerId).exec();
-        }
+            columns.append({before.isEmpty() || typed[i] != before[i], main[i], typed[i]});
+        db::UpdateChanged(db, ownerTable(), m_ownerId, columns);
         m_ctx.SaveToLog(QStringLiteral("Редактирование основного банковского счета ") + OwnerName());
         m_ctx.notices().post({ownerTable(), m_ownerId, Change::Kind::Changed});
         m_ctx.notices().post({kBanks, 0, Change::Kind::Reloaded});
