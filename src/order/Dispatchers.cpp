@@ -73,14 +73,22 @@ Dispatcher DispatcherStore::Load(int id, int payTypes)
     return d;
 }
 
-void DispatcherStore::keepStoredPercents(Dispatcher& d, const Dispatcher& loaded)
+void DispatcherStore::keepStored(Dispatcher& d, const Dispatcher& loaded)
 {
     // The row is locked by now (the check that it is still there): what
     // another workstation stored since the card read it is what it holds.
-    db::Query q(m_ctx.db(), QStringLiteral("select SumPercent, WorkerPercent, ProfitPercent from Диспетчеры where ID=:ID"));
+    db::Query q(m_ctx.db(), QStringLiteral("select * from Диспетчеры where ID=:ID"));
     q.bind(QStringLiteral("ID"), d.ID).open();
     if (q.isEmpty())
         return;
+    if (d.Name == loaded.Name.trimmed())
+        d.Name = q.str(QStringLiteral("ФИО")).trimmed();
+    if (d.Cash == loaded.Cash)
+        d.Cash = q.boolean(QStringLiteral("Нал"));
+    if (d.CashMode == loaded.CashMode)
+        d.CashMode = q.integer(QStringLiteral("CashMode")) == 2 ? 2 : 1;
+    if (d.Contacts == loaded.Contacts)
+        d.Contacts = q.str(QStringLiteral("Контакты"));
     const auto keep = [&](QStringList& entries, const QStringList& read, const QString& column) {
         const QStringList stored = ExpandPercentText(q.str(column), int(entries.size()));
         for (int i = 0; i < entries.size() && i < stored.size(); ++i)
@@ -109,10 +117,12 @@ Refusal DispatcherStore::Save(Dispatcher& d, const Dispatcher& loaded)
     if (!isNew)
         if (const Refusal gone = catalogue::Gone(db, kDispatchers, d.ID, QStringLiteral("Диспетчер <b>удален</b> другим пользователем.")))
             return gone;
+    // The name checked is the one the row will hold: the card's, or the
+    // stored one where the card left its name as read.
+    if (!isNew && loaded.ID == d.ID)
+        keepStored(d, loaded);
     if (catalogue::NameTaken(db, {kDispatchers, QStringLiteral("ФИО"), {}, {}, {}}, d.Name, d.ID))
         return catalogue::Duplicate(isNew, kDispatcherExists);
-    if (!isNew && loaded.ID == d.ID)
-        keepStoredPercents(d, loaded);
     db::Query q(db);
     if (isNew) {
         q.add(QStringLiteral("insert into Диспетчеры (ФИО, Нал, SumPercent, WorkerPercent, ProfitPercent, CashMode, "

@@ -50,9 +50,9 @@ public:
     // Stores the dispatcher unless the name is empty or another dispatcher
     // has it.
     Refusal Save(Dispatcher& d);
-    // The same for a card that read the dispatcher as loaded: a percent entry
-    // the card left as it read it takes the stored one, so what another
-    // workstation stored there since is kept.
+    // The same for a card that read the dispatcher as loaded: a field or a
+    // percent entry the card left as it read it takes the stored one, so what
+    // another workstation stored there since is kept.
     Refusal Save(Dispatcher& d, const Dispatcher& loaded);
     // Deletes the dispatcher; needs the right ACCESS_EDITOR_DSP_DEL and is
     // refused while orders name the dispatcher (CheckDelete tells so before
@@ -61,7 +61,7 @@ public:
     Refusal CheckDelete(int id);
 
 private:
-    void keepStoredPercents(Dispatcher& d, const Dispatcher& loaded);
+    void keepStored(Dispatcher& d, const Dispatcher& loaded);
 
     AppContext& m_ctx;
 };

@@ -350,3 +350,59 @@ TEST_P(DispatcherStoreTest, ACardKeepsThePercentsAnotherWorkstationStoredSinceIt
     ASSERT_FALSE(store.Save(again, back));
     EXPECT_EQ(store.Load(d.ID, 4).SumPercents, QStringList({"11", "0", "5", "12"}));
 }
+
+TEST_P(DispatcherStoreTest, ACardKeepsTheNameCashAndContactsAnotherWorkstationStoredSinceItWasOpened)
+{
+    DispatcherStore store(ctx);
+    Dispatcher d;
+    d.Name = QStringLiteral("Атос");
+    d.Cash = false;
+    d.CashMode = 1;
+    d.Contacts = QStringLiteral("тел. 1");
+    d.SumPercents = {"10", "", "", ""};
+    d.WorkerPercents = {"", "", "", ""};
+    d.ProfitPercents = {"", "", "", ""};
+    ASSERT_FALSE(store.Save(d));
+    const Dispatcher loaded = store.Load(d.ID, 4);
+    // Another workstation renames the dispatcher, pays him in cash by the
+    // performer's payment type and writes new contacts.
+    Dispatcher other = store.Load(d.ID, 4);
+    other.Name = QStringLiteral("Атос Д.");
+    other.Cash = true;
+    other.CashMode = 2;
+    other.Contacts = QStringLiteral("тел. 2");
+    ASSERT_FALSE(store.Save(other, store.Load(d.ID, 4)));
+    // This card changes only a percent.
+    Dispatcher card = loaded;
+    card.SumPercents[0] = QStringLiteral("11");
+    ASSERT_FALSE(store.Save(card, loaded));
+    Dispatcher back = store.Load(d.ID, 4);
+    EXPECT_EQ(back.Name, "Атос Д.");
+    EXPECT_TRUE(back.Cash);
+    EXPECT_EQ(back.CashMode, 2);
+    EXPECT_EQ(back.Contacts, "тел. 2");
+    EXPECT_EQ(back.SumPercents, QStringList({"11", "", "", ""}));
+    EXPECT_EQ(card.Name, "Атос Д.");
+    // What a card changes is written as typed, back to the first values too.
+    Dispatcher again = back;
+    again.Name = QStringLiteral("Атос");
+    again.Cash = false;
+    again.CashMode = 1;
+    again.Contacts = QString();
+    ASSERT_FALSE(store.Save(again, back));
+    back = store.Load(d.ID, 4);
+    EXPECT_EQ(back.Name, "Атос");
+    EXPECT_FALSE(back.Cash);
+    EXPECT_EQ(back.CashMode, 1);
+    EXPECT_EQ(back.Contacts, "");
+    // A name typed on the card that another dispatcher has is still refused.
+    Dispatcher third;
+    third.Name = QStringLiteral("Портос");
+    third.SumPercents = third.WorkerPercents = third.ProfitPercents = {"", "", "", ""};
+    ASSERT_FALSE(store.Save(third));
+    Dispatcher clash = store.Load(d.ID, 4);
+    const Dispatcher clashLoaded = clash;
+    clash.Name = QStringLiteral("Портос");
+    EXPECT_TRUE(store.Save(clash, clashLoaded));
+    EXPECT_EQ(store.Load(d.ID, 4).Name, "Атос");
+}

@@ -129,6 +129,8 @@ void TDispEditForm::LoadCard(const Dispatcher& d)
                 row << QString();
     }
     m_loaded = d;
+    m_loaded.Name = DispName->text();
+    m_loaded.Contacts = ContactMemo->toPlainText();
     m_loaded.SumPercents = m_p[0];
     m_loaded.WorkerPercents = m_p[1];
     m_loaded.ProfitPercents = m_p[2];

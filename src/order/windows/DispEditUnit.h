@@ -53,8 +53,8 @@ private:
     DispatcherStore m_store;
     // Per kind (sum, performer's sum, profit), one entry per payment type.
     QStringList m_p[3];
-    // The dispatcher as the card read it, percents as m_p held them then: a
-    // save keeps what is stored in the entries left untouched.
+    // The dispatcher as the card's fields showed it and percents as m_p held
+    // them when read: a save keeps what is stored in what was left untouched.
     Dispatcher m_loaded;
     bool m_showing = false;
 };
