@@ -144,11 +144,8 @@ QHash<int, StoredOrderLinks> readLinks(db::Database& db, const QList<int>& ids)
     return out;
 }
 
-// The paid part of the invoices of the orders on one side (each invoice
-// once, after its orders' marks), counted as every booking counts it, and
-// their payment order when paid; an unpaid invoice keeps no payment order.
-void updateInvoices(AppContext& ctx, const QHash<int, StoredOrderLinks>& links, bool client, const PaymentMark& m,
-                    const QDate& today)
+// The invoices of the orders on one side, each once, by their IDs.
+QList<int> invoicesOf(const QHash<int, StoredOrderLinks>& links, bool client)
 {
     QList<int> invoices;
     for (const StoredOrderLinks& l : links) {
@@ -156,9 +153,19 @@ void updateInvoices(AppContext& ctx, const QHash<int, StoredOrderLinks>& links, 
         if (invoice > 0 && !invoices.contains(invoice))
             invoices << invoice;
     }
+    std::sort(invoices.begin(), invoices.end());
+    return invoices;
+}
+
+// The paid part of the invoices of the orders on one side (each invoice
+// once, after its orders' marks), counted as every booking counts it, and
+// their payment order when paid; an unpaid invoice keeps no payment order.
+void updateInvoices(AppContext& ctx, const QHash<int, StoredOrderLinks>& links, bool client, const PaymentMark& m,
+                    const QDate& today)
+{
+    const QList<int> invoices = invoicesOf(links, client);
     if (invoices.isEmpty())
         return;
-    std::sort(invoices.begin(), invoices.end());
     PaymentBooking(ctx, client ? BookSide::Client : BookSide::Worker)
         .RecountInvoices(invoices, m.paid ? std::optional<QDate>(m.date.isValid() ? m.date : today) : std::nullopt,
                          !m.paid                      ? std::optional<QString>(QString())
@@ -201,17 +208,17 @@ void moveDocumentsToFirm(db::Database& db, const QHash<int, StoredOrderLinks>& l
     q.bind(QStringLiteral("F"), firmId).exec();
 }
 
-// Locks orders on the server to the end of the transaction, in the order
-// of their IDs.
-void lockOrders(db::Database& db, QList<int> ids)
+// Locks rows of the table on the server to the end of the transaction, in
+// the order of their IDs (the file database holds its writer's lock).
+void lockRows(db::Database& db, const QString& table, QList<int> ids)
 {
     if (!db.isServer() || ids.isEmpty())
         return;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     Query q(db);
-    q.sql(QStringLiteral("select ID from Заказы where ID in ") + inOrders(q, ids) + QStringLiteral(" order by ID")
-          + db.dialect().forUpdate());
+    q.sql(QStringLiteral("select ID from %1 where ID in (").arg(table) + q.bindList(QStringLiteral("ID"), ids)
+          + QStringLiteral(") order by ID") + db.dialect().forUpdate());
     q.open();
 }
 
@@ -231,27 +238,6 @@ QList<int> invoiceOrders(db::Database& db, const QList<int>& part, bool client, 
     return out;
 }
 
-// Locks the invoices of the orders on one side, in the order of their IDs,
-// after their orders, as every booking of an invoice takes them.
-void lockInvoices(db::Database& db, const QHash<int, StoredOrderLinks>& links, bool client)
-{
-    if (!db.isServer())
-        return;
-    QList<int> invoices;
-    for (const StoredOrderLinks& l : links) {
-        const int invoice = client ? l.clientDocs[0] : l.workerDocs[0];
-        if (invoice > 0 && !invoices.contains(invoice))
-            invoices << invoice;
-    }
-    if (invoices.isEmpty())
-        return;
-    std::sort(invoices.begin(), invoices.end());
-    Query q(db);
-    q.sql(QStringLiteral("select ID from %1 where ID in (").arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"))
-          + q.bindList(QStringLiteral("Документы"), invoices) + QStringLiteral(") order by ID") + db.dialect().forUpdate());
-    q.open();
-}
-
 // The orders of a run in parts, each stored in a transaction of its own:
 // progress is told after each, and the run stops there when asked (what
 // was stored stays). Each statement reads what is committed when it runs;
@@ -267,7 +253,7 @@ void inParts(AppContext& ctx, const QList<int>& ids, const BulkProgress& progres
     for (qsizetype from = 0; from < ids.size(); from += kBulkPart) {
         const QList<int> part = ids.mid(from, kBulkPart);
         db::Transaction t(db, db::Isolation::ReadCommitted);
-        lockOrders(db, alsoLocked ? part + alsoLocked(part) : part);
+        lockRows(db, QStringLiteral("Заказы"), alsoLocked ? part + alsoLocked(part) : part);
         work(part);
         OrdersChanged(ctx, part);
         t.commit();
@@ -517,10 +503,12 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
     inParts(ctx, orderIds, progress, out, [&](const QList<int>& part) {
         const bool invoices = (m.clientPayment || m.workerPayment) || m.clientFirm || m.workerFirm;
         const QHash<int, StoredOrderLinks> links = invoices ? readLinks(db, part) : QHash<int, StoredOrderLinks>{};
+        // The invoices after their orders, as every booking of an invoice
+        // takes them.
         if (m.clientPayment)
-            lockInvoices(db, links, true);
+            lockRows(db, QStringLiteral("Платежи"), invoicesOf(links, true));
         if (m.workerPayment)
-            lockInvoices(db, links, false);
+            lockRows(db, QStringLiteral("ИспПлатежи"), invoicesOf(links, false));
         for (const Pay& p : pays) {
             if (!p.mark)
                 continue;
