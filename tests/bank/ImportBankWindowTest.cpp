@@ -384,19 +384,25 @@ protected:
         q.bind(QStringLiteral("ID"), id).open();
         return q.str(QStringLiteral("PaymentOrder"));
     }
+    // The run of the firm's payment orders of March 2023, numbered from 15.
+    static bank::PaymentOrderOptions marchOptions()
+    {
+        bank::PaymentOrderOptions o;
+        o.firmId = 1;
+        o.payDate = QDate(2023, 3, 21);
+        o.startNumber = QStringLiteral("15");
+        o.today = QDate(2023, 3, 20);
+        o.now = QTime(10, 30);
+        o.periodFrom = QDate(2023, 3, 1);
+        o.periodTo = QDate(2023, 3, 31);
+        return o;
+    }
     int worker = 0, workerInvoice = 0;
 };
 
 TEST_F(PerformerBankWindow, PaymentOrdersAreWrittenNumberedOnlyOnceSavedAndTheStatementBooksThem)
 {
-    bank::PaymentOrderOptions o;
-    o.firmId = 1;
-    o.payDate = QDate(2023, 3, 21);
-    o.startNumber = QStringLiteral("15");
-    o.today = QDate(2023, 3, 20);
-    o.now = QTime(10, 30);
-    o.periodFrom = QDate(2023, 3, 1);
-    o.periodTo = QDate(2023, 3, 31);
+    const bank::PaymentOrderOptions o = marchOptions();
     const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
 
     // Cancelled in the save dialog: nothing numbered, nothing kept.
@@ -639,15 +645,8 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain
         .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
         .bind(QStringLiteral("O"), o1)
         .exec();
-    bank::PaymentOrderOptions o;
-    o.firmId = 1;
-    o.payDate = QDate(2023, 3, 21);
-    o.startNumber = QStringLiteral("15");
+    bank::PaymentOrderOptions o = marchOptions();
     o.unpaidOnly = false;
-    o.today = QDate(2023, 3, 20);
-    o.now = QTime(10, 30);
-    o.periodFrom = QDate(2023, 3, 1);
-    o.periodTo = QDate(2023, 3, 31);
     const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
     const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
     messages->answers = {false};
@@ -672,14 +671,7 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain
 TEST_F(PerformerBankWindow, ANextNumberThatCannotBeKeptStillMovesOnAndThePaymentIsMade)
 {
     ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("properties.ini")));
-    bank::PaymentOrderOptions o;
-    o.firmId = 1;
-    o.payDate = QDate(2023, 3, 21);
-    o.startNumber = QStringLiteral("15");
-    o.today = QDate(2023, 3, 20);
-    o.now = QTime(10, 30);
-    o.periodFrom = QDate(2023, 3, 1);
-    o.periodTo = QDate(2023, 3, 31);
+    const bank::PaymentOrderOptions o = marchOptions();
     const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
     const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
     QString next;
