@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -718,6 +719,34 @@ TEST(SqliteFile, FileThatIsNotADatabaseFailsAndStaysUnchanged)
     p.filePath = dir.file("DataBASE.KV");
     EXPECT_THROW(db.open(p), DbError);
     EXPECT_EQ(dir.read("DataBASE.KV"), junk);
+}
+
+TEST(SqliteFile, PagesAreMappedOnlyFromDisksOfThisMachine)
+{
+    for (const char* local : {"ext4", "xfs", "btrfs", "tmpfs", "overlay"})
+        EXPECT_TRUE(kv::db::MapsFilePages(local)) << local;
+    for (const char* shared : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "ceph", "", "fuseblk"})
+        EXPECT_FALSE(kv::db::MapsFilePages(shared)) << shared;
+
+    // A file opened where this machine's disk holds it is read through the
+    // map, and it reads and writes as ever.
+    kv::test::TempDir dir;
+    const QByteArray type = QStorageInfo(dir.path()).fileSystemType();
+    if (!kv::db::MapsFilePages(type))
+        GTEST_SKIP() << "the temporary folder lies on " << type.constData();
+    Database db;
+    ConnectionParams p;
+    p.filePath = dir.file("DataBASE.KV");
+    p.createIfMissing = true;
+    db.open(p);
+    Query size(db, "pragma mmap_size");
+    size.open();
+    EXPECT_GT(size.value(0).toLongLong(), 0);
+    db.exec("create table T (ID integer primary key, Name text)");
+    db.exec("insert into T (Name) values ('Иванов')");
+    Query q(db, "select Name from T");
+    q.open();
+    EXPECT_EQ(q.str("Name"), "Иванов");
 }
 
 TEST(SqliteFile, FileSideFunctions)

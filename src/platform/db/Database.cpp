@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -59,6 +60,12 @@ QString RealFilePath(const QString& path)
         return real;
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
     return folder.isEmpty() ? file.absoluteFilePath() : folder + u'/' + file.fileName();
+}
+
+bool MapsFilePages(const QByteArray& fileSystemType)
+{
+    static const QByteArray local[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "jfs", "zfs", "bcachefs", "tmpfs", "overlay"};
+    return std::find(std::begin(local), std::end(local), fileSystemType) != std::end(local);
 }
 
 namespace {
@@ -174,6 +181,11 @@ void Database::openSqlite()
     }
     q.finish();
     exec(QStringLiteral("pragma foreign_keys = off"));
+    // On a disk of this machine the pages are read through a memory map (up
+    // to SQLite's own bound, some 2 GB): a reload of a list or a report then
+    // reads the system's cached pages in place instead of copying each.
+    if (MapsFilePages(QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType()))
+        exec(QStringLiteral("pragma mmap_size = 2147418112"));
 }
 
 void Database::takeFileShare()

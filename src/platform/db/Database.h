@@ -45,6 +45,13 @@ struct ConnectionParams {
 // same file by it.
 QString RealFilePath(const QString& path);
 
+// Whether a database file on a file system of this type (as the system names
+// it: "ext4", "nfs4", "cifs", "fuse.sshfs"...) is read through a memory map:
+// only on the disks of this machine. Over a network share a map is not kept
+// in step with what other computers write, and a lost link would end the
+// program instead of failing a statement.
+bool MapsFilePages(const QByteArray& fileSystemType);
+
 // How a transaction sees what other connections commit meanwhile (server
 // only; the file database's transactions hold the whole file).
 enum class Isolation {
