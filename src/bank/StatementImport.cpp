@@ -368,11 +368,19 @@ QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const St
         const ImportRow& r = rows[i];
         if (!r.on || r.invoiceIds.isEmpty() || r.counterparty <= 0)
             continue;
+        const QStringList ids = r.invoiceIds.split(u',', Qt::SkipEmptyParts);
+        // The row's invoices are locked before the payment is looked for as
+        // booked: another workstation booking the same statement at this
+        // moment is waited for, and its booking of the payment is seen.
+        for (const QString& text : ids) {
+            bool ok = false;
+            if (const int id = text.trimmed().toInt(&ok); ok)
+                service.LockInvoice(id);
+        }
         // A payment booked before (the same payment order of the day) is not booked again.
         if (bookedBefore(r.counterparty, r))
             continue;
         const QDate day = dayOf(r.date);
-        const QStringList ids = r.invoiceIds.split(u',', Qt::SkipEmptyParts);
         const QStringList numbers = r.invoiceNumbers.split(u',');
         Money left = r.amount;
         for (int k = 0; k < ids.size(); ++k) {

@@ -642,4 +642,42 @@ TEST_P(StatementImportTest, AStatementBookedWhileAnOrderIsPaidInPartCountsBoth)
     EXPECT_EQ(invoiceParts(i150), QList<std::int64_t>{5000});
 }
 
+// One statement booked on two workstations at the same moment (neither
+// remembers it yet): the second waits for the first and finds the payment
+// booked, so an invoice paid in part by it is not paid that part twice.
+TEST_P(StatementImportTest, AStatementBookedOnTwoWorkstationsAtOnceBooksItsPaymentOnce)
+{
+    QList<int> orders;
+    const int doc = invoice(north, 11, {100000}, 0, &orders);
+    Statement st = ReadStatement(statementOf({{QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("501"),
+                                               QStringLiteral("17.03.2023"), QStringLiteral("400.00"),
+                                               QStringLiteral("Оплата по счету № 11")}}),
+                                 Side::Client);
+    // Not remembered by either run (the other workstation's files are not set).
+    st.createdTime.clear();
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].invoiceIds, QString::number(doc));
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_EQ(imp.Book(rows, st, nullptr).size(), 1);
+        QList<ImportResult> second;
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            second = StatementImport(c, Side::Client, 1).Book(rows, st, nullptr);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+        EXPECT_TRUE(second.isEmpty());
+    }
+    EXPECT_EQ(paidOf(doc), Money::fromKopecks(40000));
+    EXPECT_EQ(invoiceParts(doc), QList<std::int64_t>{40000});
+    EXPECT_FALSE(orderPaid(orders[0]));
+}
+
 KV_INSTANTIATE_DB_TEST(StatementImportTest);
