@@ -467,3 +467,35 @@ TEST_P(WorkerBookingTest, HandedOverDocumentsOfOneNumberAtOnceOnTwoWorkstationsA
     EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
     EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), orders[1]).toInt(), 0);
 }
+
+// One workstation books a part payment that pays the first order of an
+// invoice in full while another deletes the invoice: the deletion waits for
+// the payment and keeps the order paid by it (it went by what it had read
+// before waiting, took the order for unpaid and set it unpaid, its part
+// payment of the whole sum left behind).
+TEST_P(WorkerBookingTest, AnInvoiceDeletedWhileAnOrderIsPaidInPartKeepsThatPayment)
+{
+    QList<int> orders;
+    const int doc = documentOf({100000, 50000}, &orders);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Worker)
+            .AddInstalment({false, orders[0]}, QDate(2023, 3, 9), Money::fromKopecks(100000), {}, QString::number(orders[0]));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_PD_WRK_DEL = true;
+            DeleteWorkerDocuments(c, {doc});
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи where ID=%1").arg(doc)), 0);
+    EXPECT_EQ(flags(orders), (QList<bool>{true, false}));
+    ASSERT_EQ(parts(orders[0]).size(), 1);
+    EXPECT_EQ(parts(orders[0])[0].first, 100000);
+    Query q(db(), QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:ID"));
+    q.bind(QStringLiteral("ID"), orders[0]).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 9));
+}
