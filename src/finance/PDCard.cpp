@@ -139,8 +139,21 @@ Booking PDCard::Save(const PDCardData& given)
     const bool newPaymentOrder = invoice && !payment && paymentOrder != db::LeftText(given.loadedPaymentOrder.trimmed(), 20);
     // Locked before the document is written, in the order every booking
     // takes them (its orders, then the document).
-    if (payment)
+    if (payment) {
         PaymentBooking(m_ctx, m_side).LockInvoice(given.id);
+        // A payment booked elsewhere since the card was read (another
+        // workstation, the statement, a part payment) is not undone by a sum
+        // typed over the one the card showed; the whole invoice paid is the
+        // same whatever was booked meanwhile.
+        Query now(db, QStringLiteral("select СуммаДок, СуммаОплач from %1 where ID=:ID").arg(table));
+        now.bind(QStringLiteral("ID"), given.id).open();
+        if (!now.eof() && now.money(QStringLiteral("СуммаОплач")) != given.loadedPaid
+            && given.paid < now.money(QStringLiteral("СуммаДок")))
+            throw BookingError(QStringLiteral("Одновременный доступ"),
+                               QStringLiteral("Оплата документа <b>изменена другим пользователем</b> после того, как документ был "
+                                              "открыт здесь. Одновременное изменение может привести к потере актуальных данных, "
+                                              "поэтому <b>документ не сохранен</b>.<br>Откройте документ заново и повторите изменения."));
+    }
     Query u(db);
     u.add(QStringLiteral("update %1 set НомерДок=:НомерДок, Постфикс=:Постфикс, ДатаДок=:ДатаДок").arg(table));
     if (!workers())

@@ -97,7 +97,10 @@ Booking DeleteWorkerDocuments(AppContext& ctx, const QList<int>& ids)
         throw BookingError(QStringLiteral("Ограничение доступа"), QStringLiteral("<b>Недостаточно прав</b> для выполнения этой команды."));
     ctx.CheckConnection();
     db::Database& db = ctx.db();
-    db::Transaction tx(db);
+    // Each statement reads what is committed when it runs: an invoice given
+    // back waits for a payment of its orders booked elsewhere at the same
+    // time (its locks) and then counts it, rather than what was read before.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
     Query q(db);
     q.add(QStringLiteral("select ID, ПлатДок, НомерДок, Постфикс from ИспПлатежи"));
     q.add(QStringLiteral("where ID in (") + q.bindList(QStringLiteral("Док"), ids) + QStringLiteral(") order by ID"));

@@ -1,5 +1,6 @@
 #include "order/OrderTrash.h"
 
+#include "finance/PaymentBooking.h"
 #include "journal/DataScope.h"
 #include "order/OrderChildRows.h"
 #include "order/OrderFiles.h"
@@ -55,10 +56,17 @@ QString trashText(const char* s)
     return QString::fromUtf8(s);
 }
 
+// The invoices of each side that the order was on and that other orders
+// keep.
+struct KeptInvoices {
+    int client = 0, worker = 0;
+};
+
 // The payment documents the order is on: each re-totalled from the other
 // orders on it, or deleted when it holds no other order.
-void retotalDocuments(db::Database& db, int orderId)
+KeptInvoices retotalDocuments(db::Database& db, int orderId)
 {
+    KeptInvoices kept;
     for (const DocSide& side : kSides) {
         Query links(db);
         QStringList cols;
@@ -67,7 +75,7 @@ void retotalDocuments(db::Database& db, int orderId)
         links.add(QStringLiteral("select %1 from Заказы where ID=:ID").arg(cols.join(QStringLiteral(", "))));
         links.bind(QStringLiteral("ID"), orderId).open();
         if (links.eof())
-            return;
+            return kept;
         for (const char* c : side.links) {
             const int link = links.integer(trashText(c));
             if (link <= 0)
@@ -80,6 +88,8 @@ void retotalDocuments(db::Database& db, int orderId)
             if (others.integer(QStringLiteral("N")) > 0) {
                 Query u(db, QStringLiteral("update %1 set СуммаДок=:СуммаДок where ID=:ID").arg(trashText(side.documents)));
                 u.bind(QStringLiteral("СуммаДок"), others.money(QStringLiteral("S"))).bind(QStringLiteral("ID"), link).exec();
+                if (c == side.links[0])
+                    (&side == &kSides[0] ? kept.client : kept.worker) = link;
             } else {
                 // No other order keeps it: unless another link of this order
                 // still names it (deleted with that one then).
@@ -88,6 +98,7 @@ void retotalDocuments(db::Database& db, int orderId)
             }
         }
     }
+    return kept;
 }
 
 }  // namespace
@@ -150,9 +161,10 @@ bool OrderTrash::MoveToTrash(int orderId)
     return true;
 }
 
-void OrderTrash::Purge(db::Database& db, int orderId)
+void OrderTrash::Purge(int orderId)
 {
-    retotalDocuments(db, orderId);
+    db::Database& db = m_ctx.db();
+    const KeptInvoices kept = retotalDocuments(db, orderId);
     for (const auto& [table, column] : kChildRows) {
         Query q(db, QStringLiteral("delete from %1 where %2=:ID").arg(trashText(table), trashText(column)));
         q.bind(QStringLiteral("ID"), orderId).exec();
@@ -166,6 +178,13 @@ void OrderTrash::Purge(db::Database& db, int orderId)
     doc.bind(QStringLiteral("ID"), orderId).exec();
     Query order(db, QStringLiteral("delete from Заказы where ID=:ID"));
     order.bind(QStringLiteral("ID"), orderId).exec();
+    // An invoice that other orders keep has been paid what those orders
+    // hold, as every booking counts it: the order gone and its part payments
+    // no longer count in it. Its payment date stays.
+    if (kept.client > 0)
+        PaymentBooking(m_ctx, BookSide::Client).RecountInvoices({kept.client}, std::nullopt, std::nullopt);
+    if (kept.worker > 0)
+        PaymentBooking(m_ctx, BookSide::Worker).RecountInvoices({kept.worker}, std::nullopt, std::nullopt);
 }
 
 void OrderTrash::removeFiles(const QList<int>& orderIds)
@@ -188,10 +207,12 @@ bool OrderTrash::DeleteForGood(int orderId)
         return false;
     db::Database& db = m_ctx.db();
     {
-        db::Transaction t(db);
+        // Read as committed: the invoices' paid sums are counted again with
+        // them locked.
+        db::Transaction t(db, db::Isolation::ReadCommitted);
         if (StateOf(orderId) != State::Trashed)
             return false;
-        Purge(db, orderId);
+        Purge(orderId);
         m_ctx.SaveToLog(QStringLiteral("Удаление заказа № ") + QString::number(orderId));
         m_ctx.notices().post({kTrashOrdersTable, 0, Change::Kind::Reloaded});
         t.commit();
@@ -219,10 +240,10 @@ int OrderTrash::EmptyTrash()
     db::Database& db = m_ctx.db();
     QList<int> ids;
     {
-        db::Transaction t(db);
+        db::Transaction t(db, db::Isolation::ReadCommitted);
         ids = TrashedOrders();
         for (const int id : ids) {
-            Purge(db, id);
+            Purge(id);
             m_ctx.SaveToLog(QStringLiteral("Удаление заказа № ") + QString::number(id));
         }
         if (!ids.isEmpty())

@@ -44,10 +44,11 @@ public:
     QList<int> TrashedOrders();
 
     // Deletes an order and every row that hangs on it, re-totals the payment
-    // documents it was on (a document left without orders is deleted) and
-    // unlinks the preorder made into it. Runs inside the caller's
-    // transaction; checks nothing.
-    static void Purge(db::Database& db, int orderId);
+    // documents it was on (a document left without orders is deleted), counts
+    // again what the invoices left to other orders were paid and unlinks the
+    // preorder made into it. Runs inside the caller's transaction (read as
+    // committed); checks nothing.
+    void Purge(int orderId);
 
 private:
     bool inScope(int orderId, bool trashed);

@@ -467,3 +467,80 @@ TEST_P(WorkerBookingTest, HandedOverDocumentsOfOneNumberAtOnceOnTwoWorkstationsA
     EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
     EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), orders[1]).toInt(), 0);
 }
+
+// The card of an unpaid invoice of two orders is open on one workstation
+// while another pays the whole invoice ("Провести оплату"); the card is then
+// saved with a part typed as its paid sum. The whole payment booked
+// meanwhile stays (the card's save undid it: the invoice went back to the
+// part and its orders to unpaid); the card is refused and writes nothing.
+// A card opened after the payment books what is typed as before.
+TEST_P(WorkerBookingTest, ACardDoesNotUndoAPaymentBookedElsewhereMeanwhile)
+{
+    QList<int> orders;
+    const int doc = documentOf({100000, 50000}, &orders);
+    PDCard card(ctx, BookSide::Worker);
+    std::optional<PDCardData> d = card.Load(doc);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->paid, Money());
+
+    test::Contender other(tdb(), [&](AppContext& c) {
+        c.session().UserID = 1;
+        c.rights().ACCESS_PD_WRK_EDIT = true;
+        PaymentBooking(c, BookSide::Worker).PayInvoices({doc}, QDate(2023, 3, 17), QStringLiteral("ПП 7"));
+    });
+    ASSERT_NO_THROW(other.finish());
+    ASSERT_EQ(storedPaid(doc), 150000);
+
+    d->paid = Money::fromKopecks(60000);
+    d->payDate = day;
+    d->sent = true;
+    d->sentDate = day;
+    EXPECT_THROW(card.Save(*d), BookingError);
+    // The invoice as the whole payment left it, its orders paid, no part.
+    EXPECT_EQ(storedPaid(doc), 150000);
+    EXPECT_EQ(storedPaid(doc), ordersPaid(doc));
+    EXPECT_EQ(flags(orders), (QList<bool>{true, true}));
+    EXPECT_TRUE(parts(orders[0]).isEmpty());
+    EXPECT_FALSE(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("Sent"), doc).toBool());
+
+    d = card.Load(doc);
+    ASSERT_TRUE(d);
+    d->paid = Money::fromKopecks(60000);
+    d->payDate = day;
+    card.Save(*d);
+    EXPECT_EQ(storedPaid(doc), 60000);
+    EXPECT_EQ(storedPaid(doc), ordersPaid(doc));
+    EXPECT_EQ(flags(orders), (QList<bool>{false, false}));
+}
+
+// One workstation books a part payment that pays the first order of an
+// invoice in full while another deletes the invoice: the deletion waits for
+// the payment and keeps the order paid by it (it went by what it had read
+// before waiting, took the order for unpaid and set it unpaid, its part
+// payment of the whole sum left behind).
+TEST_P(WorkerBookingTest, AnInvoiceDeletedWhileAnOrderIsPaidInPartKeepsThatPayment)
+{
+    QList<int> orders;
+    const int doc = documentOf({100000, 50000}, &orders);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        PaymentBooking(ctx, BookSide::Worker)
+            .AddInstalment({false, orders[0]}, QDate(2023, 3, 9), Money::fromKopecks(100000), {}, QString::number(orders[0]));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_PD_WRK_DEL = true;
+            DeleteWorkerDocuments(c, {doc});
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи where ID=%1").arg(doc)), 0);
+    EXPECT_EQ(flags(orders), (QList<bool>{true, false}));
+    ASSERT_EQ(parts(orders[0]).size(), 1);
+    EXPECT_EQ(parts(orders[0])[0].first, 100000);
+    Query q(db(), QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:ID"));
+    q.bind(QStringLiteral("ID"), orders[0]).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 9));
+}

@@ -126,6 +126,73 @@ TEST_P(OrderTrashTest, PurgeRetotalsTheDocumentsOfOtherOrdersAndDeletesTheOnesLe
     EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 0);
 }
 
+// An invoice of two orders, one paid in full and one paid in part: when the
+// paid one goes for good, the invoice keeps only the other's sum and only
+// what that one was paid, not the sum of the order gone (it showed paid in
+// full, beyond its sum, while its one order still owed). Both sides; the
+// invoice keeps its payment date.
+TEST_P(OrderTrashTest, PurgeCountsThePaidSumOfTheInvoicesLeftAgain)
+{
+    auto exec = [&](const QString& sql, const QVariantMap& values) {
+        Query q(db(), sql);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            q.bind(it.key(), it.value());
+        q.exec();
+    };
+    const QDateTime paidOn(QDate(2024, 3, 5), QTime(0, 0));
+    const QVariant yes = db().dialect().GetBool(true), no = db().dialect().GetBool(false);
+    exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок, СуммаОплач, ДатаОплСч) values (1, :S, :P, :D)"),
+         {{QStringLiteral("S"), 1300.0}, {QStringLiteral("P"), 1100.0}, {QStringLiteral("D"), paidOn}});
+    exec(QStringLiteral("insert into ИспПлатежи (ПлатДок, СуммаДок, СуммаОплач, ДатаОплСч) values (1, :S, :P, :D)"),
+         {{QStringLiteral("S"), 1300.0}, {QStringLiteral("P"), 1100.0}, {QStringLiteral("D"), paidOn}});
+    db().exec(QStringLiteral("update Заказы set Счет_ID=1, ИспСчет_ID=1 where ID in (7, 2)"));
+    for (const auto& [order, sum, paid] : {std::tuple{7, 800.0, true}, std::tuple{2, 500.0, false}})
+        exec(QStringLiteral("update Оплата set СуммаКлиенту=:S, СуммаИсполнителю=:S, ОплатаКлиента=:P, ОплатаИсполнителю=:P,"
+                            " ОплКлтДата=:D, ОплИспДата=:D where Заказ_ID=:ID"),
+             {{QStringLiteral("S"), sum}, {QStringLiteral("P"), paid ? yes : no}, {QStringLiteral("D"), paidOn},
+              {QStringLiteral("ID"), order}});
+    exec(QStringLiteral("insert into ЧастОпл (Заказ_ID, ЧастОплСум, ЧастОплДата) values (2, :S, :D)"),
+         {{QStringLiteral("S"), 300.0}, {QStringLiteral("D"), paidOn}});
+    exec(QStringLiteral("insert into ВодЧастОпл (Заказ_ID, ВодЧастОплСум, ВодЧастОплДата) values (2, :S, :D)"),
+         {{QStringLiteral("S"), 300.0}, {QStringLiteral("D"), paidOn}});
+
+    OrderTrash trash(ctx);
+    ASSERT_TRUE(trash.DeleteForGood(7));
+    // What the orders left on each invoice hold: the sums of those paid,
+    // the part payments of the others.
+    auto held = [&](const QString& link, const QString& sum, const QString& flag, const QString& parts, const QString& partSum) {
+        Query q(db());
+        q.add(QStringLiteral("select Заказы.ID, Оплата.%1 as S, Оплата.%2 as P from Заказы, Оплата").arg(sum, flag));
+        q.add(QStringLiteral("where Заказы.%1=1 and Оплата.Заказ_ID=Заказы.ID").arg(link));
+        double total = 0;
+        for (q.open(); !q.eof(); q.next()) {
+            if (q.boolean(QStringLiteral("P"))) {
+                total += q.number(QStringLiteral("S"));
+            } else {
+                Query p(db(), QStringLiteral("select sum(%1) as S from %2 where Заказ_ID=:ID").arg(partSum, parts));
+                p.bind(QStringLiteral("ID"), q.integer(QStringLiteral("ID"))).open();
+                total += p.number(QStringLiteral("S"));
+            }
+        }
+        return total;
+    };
+    const double client = held(QStringLiteral("Счет_ID"), QStringLiteral("СуммаКлиенту"), QStringLiteral("ОплатаКлиента"),
+                               QStringLiteral("ЧастОпл"), QStringLiteral("ЧастОплСум"));
+    const double worker = held(QStringLiteral("ИспСчет_ID"), QStringLiteral("СуммаИсполнителю"), QStringLiteral("ОплатаИсполнителю"),
+                               QStringLiteral("ВодЧастОпл"), QStringLiteral("ВодЧастОплСум"));
+    EXPECT_DOUBLE_EQ(client, 300.0);
+    EXPECT_DOUBLE_EQ(worker, 300.0);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаДок"), 1).toDouble(), 500.0);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("СуммаДок"), 1).toDouble(), 500.0);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаОплач"), 1).toDouble(), client);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("СуммаОплач"), 1).toDouble(), worker);
+    for (const QString& table : {QStringLiteral("Платежи"), QStringLiteral("ИспПлатежи")}) {
+        Query d(db(), QStringLiteral("select ДатаОплСч from %1 where ID=1").arg(table));
+        d.open();
+        EXPECT_EQ(d.dateTime(QStringLiteral("ДатаОплСч")).date(), paidOn.date()) << table.toStdString();
+    }
+}
+
 // A cargo insurance claim is the insurer's business as much as the order's:
 // a confirmed policy, one under review and a draft stay in the claims
 // journal, with what the insurer answered, when their order goes for good.
