@@ -1,5 +1,7 @@
 #include "finance/PDRequisites.h"
 
+#include "finance/PaymentBooking.h"
+
 #include "documents/OrderPayDocs.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -166,7 +168,9 @@ void PDRequisites::Save(const PDRequisitesChange& c)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     const db::Dialect& dl = db.dialect();
-    db::Transaction tx(db);
+    // Read as committed: an invoice's paid sum is counted again with it
+    // locked, a payment booked elsewhere meanwhile with it.
+    db::Transaction tx(db, db::Isolation::ReadCommitted);
 
     struct Doc {
         int id = 0, kind = 1, firm = 0, counterparty = 0, tax = -1, payerBank = 0;
@@ -297,6 +301,11 @@ void PDRequisites::Save(const PDRequisitesChange& c)
                 Query w(db, QStringLiteral("update %1 set СуммаДок=:СуммаДок where ID=:ID").arg(table()));
                 w.bind(QStringLiteral("СуммаДок"), *sum).bind(QStringLiteral("ID"), d.id).exec();
             }
+            // An invoice is paid what its orders hold, as every booking
+            // counts it: a paid order taken out no longer pays it, one put
+            // in does. Its payment date stays.
+            if (orders && d.kind == 1)
+                PaymentBooking(m_ctx, m_side).RecountInvoices({d.id}, std::nullopt, std::nullopt);
         }
         m_ctx.notices().post({table(), d.id, Change::Kind::Changed});
     }

@@ -667,6 +667,45 @@ TEST_P(PDJournalTest, RequisitesAndOrdersChangeWithTheSumsFollowing)
     EXPECT_THROW(req.Save(c), BookingError);
 }
 
+// An invoice's paid sum follows its orders when they change in the
+// requisites window, as every booking counts it: a paid order taken out no
+// longer pays the invoice; one put in pays it again.
+TEST_P(PDJournalTest, RequisitesOrdersChangedCountThePaidSumAgain)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 100000);
+    const int paid = orderOf(a, inv, 100000, "Счет_ID", 1);
+    orderOf(a, inv, 200000, "Счет_ID", 2);
+    Query(db(), QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:День where Заказ_ID=:ID"))
+        .bind(QStringLiteral("Да"), yes())
+        .bind(QStringLiteral("День"), at(2023, 3, 16))
+        .bind(QStringLiteral("ID"), paid)
+        .exec();
+    auto paidOf = [&] { return Money::fromVariant(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаОплач"), inv)); };
+    // What the invoice's orders hold, counted apart.
+    auto held = [&] {
+        Query q(db(), QStringLiteral("select sum(Оплата.СуммаКлиенту) as S from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID "
+                                     "and Заказы.Счет_ID=:Док and Оплата.ОплатаКлиента=:Да"));
+        q.bind(QStringLiteral("Док"), inv).bind(QStringLiteral("Да"), yes()).open();
+        return q.money(QStringLiteral("S"));
+    };
+    PDRequisites req(ctx, BookSide::Client);
+    PDRequisitesChange c;
+    c.ids = {inv};
+    c.payer = a;
+    c.tax = 5;
+    c.removeOrders = {paid};
+    req.Save(c);
+    EXPECT_EQ(sumOf(inv), Money::fromKopecks(200000));
+    EXPECT_EQ(paidOf(), Money());
+    EXPECT_EQ(paidOf(), held());
+    c.removeOrders.clear();
+    c.addOrders = {paid};
+    req.Save(c);
+    EXPECT_EQ(sumOf(inv), Money::fromKopecks(300000));
+    EXPECT_EQ(paidOf(), Money::fromKopecks(100000));
+    EXPECT_EQ(paidOf(), held());
+}
+
 // The window was read; meanwhile another workstation deleted the document.
 // "Сохранить" says so instead of closing as if the change were stored.
 TEST_P(PDJournalTest, RequisitesOfADocumentDeletedMeanwhileAreRefused)
