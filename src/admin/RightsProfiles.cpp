@@ -169,8 +169,13 @@ Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const Righ
         return {QStringLiteral("Ошибка заполнения"), QStringLiteral("Статус не содержит ни одного полномочия.")};
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
-    const QString name = nameOf(id);
+    // The profile's row is held to the end: a save of the same profile on
+    // another workstation waits for this one, and each statement then reads
+    // what it committed, so the later save keeps the other's boxes.
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    db::Query held(db, QStringLiteral("select Название from Статусы where ID=:ID") + db.dialect().forUpdate());
+    held.bind(QStringLiteral("ID"), id).open();
+    const QString name = held.eof() ? QString() : held.str(QStringLiteral("Название"));
     if (name.isEmpty())
         return {QStringLiteral("Ошибка сохранения"), QStringLiteral("Статус <b>удален</b> другим пользователем.")};
     db::Query had(db, QStringLiteral("select count(*) as N from Полномочия where Status_ID=:ID"));
