@@ -173,6 +173,9 @@ Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const Righ
     // another workstation waits for this one, and each statement then reads
     // what it committed, so the later save keeps the other's boxes.
     db::Transaction tr(db, db::Isolation::ReadCommitted);
+    // A profile may lose the right to keep the accounts: the accounts' lock
+    // comes before any other.
+    admin::LockAccounts(db);
     db::Query held(db, QStringLiteral("select Название from Статусы where ID=:ID") + db.dialect().forUpdate());
     held.bind(QStringLiteral("ID"), id).open();
     const QString name = held.eof() ? QString() : held.str(QStringLiteral("Название"));

@@ -142,12 +142,16 @@ UserSaveResult UserStore::Save(UserCard& c, const QString& password, const QStri
     const QString errorTitle = isNew ? QStringLiteral("Ошибка создания") : QStringLiteral("Ошибка сохранения");
     UserSaveResult result;
     result.refusal = catalogue::StoreText([&]() -> Refusal {
-        db::Transaction tr(db);
-        // A card whose user another workstation deactivated meanwhile stays
-        // open with what was typed.
-        if (!isNew)
+        db::Transaction tr(db, db::Isolation::ReadCommitted);
+        if (!isNew) {
+            // The profile chosen may take the right to keep the accounts
+            // from the user: the accounts' lock comes before any other.
+            admin::LockAccounts(db);
+            // A card whose user another workstation deactivated meanwhile
+            // stays open with what was typed.
             if (const Refusal gone = GoneOrInactive(db, c.ID))
                 return gone;
+        }
         Query profile(db, QStringLiteral("select ID from Статусы where ID=:ID"));
         profile.bind(QStringLiteral("ID"), c.Status_ID).open();
         if (profile.isEmpty()) {
@@ -234,7 +238,8 @@ Refusal UserStore::Deactivate(int id)
                                       "пользователем.")};
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    admin::LockAccounts(db);
     Query who(db);
     who.add(QStringLiteral("select Пользователи.ID, ФИО, Название from Пользователи"));
     who.add(QStringLiteral("left join Статусы on Статусы.ID=Пользователи.Status_ID"));
