@@ -143,15 +143,16 @@ UserSaveResult UserStore::Save(UserCard& c, const QString& password, const QStri
     UserSaveResult result;
     result.refusal = catalogue::StoreText([&]() -> Refusal {
         db::Transaction tr(db, db::Isolation::ReadCommitted);
-        if (!isNew) {
-            // The profile chosen may take the right to keep the accounts
-            // from the user: the accounts' lock comes before any other.
-            admin::LockAccounts(db);
-            // A card whose user another workstation deactivated meanwhile
-            // stays open with what was typed.
+        // The accounts' lock before any other: the profile chosen may take
+        // the right to keep the accounts from the user, and a card storing
+        // the same login or name on another workstation waits here and then
+        // finds it taken.
+        admin::LockAccounts(db);
+        // A card whose user another workstation deactivated meanwhile stays
+        // open with what was typed.
+        if (!isNew)
             if (const Refusal gone = GoneOrInactive(db, c.ID))
                 return gone;
-        }
         Query profile(db, QStringLiteral("select ID from Статусы where ID=:ID"));
         profile.bind(QStringLiteral("ID"), c.Status_ID).open();
         if (profile.isEmpty()) {

@@ -169,6 +169,33 @@ TEST_P(Users, LoginsAndNamesAreUniqueAmongActiveUsers)
               QStringList{QStringLiteral("Удаление пользователя Сидоров — Администратор")});
 }
 
+// Two workstations create a user with the same login at the same moment: the
+// later card waits for the earlier and is refused as a duplicate (each found
+// the login free, and two active users held it).
+TEST_P(Users, TheSameLoginCreatedAtOnceOnTwoWorkstationsIsStoredOnce)
+{
+    auto observer = tdb().openSecond();
+    UserSaveResult theirs;
+    {
+        db::Transaction hold(ctx.db());
+        newUser(QStringLiteral("Сидоров"), QStringLiteral("sid"), 1);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_CONTROL_USER = true;
+            UserCard same = card(QStringLiteral("Сидоров С."), QStringLiteral("sid"), 1);
+            theirs = UserStore(c).Save(same, QStringLiteral("другой"), QStringLiteral("другой"), false);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(theirs.refusal.title, "Ошибка создания");
+    EXPECT_EQ(theirs.refusal.html, "Пользователь с данным логином или именем <b>уже существует</b> в системе.");
+    db::Query q(db(), QStringLiteral("select count(*) as N from Пользователи where Логин='sid'"));
+    q.open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
+}
+
 TEST_P(Users, ACardOfAUserDeactivatedElsewhereIsNotTakenAsStored)
 {
     UserStore store(ctx);
