@@ -110,7 +110,10 @@ Refusal RightsProfileStore::Delete(int id)
         return catalogue::AccessDenied();
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
+    // A user card giving the profile to someone on another workstation at
+    // this moment is waited for (the accounts' lock), and its user counts.
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    admin::LockAccounts(db);
     const QString name = nameOf(id);
     if (name.isEmpty())
         return {};

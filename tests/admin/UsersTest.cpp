@@ -303,6 +303,35 @@ TEST_P(Users, AnAdministratorDeactivatedWhileTheOthersProfileLosesTheRightLeaves
     EXPECT_EQ(admin::ActiveUserAdministrators(db()), 1);
 }
 
+// The last administrator is given another profile here while another
+// workstation deletes that profile: the deletion waits for the card and is
+// refused, as the profile is held now (it found no one holding it, and the
+// administrator was left with a profile that is gone, without any right).
+TEST_P(Users, AProfileDeletedWhileTheLastAdministratorIsGivenItStays)
+{
+    const int keeper = profile(QStringLiteral("Кадровик"), QStringLiteral("ACCESS_CONTROL_USER"));
+    std::optional<UserCard> admin = UserStore(ctx).Load(1);
+    ASSERT_TRUE(admin);
+    admin->Status_ID = keeper;
+    auto observer = tdb().openSecond();
+    Refusal theirs;
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_FALSE(UserStore(ctx).Save(*admin, {}, {}, false).refusal);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_CONTROL_STATUS = true;
+            theirs = RightsProfileStore(c).Delete(keeper);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(theirs.title, "Ошибка удаления");
+    EXPECT_EQ(cell(QStringLiteral("Статусы"), QStringLiteral("ID"), keeper).toInt(), keeper);
+    EXPECT_EQ(admin::ActiveUserAdministrators(db()), 1);
+}
+
 TEST_P(Users, EveryCommandNeedsTheRight)
 {
     ctx.rights().ACCESS_CONTROL_USER = false;
