@@ -25,6 +25,13 @@ int ActiveUserAdministrators(db::Database& db)
     return n;
 }
 
+void LockAccounts(db::Database& db)
+{
+    db::Query q(db, QStringLiteral("select ID from Пользователи where Active=:Active order by ID") +
+                        db.dialect().forUpdate());
+    q.bind(QStringLiteral("Active"), db.dialect().GetBool(true)).open();
+}
+
 Refusal LastAdministrator(const QString& title)
 {
     return {title, kLastAdministratorText};

@@ -22,6 +22,14 @@ namespace admin {
 // profile's grants read as sign-in reads them).
 int ActiveUserAdministrators(db::Database& db);
 
+// Holds the rows of the active users until the transaction ends (on the
+// server; the file database's transaction holds the whole file from its
+// start). Every change that may take the right to keep the accounts from
+// someone takes it first, before any other lock, so that two such changes on
+// two workstations run one after the other and the later one counts what
+// the earlier stored.
+void LockAccounts(db::Database& db);
+
 // "Ошибка удаления" / "Ошибка сохранения" with the text of the rule.
 Refusal LastAdministrator(const QString& title);
 inline const QString kLastAdministratorText = QStringLiteral(

@@ -110,7 +110,10 @@ Refusal RightsProfileStore::Delete(int id)
         return catalogue::AccessDenied();
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
+    // A user card giving the profile to someone on another workstation at
+    // this moment is waited for (the accounts' lock), and its user counts.
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    admin::LockAccounts(db);
     const QString name = nameOf(id);
     if (name.isEmpty())
         return {};
@@ -169,8 +172,16 @@ Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const Righ
         return {QStringLiteral("Ошибка заполнения"), QStringLiteral("Статус не содержит ни одного полномочия.")};
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
-    const QString name = nameOf(id);
+    // The profile's row is held to the end: a save of the same profile on
+    // another workstation waits for this one, and each statement then reads
+    // what it committed, so the later save keeps the other's boxes.
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    // A profile may lose the right to keep the accounts: the accounts' lock
+    // comes before any other.
+    admin::LockAccounts(db);
+    db::Query held(db, QStringLiteral("select Название from Статусы where ID=:ID") + db.dialect().forUpdate());
+    held.bind(QStringLiteral("ID"), id).open();
+    const QString name = held.eof() ? QString() : held.str(QStringLiteral("Название"));
     if (name.isEmpty())
         return {QStringLiteral("Ошибка сохранения"), QStringLiteral("Статус <b>удален</b> другим пользователем.")};
     db::Query had(db, QStringLiteral("select count(*) as N from Полномочия where Status_ID=:ID"));

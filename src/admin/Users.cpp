@@ -142,7 +142,12 @@ UserSaveResult UserStore::Save(UserCard& c, const QString& password, const QStri
     const QString errorTitle = isNew ? QStringLiteral("Ошибка создания") : QStringLiteral("Ошибка сохранения");
     UserSaveResult result;
     result.refusal = catalogue::StoreText([&]() -> Refusal {
-        db::Transaction tr(db);
+        db::Transaction tr(db, db::Isolation::ReadCommitted);
+        // The accounts' lock before any other: the profile chosen may take
+        // the right to keep the accounts from the user, and a card storing
+        // the same login or name on another workstation waits here and then
+        // finds it taken.
+        admin::LockAccounts(db);
         // A card whose user another workstation deactivated meanwhile stays
         // open with what was typed.
         if (!isNew)
@@ -234,7 +239,8 @@ Refusal UserStore::Deactivate(int id)
                                       "пользователем.")};
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::Isolation::ReadCommitted);
+    admin::LockAccounts(db);
     Query who(db);
     who.add(QStringLiteral("select Пользователи.ID, ФИО, Название from Пользователи"));
     who.add(QStringLiteral("left join Статусы on Статусы.ID=Пользователи.Status_ID"));

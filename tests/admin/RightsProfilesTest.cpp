@@ -11,9 +11,12 @@
 #include "platform/office/Spreadsheet.h"
 #include "shell/RightsKeys.h"
 #include "shell/RightsList.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace kv;
 
@@ -244,6 +247,44 @@ TEST_P(Profiles, TwoEditorsOfOneProfileKeepEachOthersChanges)
     EXPECT_TRUE(r.ACCESS_PD_CLT);
     EXPECT_FALSE(r.ACCESS_ORDER_EDIT);
     EXPECT_TRUE(r.ACCESS_EDITOR_CLT);
+}
+
+// Two workstations press "Сохранить" in editors of one profile at the same
+// moment: the later save waits for the earlier and keeps what it stored, so
+// both changes are there (the later one read the profile before the earlier
+// was committed and wrote that back over it).
+TEST_P(Profiles, TwoEditorsSavingAtOnceKeepEachOthersChanges)
+{
+    int id = 0;
+    ASSERT_FALSE(store.Create(QStringLiteral("Логист"), &id));
+    ProfileGrants g = store.Load(id);
+    g.byKey[QStringLiteral("ACCESS_ORDER_NEW")].change = true;
+    ASSERT_FALSE(store.Save(id, g, {}));
+    const ProfileGrants opened = store.Load(id);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        ProfileGrants mine = opened;
+        mine.byKey[QStringLiteral("ACCESS_PD_CLT")].change = true;
+        ASSERT_FALSE(store.Save(id, mine, {}, &opened));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_CONTROL_STATUS = true;
+            ProfileGrants theirs = opened;
+            theirs.byKey[QStringLiteral("ACCESS_EDITOR_CLT")].change = true;
+            if (const Refusal r = RightsProfileStore(c).Save(id, theirs, {}, &opened))
+                throw std::runtime_error(r.html.toStdString());
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    Rights r;
+    r.LoadRights(db(), id);
+    EXPECT_TRUE(r.ACCESS_ORDER_NEW);
+    EXPECT_TRUE(r.ACCESS_PD_CLT) << "stored by the save that went first";
+    EXPECT_TRUE(r.ACCESS_EDITOR_CLT);
+    EXPECT_EQ(rows(id), keyCount());
 }
 
 TEST_P(Profiles, TheLastProfileThatKeepsTheAccountsKeepsTheRight)

@@ -5,6 +5,7 @@
 // commands need.
 #include "admin/AdminRules.h"
 #include "admin/Departments.h"
+#include "admin/RightsProfiles.h"
 #include "admin/Salary.h"
 #include "admin/ScopeLists.h"
 #include "admin/Users.h"
@@ -13,6 +14,7 @@
 #include "shell/ColorScheme.h"
 #include "shell/RightsList.h"
 #include "startup/SignIn.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,33 @@ TEST_P(Users, LoginsAndNamesAreUniqueAmongActiveUsers)
               QStringList{QStringLiteral("Удаление пользователя Сидоров — Администратор")});
 }
 
+// Two workstations create a user with the same login at the same moment: the
+// later card waits for the earlier and is refused as a duplicate (each found
+// the login free, and two active users held it).
+TEST_P(Users, TheSameLoginCreatedAtOnceOnTwoWorkstationsIsStoredOnce)
+{
+    auto observer = tdb().openSecond();
+    UserSaveResult theirs;
+    {
+        db::Transaction hold(ctx.db());
+        newUser(QStringLiteral("Сидоров"), QStringLiteral("sid"), 1);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_CONTROL_USER = true;
+            UserCard same = card(QStringLiteral("Сидоров С."), QStringLiteral("sid"), 1);
+            theirs = UserStore(c).Save(same, QStringLiteral("другой"), QStringLiteral("другой"), false);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(theirs.refusal.title, "Ошибка создания");
+    EXPECT_EQ(theirs.refusal.html, "Пользователь с данным логином или именем <b>уже существует</b> в системе.");
+    db::Query q(db(), QStringLiteral("select count(*) as N from Пользователи where Логин='sid'"));
+    q.open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
+}
+
 TEST_P(Users, ACardOfAUserDeactivatedElsewhereIsNotTakenAsStored)
 {
     UserStore store(ctx);
@@ -216,6 +245,91 @@ TEST_P(Users, SomeoneIsAlwaysLeftToKeepTheAccounts)
     // With a second administrator the first may go.
     newUser(QStringLiteral("Второй администратор"), QStringLiteral("a2"), 1);
     EXPECT_FALSE(store.Deactivate(1));
+}
+
+// Two administrators deactivate each other on their workstations at the
+// same moment: the later waits for the earlier and is refused, so one of them
+// is left to keep the accounts (each counted the other as still there).
+TEST_P(Users, TwoAdministratorsDeactivatingEachOtherAtOnceLeaveOne)
+{
+    const int second = newUser(QStringLiteral("Второй администратор"), QStringLiteral("a2"), 1);
+    auto observer = tdb().openSecond();
+    Refusal theirs;
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_FALSE(UserStore(ctx).Deactivate(second));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = second;
+            c.rights().ACCESS_CONTROL_USER = true;
+            theirs = UserStore(c).Deactivate(1);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(theirs.html, admin::kLastAdministratorText);
+    EXPECT_TRUE(cell(QStringLiteral("Пользователи"), QStringLiteral("Active"), 1).toBool());
+    EXPECT_EQ(admin::ActiveUserAdministrators(db()), 1);
+}
+
+// The same through a profile: the second administrator is deactivated here
+// while another workstation takes the right to keep the accounts from the
+// first one's profile; the profile's save waits and is refused.
+TEST_P(Users, AnAdministratorDeactivatedWhileTheOthersProfileLosesTheRightLeavesOne)
+{
+    const int keeper = profile(QStringLiteral("Кадровик"), QStringLiteral("ACCESS_CONTROL_USER"));
+    const int second = newUser(QStringLiteral("Второй администратор"), QStringLiteral("a2"), keeper);
+    const ProfileGrants opened = RightsProfileStore(ctx).Load(1);
+    auto observer = tdb().openSecond();
+    Refusal theirs;
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_FALSE(UserStore(ctx).Deactivate(second));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_CONTROL_STATUS = true;
+            ProfileGrants g = opened;
+            g.byKey[QStringLiteral("ACCESS_CONTROL_USER")].change = false;
+            theirs = RightsProfileStore(c).Save(1, g, {}, &opened);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(theirs.html, admin::kLastAdministratorText);
+    Rights r;
+    r.LoadRights(db(), 1);
+    EXPECT_TRUE(r.ACCESS_CONTROL_USER);
+    EXPECT_EQ(admin::ActiveUserAdministrators(db()), 1);
+}
+
+// The last administrator is given another profile here while another
+// workstation deletes that profile: the deletion waits for the card and is
+// refused, as the profile is held now (it found no one holding it, and the
+// administrator was left with a profile that is gone, without any right).
+TEST_P(Users, AProfileDeletedWhileTheLastAdministratorIsGivenItStays)
+{
+    const int keeper = profile(QStringLiteral("Кадровик"), QStringLiteral("ACCESS_CONTROL_USER"));
+    std::optional<UserCard> admin = UserStore(ctx).Load(1);
+    ASSERT_TRUE(admin);
+    admin->Status_ID = keeper;
+    auto observer = tdb().openSecond();
+    Refusal theirs;
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_FALSE(UserStore(ctx).Save(*admin, {}, {}, false).refusal);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_CONTROL_STATUS = true;
+            theirs = RightsProfileStore(c).Delete(keeper);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(theirs.title, "Ошибка удаления");
+    EXPECT_EQ(cell(QStringLiteral("Статусы"), QStringLiteral("ID"), keeper).toInt(), keeper);
+    EXPECT_EQ(admin::ActiveUserAdministrators(db()), 1);
 }
 
 TEST_P(Users, EveryCommandNeedsTheRight)
