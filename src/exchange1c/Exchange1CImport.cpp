@@ -331,14 +331,17 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
             }
         }
 
-        // The client's free orders of the firm with a sum, by start.
+        // The client's free orders of the firm with a sum, by start, locked
+        // as they are read: an order being bound to a document on another
+        // workstation at this moment is waited for, then left to it.
         QList<Candidate> candidates;
         {
             Query c(db);
             c.add(QStringLiteral("select Заказы.ID, Оплата.СуммаКлиенту, Заказы.НачалоЗаказа, Заказы.ОкончаниеЗаказа"));
             c.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
             c.add(QStringLiteral("where Заказы.%1=0 and Оплата.СуммаКлиенту<>0").arg(free));
-            c.add(QStringLiteral("and Заказы.Клиент_ID=:C and Заказы.Фирма_ID=:F order by Заказы.НачалоЗаказа, Заказы.ID"));
+            c.add(QStringLiteral("and Заказы.Клиент_ID=:C and Заказы.Фирма_ID=:F order by Заказы.НачалоЗаказа, Заказы.ID")
+                  + db.dialect().forUpdate());
             c.bind(QStringLiteral("C"), client).bind(QStringLiteral("F"), firmId).open();
             for (; !c.eof(); c.next())
                 candidates << Candidate{c.integer(QStringLiteral("ID")), c.money(QStringLiteral("СуммаКлиенту")),

@@ -544,6 +544,38 @@ TEST_P(Exchange1CTest, ADocumentImportedOnTwoWorkstationsAtOnceIsEnteredOnce)
     EXPECT_EQ(bound.integer(QStringLiteral("N")), 2) << "the orders stay bound to the invoice entered";
 }
 
+// An order bound to an invoice on another workstation while a documents
+// file is imported: the import waits for that invoice to be stored and
+// leaves the order to it (the document, short of an order for its line, is
+// refused) instead of taking the order over.
+TEST_P(Exchange1CTest, AnOrderBoundElsewhereDuringTheImportStaysWithItsInvoice)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int o1 = order(north, 30000, QDate(2023, 3, 10));
+    const int o2 = order(north, 40000, QDate(2023, 3, 11));
+    const int other = document(1, north, 90, QString(), 30000, 20);
+    const ReadDocument d = doc(QStringLiteral("15"), QStringLiteral("700"), {QStringLiteral("300"), QStringLiteral("400")});
+    auto observer = tdb().openSecond();
+    DocumentImport r;
+    {
+        db::Transaction hold(ctx.db());
+        Query bind(ctx.db(), QStringLiteral("update Заказы set Счет_ID=:S where ID=:ID"));
+        bind.bind(QStringLiteral("S"), other).bind(QStringLiteral("ID"), o1).exec();
+        test::Contender importer(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            r = Exchange1C(c).ImportDocuments(firm(), {d}, false);
+        });
+        EXPECT_TRUE(importer.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(importer.finish());
+    }
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Счет_ID from Заказы where ID=%1").arg(o1)), other);
+    EXPECT_EQ(rows(QStringLiteral("select Счет_ID from Заказы where ID=%1").arg(o2)), 0);
+}
+
 TEST_P(Exchange1CTest, WithoutTheRightNothingIsExchanged)
 {
     ctx.rights().ACCESS_1C = false;
