@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace kv::exchange1c {
 
 using db::LeftText;
@@ -274,16 +276,37 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
     const int firmId = FirmId(firm);
     DocumentImport result;
     QList<int> invoices;
-    db::Transaction t(db);
-    for (const ReadDocument& d : docs) {
+    // What another workstation stores while this run waits for a client
+    // (below) is seen once the wait is over.
+    db::Transaction t(db, db::Isolation::ReadCommitted);
+    // The clients: by their key, then by their name, among the user's
+    // clients. Each is locked to the end of the run (by ID, so that two
+    // runs never wait for each other crosswise) before its documents are
+    // looked for: a file imported on another workstation at the same moment
+    // waits here, then finds the documents this run entered as existing and
+    // leaves their orders bound to them.
+    QList<int> clients;
+    for (const ReadDocument& d : docs)
+        clients << findCounterparty(db, columnsOf(false), d.payerKey, d.payer.trimmed(), m_ctx.session().UserCond);
+    {
+        QList<int> ids(clients.cbegin(), clients.cend());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        ids.removeAll(0);
+        for (int id : ids) {
+            Query lock(db, QStringLiteral("select ID from Клиенты where ID=:ID") + db.dialect().forUpdate());
+            lock.bind(QStringLiteral("ID"), id).open();
+        }
+    }
+    for (qsizetype i = 0; i < docs.size(); ++i) {
+        const ReadDocument& d = docs[i];
         const int kind = d.kind;
         const QString free = kFreeColumns[kind - 1];
         const QDate date = QDate::fromString(d.date, QStringLiteral("dd.MM.yyyy"));
         Money total;
         ParseMoney(d.total, &total);
 
-        // The client: by its key, then by its name, among the user's clients.
-        const int client = findCounterparty(db, columnsOf(false), d.payerKey, d.payer.trimmed(), m_ctx.session().UserCond);
+        const int client = clients[i];
         if (client == 0)
             continue;
 
@@ -308,14 +331,17 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
             }
         }
 
-        // The client's free orders of the firm with a sum, by start.
+        // The client's free orders of the firm with a sum, by start, locked
+        // as they are read: an order being bound to a document on another
+        // workstation at this moment is waited for, then left to it.
         QList<Candidate> candidates;
         {
             Query c(db);
             c.add(QStringLiteral("select Заказы.ID, Оплата.СуммаКлиенту, Заказы.НачалоЗаказа, Заказы.ОкончаниеЗаказа"));
             c.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
             c.add(QStringLiteral("where Заказы.%1=0 and Оплата.СуммаКлиенту<>0").arg(free));
-            c.add(QStringLiteral("and Заказы.Клиент_ID=:C and Заказы.Фирма_ID=:F order by Заказы.НачалоЗаказа, Заказы.ID"));
+            c.add(QStringLiteral("and Заказы.Клиент_ID=:C and Заказы.Фирма_ID=:F order by Заказы.НачалоЗаказа, Заказы.ID")
+                  + db.dialect().forUpdate());
             c.bind(QStringLiteral("C"), client).bind(QStringLiteral("F"), firmId).open();
             for (; !c.eof(); c.next())
                 candidates << Candidate{c.integer(QStringLiteral("ID")), c.money(QStringLiteral("СуммаКлиенту")),

@@ -12,6 +12,7 @@
 #include "exchange1c/Exchange1C.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
+#include "support/Contender.h"
 
 #include <QFile>
 
@@ -507,6 +508,72 @@ TEST_P(Exchange1CTest, AnImportedInvoiceIsPaidOnTheDaysItsOrdersWerePaid)
     ASSERT_FALSE(s.eof());
     EXPECT_EQ(s.money(QStringLiteral("СуммаОплач")), Money::fromDouble(400));
     EXPECT_EQ(s.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 25));
+}
+
+// One document file imported on two workstations at the same moment: the
+// second waits for the first, finds its document stored and refuses it as
+// existing, so the invoice is entered once and its orders stay bound to it.
+TEST_P(Exchange1CTest, ADocumentImportedOnTwoWorkstationsAtOnceIsEnteredOnce)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int o1 = order(north, 30000, QDate(2023, 3, 10));
+    const int o2 = order(north, 40000, QDate(2023, 3, 11));
+    const ReadDocument d = doc(QStringLiteral("15"), QStringLiteral("700"), {QStringLiteral("300"), QStringLiteral("400")});
+    auto observer = tdb().openSecond();
+    DocumentImport second;
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_EQ(ex->ImportDocuments(firm(), {d}, false).added, 1);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            second = Exchange1C(c).ImportDocuments(firm(), {d}, false);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(second.added, 0);
+    EXPECT_EQ(second.duplicates.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Платежи where НомерДок=15")), 1);
+    Query first(db(), QStringLiteral("select min(ID) as ID from Платежи"));
+    first.open();
+    const int invoice = first.integer(QStringLiteral("ID"));
+    Query bound(db(), QStringLiteral("select count(*) as N from Заказы where Счет_ID=:S and ID in (:A, :B)"));
+    bound.bind(QStringLiteral("S"), invoice).bind(QStringLiteral("A"), o1).bind(QStringLiteral("B"), o2).open();
+    EXPECT_EQ(bound.integer(QStringLiteral("N")), 2) << "the orders stay bound to the invoice entered";
+}
+
+// An order bound to an invoice on another workstation while a documents
+// file is imported: the import waits for that invoice to be stored and
+// leaves the order to it (the document, short of an order for its line, is
+// refused) instead of taking the order over.
+TEST_P(Exchange1CTest, AnOrderBoundElsewhereDuringTheImportStaysWithItsInvoice)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int o1 = order(north, 30000, QDate(2023, 3, 10));
+    const int o2 = order(north, 40000, QDate(2023, 3, 11));
+    const int other = document(1, north, 90, QString(), 30000, 20);
+    const ReadDocument d = doc(QStringLiteral("15"), QStringLiteral("700"), {QStringLiteral("300"), QStringLiteral("400")});
+    auto observer = tdb().openSecond();
+    DocumentImport r;
+    {
+        db::Transaction hold(ctx.db());
+        Query bind(ctx.db(), QStringLiteral("update Заказы set Счет_ID=:S where ID=:ID"));
+        bind.bind(QStringLiteral("S"), other).bind(QStringLiteral("ID"), o1).exec();
+        test::Contender importer(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            r = Exchange1C(c).ImportDocuments(firm(), {d}, false);
+        });
+        EXPECT_TRUE(importer.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(importer.finish());
+    }
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Счет_ID from Заказы where ID=%1").arg(o1)), other);
+    EXPECT_EQ(rows(QStringLiteral("select Счет_ID from Заказы where ID=%1").arg(o2)), 0);
 }
 
 TEST_P(Exchange1CTest, WithoutTheRightNothingIsExchanged)
