@@ -138,9 +138,14 @@ QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
     if (!f.findNumber.isEmpty()) {
         bool ok = false;
         const int n = f.findNumber.trimmed().toInt(&ok);
-        q.add(QStringLiteral("and (НомерДок=:Номер or Постфикс=:Постфикс)"))
-            .bind(QStringLiteral("Номер"), ok ? n : 0)
-            .bind(QStringLiteral("Постфикс"), f.findNumber);
+        // A text that is no number is a postfix (a designation kept without
+        // a number of its own): the documents without a number are not all
+        // of them.
+        if (ok)
+            q.add(QStringLiteral("and (НомерДок=:Номер or Постфикс=:Постфикс)")).bind(QStringLiteral("Номер"), n);
+        else
+            q.add(QStringLiteral("and Постфикс=:Постфикс"));
+        q.bind(QStringLiteral("Постфикс"), f.findNumber);
     }
     if (!f.orderMode && f.findNumber.isEmpty()) {
         // Whole days on both databases: the first second of the first to

@@ -295,7 +295,8 @@ void PaymentBooking::finish(Booking& b)
         m_ctx.notices().post({names().documents, id, Change::Kind::Changed});
 }
 
-Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder)
+Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder,
+                                    const QList<int>& unasked, QList<int>* passedOver)
 {
     const Names& n = names();
     if (n.documents.isEmpty())
@@ -326,6 +327,26 @@ Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day
     std::sort(locked.begin(), locked.end());
     for (int invoice : locked)
         LockInvoice(invoice);
+    // Read again with the invoices locked: one the caller showed unpaid and
+    // found paid in full now was paid elsewhere meanwhile; it is not paid a
+    // second time unasked.
+    QList<int> recheck;
+    for (int invoice : unasked)
+        if (sums.contains(invoice) && !recheck.contains(invoice))
+            recheck << invoice;
+    if (!recheck.isEmpty()) {
+        Query p(db);
+        p.sql(QStringLiteral("select ID, СуммаДок, СуммаОплач from %1 where ID in (").arg(n.documents)
+              + p.bindList(QStringLiteral("Счет"), recheck) + QStringLiteral(") order by ID"));
+        for (p.open(); !p.eof(); p.next()) {
+            if (p.money(QStringLiteral("СуммаОплач")) < p.money(QStringLiteral("СуммаДок")))
+                continue;
+            const int invoice = p.integer(QStringLiteral("ID"));
+            sums.remove(invoice);
+            if (passedOver)
+                *passedOver << invoice;
+        }
+    }
     QList<int> paidOrders;
     for (int invoice : invoices) {
         if (!sums.contains(invoice) || b.documents.contains(invoice))

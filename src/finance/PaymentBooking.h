@@ -108,8 +108,12 @@ public:
     // paid sum becomes its sum, every order of it paid on the day with an
     // audit line; the payment order is written when given (nullopt keeps
     // the stored one). Documents of other kinds in the list are passed over.
-    // Notices: the orders of one counterparty together.
-    Booking PayInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder);
+    // Notices: the orders of one counterparty together. unasked: those the
+    // caller showed as not paid in full (nobody was asked to pay them
+    // again); one of them found paid in full once locked (on another
+    // workstation meanwhile) is passed over and named in *passedOver.
+    Booking PayInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder,
+                        const QList<int>& unasked = {}, QList<int>* passedOver = nullptr);
 
     // The paid sum of an invoice as a card sets it, spread over its orders:
     // 0 makes every order unpaid; the invoice's sum or more pays every

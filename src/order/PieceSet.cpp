@@ -177,15 +177,6 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
     // after the ticked orders are locked below is current.
     db::Transaction tx(db, db::Isolation::ReadCommitted);
 
-    // The balance as it is now, inside the transaction: another
-    // workstation's change meanwhile is kept (the update below is relative).
-    const Money balance = Balance(c.counterparty);
-    Money rest = balance + newMoney;
-    if (rest == Money()) {
-        msgs.ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Отсутствует сумма</b> для распределения."));
-        return std::nullopt;
-    }
-
     // The ticked orders of the counterparty (and the firm), by ID, that are
     // not in the trash (a performer's or a dispatcher's order keeps its
     // reference there). An order marked paid since the list was read
@@ -215,6 +206,33 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
         }
         labels.insert(id, label);
         orders << id;
+    }
+
+    // Their invoices, then the counterparty, locked in the order a booking
+    // and an order's save take them (orders, documents, counterparty): a
+    // spread of the same counterparty's money on another workstation at
+    // the same time is waited for, and the balance is read as it left it,
+    // so that the same advance is never spent twice. Another change of the
+    // balance meanwhile is kept all the same (the update below is relative).
+    if (!n.invoice.isEmpty() && !orders.isEmpty()) {
+        Query docs(db);
+        docs.add(QStringLiteral("select distinct %1 as Счет from Заказы where ID in (%2) and %1>0 order by 1")
+                     .arg(n.invoice, docs.bindList(QStringLiteral("Заказ"), orders)));
+        QList<int> invoices;
+        for (docs.open(); !docs.eof(); docs.next())
+            invoices << docs.integer(QStringLiteral("Счет"));
+        for (int invoice : invoices) {
+            Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(n.invoiceTable) + db.dialect().forUpdate());
+            lock.bind(QStringLiteral("ID"), invoice).open();
+        }
+    }
+    Query held(db, QStringLiteral("select %1 from %2 where ID=:ID").arg(n.balance, n.table) + db.dialect().forUpdate());
+    held.bind(QStringLiteral("ID"), c.counterparty).open();
+    const Money balance = held.money(n.balance);
+    Money rest = balance + newMoney;
+    if (rest == Money()) {
+        msgs.ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Отсутствует сумма</b> для распределения."));
+        return std::nullopt;
     }
 
     // The part payments, the paid marks and the invoices: the one booking.

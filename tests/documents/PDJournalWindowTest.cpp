@@ -311,6 +311,53 @@ TEST_F(PDJournalWindow, FiltersPayTotalsAndExport)
     EXPECT_EQ(errors, QStringList());
 }
 
+// The journal shows the invoice unpaid while another workstation pays it
+// (18.03, "ПП 5"). "Провести оплату" then asks as of an invoice paid
+// already: "Нет" keeps the first payment (its day, payment order and
+// orders' days) and sends no second notice; "Да" pays it again.
+TEST_F(PDJournalWindow, AnInvoicePaidElsewhereMeanwhileIsAskedBeforeItIsPaidAgain)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Платежи set СуммаОплач=СуммаДок, ДатаОплСч=:D, PaymentOrder='ПП 5' where ID=%1").arg(invoice))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 18), QTime(0, 0)))
+        .exec();
+    Query(d, QStringLiteral("update Оплата set ОплатаКлиента=:Y, ОплКлтДата=:D where Заказ_ID in (%1, %2)").arg(o1).arg(o2))
+        .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 18), QTime(0, 0)))
+        .exec();
+    j->InvoicePaymentDate->setDate(QDate(2023, 3, 19));
+    j->PaymentOrder->setText(QStringLiteral("ПП 44"));
+    select(j, {invoice});
+    messages->answers = {false};
+    j->InvoicePaymentBtn->click();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_FALSE(messages->shown.isEmpty());
+    EXPECT_EQ(messages->shown.last().title, QStringLiteral("Уже оплачен"));
+    EXPECT_EQ(value(QStringLiteral("select PaymentOrder from Платежи where ID=%1").arg(invoice)).toString(), QStringLiteral("ПП 5"));
+    EXPECT_EQ(value(QStringLiteral("select ДатаОплСч from Платежи where ID=%1").arg(invoice)).toDateTime().date(), QDate(2023, 3, 18));
+    EXPECT_EQ(value(QStringLiteral("select ОплКлтДата from Оплата where Заказ_ID=%1").arg(o1)).toDateTime().date(), QDate(2023, 3, 18));
+    EXPECT_TRUE(mails.isEmpty());
+    // The row shows the payment made elsewhere.
+    const auto row = std::find_if(j->Rows().cbegin(), j->Rows().cend(), [this](const PDLogRow& r) { return r.id == invoice; });
+    ASSERT_NE(row, j->Rows().cend());
+    EXPECT_EQ(row->paid, Money::fromKopecks(750000));
+    EXPECT_EQ(row->payDate, QDate(2023, 3, 18));
+
+    // Asked again by the journal itself now; "Да" pays it with the new day.
+    j->PaymentOrder->setText(QStringLiteral("ПП 44"));
+    select(j, {invoice});
+    messages->answers = {true};
+    j->InvoicePaymentBtn->click();
+    journalSettle();
+    EXPECT_EQ(value(QStringLiteral("select PaymentOrder from Платежи where ID=%1").arg(invoice)).toString(), QStringLiteral("ПП 44"));
+    EXPECT_EQ(value(QStringLiteral("select ДатаОплСч from Платежи where ID=%1").arg(invoice)).toDateTime().date(), QDate(2023, 3, 19));
+    EXPECT_EQ(mails, QStringList{QStringLiteral("CLT_PAY %1 %1,%2").arg(o1).arg(o2)});
+    EXPECT_EQ(errors, QStringList());
+}
+
 // "Есть" of a client with electronic document flow: the flow's mark in
 // words (received, sent or neither); the other client's documents keep
 // their pictures.

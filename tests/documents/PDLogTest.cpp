@@ -119,6 +119,23 @@ TEST_P(PDLogTest, ASearchInOrderModeNarrowsTheOrdersDocuments)
     EXPECT_EQ(ids(f), (QList<int>{d3, d4}));
 }
 
+// "Найти по номеру" with a text that is no number (a document kept without a
+// number of its own, its designation in the postfix) finds that postfix
+// only, not every other document without a number.
+TEST_P(PDLogTest, ASearchForALetterDesignationFindsThatPostfixOnly)
+{
+    update(QStringLiteral("Платежи"), d1, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("АБ-0012")}});
+    update(QStringLiteral("Платежи"), d3, {{QStringLiteral("НомерДок"), 0}, {QStringLiteral("Постфикс"), QStringLiteral("ВГ-0007")}});
+    update(QStringLiteral("Платежи"), d5, {{QStringLiteral("НомерДок"), 0}});
+    PDLogFilter f = period(1, 2);
+    f.findNumber = QStringLiteral("АБ-0012");
+    EXPECT_EQ(ids(f), QList<int>{d1});
+    // A number finds its number and a postfix of the same text.
+    update(QStringLiteral("Платежи"), d4, {{QStringLiteral("Постфикс"), QStringLiteral("5")}});
+    f.findNumber = QStringLiteral("5");
+    EXPECT_EQ(ids(f), (QList<int>{d2, d4}));
+}
+
 TEST_P(PDLogTest, ARowCarriesItsNumberKindSumsAndMarks)
 {
     ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("В-"), QString(), QStringLiteral("А-"), QString()};

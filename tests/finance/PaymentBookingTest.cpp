@@ -808,4 +808,48 @@ TEST_P(PaymentBookingTest, AnInvoicesPartPaymentWhileAnOrderIsPaidInPartWaitsFor
     }
 }
 
+// Two workstations pay the same invoice from their journals, both showing
+// it unpaid: the second one waits for the first and then passes it over
+// (named for its journal to ask), so the first payment's day, payment
+// order and notice stay the only ones. Another invoice of the same command
+// is paid as usual.
+TEST_P(PaymentBookingTest, AnInvoicePaidOnAnotherWorkstationMeanwhileIsPassedOver)
+{
+    QList<int> orders, others;
+    const int invoice = invoiceOf(client, {100000, 50000}, &orders);
+    const int second = invoiceOf(other, {30000}, &others);
+    auto observer = tdb().openSecond();
+    QList<int> passedOver;
+    Booking late;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        PaymentBooking(ctx, BookSide::Client).PayInvoices({invoice}, day, QStringLiteral("ПП 5"), {invoice});
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_PD_CLT_EDIT = true;
+            late = PaymentBooking(c, BookSide::Client)
+                       .PayInvoices({invoice, second}, day.addDays(2), QStringLiteral("ПП 9"), {invoice, second}, &passedOver);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(passedOver, QList<int>{invoice});
+    EXPECT_EQ(late.documents, QList<int>{second});
+    EXPECT_EQ(late.notices, (QList<PaymentNotice>{{QStringLiteral("CLT_PAY"), others[0], QString::number(others[0])}}));
+    Query q(db(), QStringLiteral("select ДатаОплСч, PaymentOrder from Платежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), invoice).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), day);
+    EXPECT_EQ(q.str(QStringLiteral("PaymentOrder")), QStringLiteral("ПП 5"));
+    EXPECT_EQ(flag(orders[0]).date, day);
+    EXPECT_EQ(paidOf(second), Money::fromKopecks(30000));
+    EXPECT_TRUE(flag(others[0]).paid);
+
+    // Asked and confirmed (not among the unasked): paid again.
+    PaymentBooking(ctx, BookSide::Client).PayInvoices({invoice}, day.addDays(2), QStringLiteral("ПП 9"), {}, &passedOver);
+    EXPECT_EQ(passedOver, QList<int>{invoice});
+    q.open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), day.addDays(2));
+}
+
 KV_INSTANTIATE_DB_TEST(PaymentBookingTest);

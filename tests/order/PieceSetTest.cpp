@@ -322,6 +322,41 @@ TEST_P(PieceSetTest, AnOrderPaidAtTheSameTimeElsewhereIsNotPaidTwice)
     EXPECT_EQ(PieceSet(ctx, PieceSide::Client).Balance(client), Money::fromKopecks(80000));
 }
 
+// Two workstations spread a payment of the same client at the same time,
+// each over other orders: the balance of 300 is spent by the first one
+// (300 + 700 pay big), so the second one has only its own 200 for small
+// (debt 500), which stays unpaid; the balance is 0, not -300 with small
+// paid in full by the same 300 a second time.
+TEST_P(PieceSetTest, TwoSpreadsAtOnceSpendTheBalanceOnce)
+{
+    auto observer = tdb().openSecond();
+    std::optional<PieceSetResult> first, second;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        first = PieceSet(ctx, PieceSide::Client).Distribute(choice(), {big}, Money::fromKopecks(70000), QDate(2023, 3, 19), QString());
+        ASSERT_TRUE(first);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_OPERATION_CLT = true;
+            c.setMessages(messages);
+            second = PieceSet(c, PieceSide::Client).Distribute(choice(), {small}, Money::fromKopecks(20000), QDate(2023, 3, 19), QString());
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->paidInFull, QList<int>{big});
+    EXPECT_TRUE(second->paidInFull.isEmpty());
+    EXPECT_EQ(second->paidInPart, QList<int>{small});
+    EXPECT_FALSE(paidFlag(small));
+    // 200 before, 200 now.
+    EXPECT_EQ(partPaid(small), Money::fromKopecks(40000));
+    EXPECT_EQ(second->remainder, Money());
+    EXPECT_EQ(PieceSet(ctx, PieceSide::Client).Balance(client), Money());
+    EXPECT_EQ(sumOf(QStringLiteral("select СуммаОплач from Платежи where ID=:ID"), invoices[1]), Money::fromKopecks(40000));
+}
+
 KV_INSTANTIATE_DB_TEST(PieceSetTest);
 
 TEST_P(PieceSetTest, APerformersOrdersAreFilteredByDriverAndPaidOnItsOwnTables)

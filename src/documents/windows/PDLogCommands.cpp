@@ -577,42 +577,67 @@ void TPDLogForm::InvoicePaymentBtnClick()
     if (chosen.isEmpty())
         return;
     ctx().CheckConnection();
-    QList<int> invoices;
+    // Paid already: asked first; "Нет" passes it over.
+    auto askAgain = [this](const PDLogRow& row) {
+        return ctx().messages().AskQuestion(QStringLiteral("Уже оплачен"),
+                                            QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
+                                                .arg(row.numberText.toHtmlEscaped()));
+    };
+    QList<int> invoices, unasked;
     for (int id : chosen) {
         const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
         if (row == m_rows.cend() || row->kind != 1)
             continue;
-        // Paid already: asked first; "Нет" passes it over.
-        if (row->paid >= row->sum
-            && !ctx().messages().AskQuestion(QStringLiteral("Уже оплачен"),
-                                             QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
-                                                 .arg(row->numberText.toHtmlEscaped())))
-            continue;
+        if (row->paid >= row->sum) {
+            if (!askAgain(*row))
+                continue;
+        } else {
+            unasked << id;
+        }
         invoices << id;
     }
-    if (invoices.isEmpty())
+    const QDate day = InvoicePaymentDate->date();
+    const QString paymentOrder = PaymentOrder->text();
+    // An invoice shown unpaid may have been paid on another workstation
+    // since the journal was read: the booking passes it over, and it is
+    // asked about as the journal asks of a paid one.
+    QList<int> paidMeanwhile;
+    const QList<PDLogRow> shown = m_rows;
+    const auto pay = [&](const QList<int>& ids, const QList<int>& unaskedIds) {
+        if (ids.isEmpty())
+            return false;
+        Booking b;
+        bool done = false;
+        {
+            // The journal's own rows follow below; a refusal of the database
+            // leaves the filters working all the same.
+            const QScopedValueRollback<bool> quiet(m_filling, true);
+            done = RunBookingCommand(ctx(), [&] {
+                b = PaymentBooking(ctx(), Workers() ? BookSide::Worker : BookSide::Client)
+                        .PayInvoices(ids, day, paymentOrder, unaskedIds, &paidMeanwhile);
+            });
+        }
+        if (!done)
+            return false;
+        // The rows follow in place, unless a payment state filters the journal.
+        if (PaymentFilter->currentIndex() != 0)
+            LoadLog();
+        else
+            UpdatePDs(ids);
+        SendBookingNotices(host(), b);
+        PaymentOrder->clear();
+        PaymentPanel->hide();
+        return true;
+    };
+    if (!pay(invoices, unasked))
         return;
-    Booking b;
-    bool done = false;
-    {
-        // The journal's own rows follow below; a refusal of the database
-        // leaves the filters working all the same.
-        const QScopedValueRollback<bool> quiet(m_filling, true);
-        done = RunBookingCommand(ctx(), [&] {
-            b = PaymentBooking(ctx(), Workers() ? BookSide::Worker : BookSide::Client)
-                    .PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
-        });
+    QList<int> again;
+    for (int id : std::as_const(paidMeanwhile)) {
+        const auto row = std::find_if(shown.cbegin(), shown.cend(), [id](const PDLogRow& r) { return r.id == id; });
+        if (row != shown.cend() && askAgain(*row))
+            again << id;
     }
-    if (!done)
-        return;
-    // The rows follow in place, unless a payment state filters the journal.
-    if (PaymentFilter->currentIndex() != 0)
-        LoadLog();
-    else
-        UpdatePDs(b.documents);
-    SendBookingNotices(host(), b);
-    PaymentOrder->clear();
-    PaymentPanel->hide();
+    pay(again, {});
 }
 
 // ---- Card, requisites, marks, deletion ------------------------------------------------------------
