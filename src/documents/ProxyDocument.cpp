@@ -6,6 +6,7 @@
 #include "documents/PDUnit.h"
 #include "documents/SheetFit.h"
 #include "platform/office/TextMeasurer.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace kv {
@@ -180,6 +182,15 @@ void storeProxyNumber(db::Database& db, const ProxyRequest& r)
     q.bind(QStringLiteral("N"), r.number).bind(QStringLiteral("ID"), r.orderId).exec();
 }
 
+// The request with the number it is issued under, stored in its order.
+ProxyRequest issued(AppContext& ctx, const ProxyRequest& given)
+{
+    ProxyRequest r = given;
+    r.number = IssueProxyNumber(ctx.db(), given, ctx.clock().now().date().year());
+    r.offered = 0;
+    return r;
+}
+
 // The client's Word blank filled for the order; the number stored first.
 office::WordDocument proxyWordDocument(AppContext& ctx, const ProxyRequest& r, const QString& blank)
 {
@@ -236,6 +247,32 @@ int NextProxyNumber(db::Database& db, int firmId, int year)
     q.bind(QStringLiteral("To"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
     q.bind(QStringLiteral("Firm"), firmId).open();
     return (q.eof() ? 0 : q.integer(QStringLiteral("N"))) + 1;
+}
+
+int IssueProxyNumber(db::Database& db, const ProxyRequest& r, int year)
+{
+    db::Transaction t(db, db::Isolation::ReadCommitted);
+    // Issuers of one firm wait for each other here (the file database's
+    // transaction holds the whole file already).
+    Query lock(db, QStringLiteral("select ID from Фирмы where ID=:F") + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("F"), r.firmId).open();
+    ProxyRequest stored = r;
+    if (r.offered > 0 && r.number == r.offered) {
+        Query taken(db);
+        taken.add(QStringLiteral("select count(*) as N from Заказы where Фирма_ID=:Firm and НачалоЗаказа>=:From and НачалоЗаказа<:To"));
+        taken.add(QStringLiteral("and Доверенность=:Number and ID<>:ID"));
+        taken.bind(QStringLiteral("Firm"), r.firmId)
+            .bind(QStringLiteral("From"), QDateTime(QDate(year, 1, 1), QTime(0, 0)))
+            .bind(QStringLiteral("To"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)))
+            .bind(QStringLiteral("Number"), r.number)
+            .bind(QStringLiteral("ID"), r.orderId)
+            .open();
+        if (taken.integer(QStringLiteral("N")) > 0)
+            stored.number = std::max(r.number + 1, NextProxyNumber(db, r.firmId, year));
+    }
+    storeProxyNumber(db, stored);
+    t.commit();
+    return stored.number;
 }
 
 bool LoadProxyOrder(db::Database& db, int orderId, ProxyOrder& out)
@@ -433,9 +470,10 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
     return wb;
 }
 
-QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint)
+QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& given, bool toPrint)
 {
     ctx.CheckConnection();
+    const ProxyRequest r = issued(ctx, given);
     const QString name = QStringLiteral("Доверенность № ") + QString::number(r.number);
     QString file;
     // A client with a Word blank of his own gets it instead of the form.
@@ -462,9 +500,10 @@ QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint
     return file;
 }
 
-ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r)
+ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& given)
 {
     ctx.CheckConnection();
+    const ProxyRequest r = issued(ctx, given);
     // A client with a Word blank of his own gets it instead of the form.
     const QString word = ProxyWordBlank(ctx, r.orderId, true);
     std::optional<office::WordDocument> doc;
@@ -476,6 +515,7 @@ ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r)
     ProxyMail m;
     m.word = doc.has_value();
     m.firmId = r.firmId;
+    m.number = r.number;
     {
         Query q(ctx.db(), QStringLiteral("select Исполнитель_ID, Клиент_ID from Заказы where ID=:ID"));
         q.bind(QStringLiteral("ID"), r.orderId).open();

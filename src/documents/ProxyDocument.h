@@ -70,11 +70,21 @@ struct ProxyRequest {
     bool showOrder = false; // the order's references
     bool signedBlank = false;
     int firmId = 0;
+    // The number the dialog proposed for it (0: none, the number was the
+    // order's own or typed).
+    int offered = 0;
 };
 
 // The next number of the firm's powers of attorney of the year: the
 // greatest stored on an order started that year, plus one.
 int NextProxyNumber(db::Database& db, int firmId, int year);
+
+// Stores the request's number in its order and gives the number stored.
+// Issuers of one firm wait for each other; a number kept as proposed
+// (r.offered) that another order of the firm and year has been given
+// meanwhile is replaced by the next free one of the year. A number typed
+// stays as typed.
+int IssueProxyNumber(db::Database& db, const ProxyRequest& r, int year);
 
 // What the dialog opens with: the order's days, firm and stored number
 // (0 none); false when the order does not exist.
@@ -106,6 +116,7 @@ struct ProxyMail {
     int firmId = 0;
     QString file;
     bool word = false;  // the client's Word blank
+    int number = 0;     // the number it was issued under
 };
 // Builds it (the client's signed Word blank first, else the signed form)
 // and saves it as

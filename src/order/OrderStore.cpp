@@ -506,6 +506,11 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
             }
         } else if (w.OrderNumberShown) {
             NoteOrderNumber(db, year, numberFirm, w.OrderNumber);
+            // Given to another order since the checks found it free (its
+            // save took it as its next number meanwhile): not stored unasked.
+            if (!check.numberTakenKept && CheckOrderNumber(ctx, w, refs.firm, o))
+                throw OrderRefusal{23, {QStringLiteral("Неверный номер заказа"),
+                                        QStringLiteral("Данный <b>номер заказа уже существует</b> в системе.")}};
         }
         // An order in the trash keeps its driver free (the trash took its
         // days; restoring it books them again).

@@ -760,6 +760,7 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
             r.OrderNumber.clear();
             return stop(23);
         }
+        res.numberTakenKept = true;
     }
     res.passed = true;
     return res;

@@ -49,6 +49,8 @@ struct OrderCheckResult {
     // The number is to be taken when the order is stored (a new order whose
     // number field is shown and empty).
     bool takeNumber = false;
+    // The user chose to keep a number another order of the year has.
+    bool numberTakenKept = false;
 };
 
 // The whole chain on the record. Messages and questions go to dialogs; a

@@ -5,6 +5,8 @@
 #include "documents/ProxyDocument.h"
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
+#include "support/Contender.h"
+#include "support/PaperCheck.h"
 
 #include <QDir>
 
@@ -214,4 +216,94 @@ TEST_P(ProxyDocumentTest, MailingSavesTheSignedDocumentInItsFolder)
     EXPECT_EQ(SaveProxyForMail(ctx, r).file, data.file(QStringLiteral("Kalvaro/Доверенности/15 - Доверенность (2).xlsx")));
     EXPECT_EQ(QDir(data.file(QStringLiteral("Kalvaro/Доверенности"))).entryList(QDir::Files).size(), 2);
     EXPECT_FALSE(QFileInfo::exists(program.file(QStringLiteral("Доверенности"))));
+}
+
+// Two workstations issuing a power of attorney of one firm at once, each
+// with the number its dialog proposed: the second waits for the first and
+// takes the next number, never the same one.
+TEST_P(ProxyDocumentTest, TwoWorkstationsNeverIssueOneNumber)
+{
+    scene();
+    OrderPlan s;
+    s.client = client;
+    const int other = addOrder(s);
+    const int proposed = NextProxyNumber(db(), 1, 2023);
+    ASSERT_EQ(proposed, 1);
+    ProxyRequest mine = request();
+    mine.number = mine.offered = proposed;
+    ProxyRequest theirs = mine;
+    theirs.orderId = other;
+    auto observer = tdb().openSecond();
+    int mineIssued = 0;
+    int theirsIssued = 0;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        mineIssued = IssueProxyNumber(ctx.db(), mine, 2023);
+        test::Contender second(tdb(), [&theirsIssued, theirs](db::Database& conn) { theirsIssued = IssueProxyNumber(conn, theirs, 2023); });
+        const bool waited = second.waitUntilBlocked(*observer);
+        hold.commit();
+        EXPECT_NO_THROW(second.finish());
+        EXPECT_TRUE(waited) << "the second issuer waits for the first";
+    }
+    EXPECT_EQ(mineIssued, 1);
+    EXPECT_EQ(theirsIssued, 2);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(order)), 1);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(other)), 2);
+}
+
+// The number the dialog proposed, given meanwhile on another workstation to
+// another order of the firm and year: the document goes out under the next
+// free number, in the order, on the paper, in the audit and the mail; a
+// number typed stays as typed, and so does an order's own number built
+// again.
+TEST_P(ProxyDocumentTest, AProposedNumberTakenMeanwhileGivesTheNextFreeOne)
+{
+    scene();
+    OrderPlan s;
+    s.client = client;
+    const int other = addOrder(s);
+    const int third = addOrder(s);
+    s.begin = QDateTime(QDate(2022, 6, 1), QTime(9, 0));
+    const int lastYear = addOrder(s);
+    update(QStringLiteral("Заказы"), lastYear, {{QStringLiteral("Доверенность"), 9}});
+    const int proposed = NextProxyNumber(db(), 1, 2023);
+    ASSERT_EQ(proposed, 1);
+    // Another workstation issues the same number for another order.
+    {
+        auto second = tdb().openSecond();
+        db::Transaction t(*second);
+        db::Query(*second, QStringLiteral("update Заказы set Доверенность=1 where ID=%1").arg(other)).exec();
+        t.commit();
+    }
+
+    const int performer = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("Перевозчик")}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("Исполнитель_ID"), performer}});
+    ProxyRequest r = request();
+    r.number = r.offered = proposed;
+    r.signedBlank = true;
+    const ProxyMail m = SaveProxyForMail(ctx, r);
+    EXPECT_EQ(m.number, 2);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(order)), 2);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(other)), 1) << "theirs untouched";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 2'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 1'")), 0);
+    ASSERT_TRUE(m.file.endsWith(QStringLiteral("2 - Доверенность.pdf"))) << m.file.toStdString();
+    QStringList lines;
+    for (const test::PaperPage& page : test::PdfTextLines(m.file))
+        for (const test::PaperLine& line : page.lines)
+            lines << line.text().simplified();
+    EXPECT_TRUE(lines.contains(QStringLiteral("ДОВЕРЕННОСТЬ № 2"))) << lines.join(u'|').toStdString();
+
+    // Typed, the same number is kept: the user chose it.
+    ProxyRequest typed = request();
+    typed.orderId = third;
+    typed.number = 1;
+    typed.offered = 3;
+    CreateProxyDocument(ctx, typed, false);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(third)), 1);
+    // An order's own number built again stays its number.
+    ProxyRequest again = request();
+    again.number = 2;
+    CreateProxyDocument(ctx, again, false);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(order)), 2);
 }

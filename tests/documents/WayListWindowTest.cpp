@@ -5,6 +5,7 @@
 #include "WayListFixture.h"
 
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/DoverUnit.h"
 #include "documents/windows/ProxyListLogUnit.h"
 #include "documents/windows/WayListLogUnit.h"
 #include "documents/windows/WayListUnit.h"
@@ -493,6 +494,27 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     run(cmd::WayListManagerBtn);
     ASSERT_NE(window<TWayListLogForm>(), nullptr);
     EXPECT_TRUE(window<TWayListLogForm>()->DocMenuBtn->isHidden()) << "no \"Документ\" without the right";
+}
+
+// "Доверенность" of an order without one proposes the next number of the
+// firm and year; given meanwhile on another workstation to another order of
+// the firm, the document goes out under the next free one.
+TEST_P(WayListWindows, APowerOfAttorneysProposedNumberGivenElsewhereGoesToTheNextFree)
+{
+    update(QStringLiteral("Заказы"), o1, {{QStringLiteral("Доверенность"), 4}});
+    TDoverForm* w = TDoverForm::Open(desk->Host(), o2);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Number->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->OKBtn->text(), QStringLiteral("Сформировать"));
+    {
+        auto second = tdb().openSecond();
+        db::Query(*second, QStringLiteral("update Заказы set Доверенность=5 where ID=%1").arg(o4)).exec();
+    }
+    EXPECT_TRUE(w->OKBtnClick(w->OKBtn)) << (messages->shown.isEmpty() ? std::string() : messages->shown.last().html.toStdString());
+    settleWayLists();
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(o2)), 6);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(o4)), 5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 6'")), 1);
 }
 
 // "Журнал" of the power of attorney group: the numbered orders of the firm

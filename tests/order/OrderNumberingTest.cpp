@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <thread>
 
 using namespace kv;
@@ -328,4 +330,81 @@ TEST_P(OrderNumbers, SendingFilesHoldsNoNumberOfOtherWorkstations)
     EXPECT_EQ(slow.taken, QStringLiteral("2"));
     EXPECT_EQ(r.OrderNumber, QStringLiteral("3"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:ID and OrderNum='3'"), {{QStringLiteral("ID"), r.ID}}), 1);
+}
+
+namespace {
+
+// Answers as told; before the first question, runs what another workstation
+// does while this user thinks (after the checks, before the storing).
+class AnsweringAfterAnotherSave : public test::RecordingDialogs {
+public:
+    std::function<void()> meanwhile;
+    bool AskQuestion(const QString& title, const QString& html) override
+    {
+        if (meanwhile) {
+            auto f = std::move(meanwhile);
+            meanwhile = {};
+            f();
+        }
+        return RecordingDialogs::AskQuestion(title, html);
+    }
+};
+
+}  // namespace
+
+// A number typed by hand, found free by the checks, that another
+// workstation's save takes as its next number before this save stores it:
+// it is not stored beside the other order's unasked; the save is refused
+// with nothing of it stored, and the next save asks as the checks do.
+TEST_P(OrderNumbers, ATypedNumberTakenElsewhereMeanwhileIsNotStoredUnasked)
+{
+    // (The order typed into is not the second one: its ID shown as its
+    // number is stored as no number of its own.)
+    ASSERT_EQ(saveIn(2023, QStringLiteral("1")), QStringLiteral("1"));
+    ASSERT_EQ(saveIn(2024, QStringLiteral("1")), QStringLiteral("1"));
+    OrderRecord r = samples->order(70, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 1);
+    r.WorkerName.clear();
+    r.AutoCombo.clear();
+    r.AgentCombo.clear();
+    r.TrailerLabel.clear();
+    r.DriverCombo.clear();
+    r.OrderNumberShown = false;
+    ASSERT_TRUE(save(r).saved()) << dialogs.lastText().toStdString();
+    dialogs.clear();
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:ID and OrderNum=''"), {{QStringLiteral("ID"), r.ID}}), 1);
+    // Paid in part beyond its sum: the save asks whether to move the rest.
+    exec(QStringLiteral("insert into ЧастОпл (Заказ_ID, ЧастОплСум, ЧастОплДата) values (:ID, 50000, :D)"),
+         {{QStringLiteral("ID"), r.ID}, {QStringLiteral("D"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+
+    r.OrderNumberShown = true;
+    r.OrderNumber = QStringLiteral("2");
+    QString taken;
+    AnsweringAfterAnotherSave late;
+    late.defaultAnswer = false;
+    late.meanwhile = [&] {
+        auto conn = tdb().openSecond();
+        db::Transaction t(*conn, db::Isolation::ReadCommitted);
+        taken = TakeNextOrderNumber(*conn, 2024, 0);
+        db::Query(*conn, QStringLiteral("insert into Заказы (Клиент_ID, НачалоЗаказа, ОкончаниеЗаказа, Фирма_ID, OrderNum) "
+                                        "values (1, :S, :S, 1, :N)"))
+            .bind(QStringLiteral("S"), QDateTime(QDate(2024, 6, 1), QTime(9, 0)))
+            .bind(QStringLiteral("N"), taken)
+            .exec();
+        t.commit();
+    };
+    const OrderSaveResult res = SaveOrder(ctx, r, options, {late, *files});
+    EXPECT_EQ(taken, QStringLiteral("2"));
+    EXPECT_FALSE(res.saved());
+    EXPECT_EQ(res.step, 23);
+    EXPECT_EQ(late.lastTitle(), QStringLiteral("Неверный номер заказа"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where OrderNum='2'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:ID and OrderNum=''"), {{QStringLiteral("ID"), r.ID}}), 1);
+
+    // Saved again: the checks ask, and "Да" keeps the number as typed.
+    late.clear();
+    late.answers = {true, false};
+    ASSERT_TRUE(SaveOrder(ctx, r, options, {late, *files}).saved()) << late.lastText().toStdString();
+    ASSERT_FALSE(late.shown.isEmpty());
+    EXPECT_EQ(late.shown.first().title, QStringLiteral("Неверный номер заказа"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where OrderNum='2'")), 2);
 }

@@ -164,7 +164,8 @@ void TDoverForm::keyPressEvent(QKeyEvent* e)
 
 void TDoverForm::GetNextNumber()
 {
-    Number->setText(QString::number(NextProxyNumber(ctx().db(), Firm_ID, ctx().clock().now().date().year())));
+    Offered = NextProxyNumber(ctx().db(), Firm_ID, ctx().clock().now().date().year());
+    Number->setText(QString::number(Offered));
     OKBtn->setText(QStringLiteral("Сформировать"));
 }
 
@@ -188,6 +189,7 @@ bool TDoverForm::OKBtnClick(QPushButton* sender)
     const bool send = sender == SendBtn;
     r.signedBlank = sender == SignedReportBtn || send;
     r.firmId = Firm_ID;
+    r.offered = Offered;
     const PayDocsMailer mailer = send ? FindPayDocsMailer(host()) : PayDocsMailer();
     if (send && !mailer)
         return false;
@@ -211,7 +213,7 @@ bool TDoverForm::OKBtnClick(QPushButton* sender)
     ui::RunGuarded([this] { writeOptions(); });
     ctx().notices().post({QStringLiteral("Заказы"), Order_ID, Change::Kind::Changed});
     if (send) {
-        const PayDocsMail m = ProxyMailMessage(mail, Order_ID, r.number);
+        const PayDocsMail m = ProxyMailMessage(mail, Order_ID, mail.number);
         CloseWindow();
         mailer(m);
         return true;

@@ -57,6 +57,8 @@ public:
 
     // Proposes the next number of the firm and year.
     void GetNextNumber();
+    // The number proposed (0: none, the order's own shown).
+    int Offered = 0;
     // Builds with the button's output; true when built (the dialog closes).
     bool OKBtnClick(QPushButton* sender);
     // The file the last build showed ("" when printed).

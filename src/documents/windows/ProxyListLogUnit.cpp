@@ -173,7 +173,7 @@ QStringList TProxyListLogForm::OpenBtnClick(QPushButton* sender)
                 if (send) {
                     const ProxyMail mail = SaveProxyForMail(ctx(), r);
                     files << mail.file;
-                    mailer(ProxyMailMessage(mail, r.orderId, r.number));
+                    mailer(ProxyMailMessage(mail, r.orderId, mail.number));
                 } else {
                     files << CreateProxyDocument(ctx(), r, sender == PrintBtn);
                 }
