@@ -164,6 +164,18 @@ bool OrderTrash::MoveToTrash(int orderId)
 void OrderTrash::Purge(int orderId)
 {
     db::Database& db = m_ctx.db();
+    // The order's invoices are locked before anything of them is written, as
+    // every booking takes them (their orders, this one among them, then the
+    // invoice): a payment of one booked elsewhere at this moment is waited
+    // for rather than each waiting for the other.
+    Query invoices(db, QStringLiteral("select Счет_ID, ИспСчет_ID from Заказы where ID=:ID"));
+    invoices.bind(QStringLiteral("ID"), orderId).open();
+    if (!invoices.eof()) {
+        if (const int client = invoices.integer(QStringLiteral("Счет_ID")); client > 0)
+            PaymentBooking(m_ctx, BookSide::Client).LockInvoice(client);
+        if (const int worker = invoices.integer(QStringLiteral("ИспСчет_ID")); worker > 0)
+            PaymentBooking(m_ctx, BookSide::Worker).LockInvoice(worker);
+    }
     const KeptInvoices kept = retotalDocuments(db, orderId);
     for (const auto& [table, column] : kChildRows) {
         Query q(db, QStringLiteral("delete from %1 where %2=:ID").arg(trashText(table), trashText(column)));

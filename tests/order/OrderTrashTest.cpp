@@ -1,7 +1,9 @@
 // The orders trash: to the trash, back, and for good with every row that
 // hangs on the order.
 #include "../journal/SampleOrders.h"
+#include "finance/PaymentBooking.h"
 #include "order/OrderTrash.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 
 #include <QSqlRecord>
@@ -196,6 +198,46 @@ TEST_P(OrderTrashTest, PurgeCountsThePaidSumOfTheInvoicesLeftAgain)
 // A cargo insurance claim is the insurer's business as much as the order's:
 // a confirmed policy, one under review and a draft stay in the claims
 // journal, with what the insurer answered, when their order goes for good.
+// A performer's invoice of two orders is being paid on one workstation
+// ("Провести оплату": its orders locked, the invoice next) while the other
+// deletes one of them for good: the deletion waits for the payment, in the
+// order every booking takes the rows (it took the invoice first and then
+// waited for the order, so that the two waited for each other and the
+// server failed one of them), and then counts what is left.
+TEST_P(OrderTrashTest, AnOrderDeletedWhileItsInvoiceIsPaidWaitsForThePayment)
+{
+    Query ins(db(), QStringLiteral("insert into ИспПлатежи (ПлатДок, СуммаДок, СуммаОплач) values (1, :S, :P)"));
+    ins.bind(QStringLiteral("S"), 1300.0).bind(QStringLiteral("P"), 0.0).exec();
+    db().exec(QStringLiteral("update Заказы set ИспСчет_ID=1 where ID in (7, 2)"));
+    for (const auto& [order, sum] : {std::pair{7, 800.0}, std::pair{2, 500.0}}) {
+        Query o(db(), QStringLiteral("update Оплата set СуммаИсполнителю=:S, ОплатаИсполнителю=:N where Заказ_ID=:ID"));
+        o.bind(QStringLiteral("S"), sum).bind(QStringLiteral("N"), db().dialect().GetBool(false)).bind(QStringLiteral("ID"), order).exec();
+    }
+    ctx.rights().ACCESS_PD_WRK_EDIT = true;
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        Query orders(ctx.db(), QStringLiteral("select ID from Заказы where ИспСчет_ID=1 order by ID") + db().dialect().forUpdate());
+        orders.open();
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_TRASH_EMPTY = true;
+            if (!OrderTrash(c).DeleteForGood(7))
+                throw std::runtime_error("not deleted");
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        ASSERT_NO_THROW(PaymentBooking(ctx, BookSide::Worker).PayInvoices({1}, QDate(2024, 3, 5), std::nullopt));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from Заказы where ID=7")), 0);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("СуммаДок"), 1).toDouble(), 500.0);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("СуммаОплач"), 1).toDouble(), 500.0);
+    Query paid(db(), QStringLiteral("select ОплатаИсполнителю from Оплата where Заказ_ID=2"));
+    paid.open();
+    EXPECT_TRUE(paid.boolean(QStringLiteral("ОплатаИсполнителю")));
+}
+
 TEST_P(OrderTrashTest, PurgeKeepsTheCargoInsuranceClaimsOfTheOrder)
 {
     db().exec(QStringLiteral("insert into Полисы (Order_ID, Firm_ID, ClaimID, ClaimNumber, StatusName, InsurancePremium)"

@@ -749,6 +749,36 @@ TEST(SqliteFile, PagesAreMappedOnlyFromDisksOfThisMachine)
     EXPECT_EQ(q.str("Name"), "Иванов");
 }
 
+TEST(SqliteFile, AFileReachedThroughALinkIsJudgedWhereItLies)
+{
+    // The link lies on this machine's disk, the file in a folder whose file
+    // system is not mapped (the device folder stands in for a share here).
+    kv::test::TempDir dir;
+    if (!kv::db::MapsFilePages(QStorageInfo(dir.path()).fileSystemType()))
+        GTEST_SKIP() << "the temporary folder is not mapped";
+    QTemporaryDir elsewhere(QStringLiteral("/dev/kv-test-XXXXXX"));
+    if (!elsewhere.isValid() || kv::db::MapsFilePages(QStorageInfo(elsewhere.path()).fileSystemType()))
+        GTEST_SKIP() << "no writable folder of a file system that is not mapped";
+    const QString real = elsewhere.filePath(QStringLiteral("DataBASE.KV"));
+    const QString link = dir.file(QStringLiteral("DataBASE.KV"));
+    ASSERT_TRUE(QFile::link(real, link));
+    Database db;
+    ConnectionParams p;
+    p.filePath = link;
+    p.createIfMissing = true;
+    db.open(p);
+    Query size(db, "pragma mmap_size");
+    size.open();
+    EXPECT_EQ(size.value(0).toLongLong(), 0);
+    db.exec("create table T (ID integer primary key, Name text)");
+    db.exec("insert into T (Name) values ('Иванов')");
+    Query q(db, "select Name from T");
+    q.open();
+    EXPECT_EQ(q.str("Name"), "Иванов");
+    db.close();
+    EXPECT_TRUE(QFileInfo(real).size() > 0);
+}
+
 TEST(SqliteFile, FileSideFunctions)
 {
     kv::test::TestDatabase t(Backend::SQLite);

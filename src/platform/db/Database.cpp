@@ -183,8 +183,9 @@ void Database::openSqlite()
     exec(QStringLiteral("pragma foreign_keys = off"));
     // On a disk of this machine the pages are read through a memory map (up
     // to SQLite's own bound, some 2 GB): a reload of a list or a report then
-    // reads the system's cached pages in place instead of copying each.
-    if (MapsFilePages(QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType()))
+    // reads the system's cached pages in place instead of copying each. A
+    // file reached through a link is judged by the folder it really lies in.
+    if (MapsFilePages(QStorageInfo(QFileInfo(RealFilePath(path)).absolutePath()).fileSystemType()))
         exec(QStringLiteral("pragma mmap_size = 2147418112"));
 }
 
