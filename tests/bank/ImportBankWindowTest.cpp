@@ -721,6 +721,46 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The invoice is paid on another workstation while the file is being
+// chosen: the payment is asked about as of an invoice paid before, and
+// "Нет" keeps the first payment's day and sends no notice.
+TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidElsewhereMeanwhileIsPaidAgain)
+{
+    db::Database& d = m_db->db();
+    const auto payElsewhere = [&] {
+        Query(d, QStringLiteral("update ИспПлатежи set СуммаОплач=СуммаДок, ДатаОплСч=:D, PaymentOrder='7' where ID=:ID"))
+            .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+            .bind(QStringLiteral("ID"), workerInvoice)
+            .exec();
+        Query(d, QStringLiteral("update Оплата set ОплатаИсполнителю=:Y, ОплИспДата=:D where Заказ_ID=:O"))
+            .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+            .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+            .bind(QStringLiteral("O"), o1)
+            .exec();
+    };
+    const bank::PaymentOrderOptions o = marchOptions();
+    const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
+    const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
+    messages->answers = {false};
+    mails.clear();
+    ASSERT_TRUE(ExportPaymentOrders(ctx, &desk->Host(), chosen, o, true,
+                                    [&](const QString&) {
+                                        payElsewhere();
+                                        return path;
+                                    },
+                                    nullptr));
+    settle();
+    EXPECT_TRUE(messages->titles().contains(QStringLiteral("Уже оплачен"))) << messages->titles().join(u',').toStdString();
+    Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), workerInvoice).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 1));
+    Query p(d, QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:O"));
+    p.bind(QStringLiteral("O"), o1).open();
+    EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
+    EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 // "Оплатить по б/н" when properties.ini cannot be written: the file is
 // saved and its numbers stored in the invoices, so the start number still
 // moves on past them, the payment is made as asked, and the user is told
