@@ -293,6 +293,26 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         ids.removeAll(0);
+        // Their free orders first, by ID, as a payment spread and an order's
+        // save take an order before its client: a spread of one of these
+        // clients at the same moment is waited for (or waits) instead of
+        // the two waiting for each other crosswise.
+        QStringList freeOf;
+        for (const ReadDocument& d : docs)
+            if (d.kind >= 1 && d.kind <= kFreeColumns.size()) {
+                const QString cond = QStringLiteral("Заказы.%1=0").arg(kFreeColumns[d.kind - 1]);
+                if (!freeOf.contains(cond))
+                    freeOf << cond;
+            }
+        if (!ids.isEmpty() && !freeOf.isEmpty()) {
+            Query lock(db);
+            lock.add(QStringLiteral("select Заказы.ID from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+            lock.add(QStringLiteral("where (%1) and Оплата.СуммаКлиенту<>0").arg(freeOf.join(QStringLiteral(" or "))));
+            lock.add(QStringLiteral("and Заказы.Клиент_ID in (%1) and Заказы.Фирма_ID=:F order by Заказы.ID")
+                         .arg(lock.bindList(QStringLiteral("C"), ids))
+                     + db.dialect().forUpdate());
+            lock.bind(QStringLiteral("F"), firmId).open();
+        }
         for (int id : ids) {
             Query lock(db, QStringLiteral("select ID from Клиенты where ID=:ID") + db.dialect().forUpdate());
             lock.bind(QStringLiteral("ID"), id).open();

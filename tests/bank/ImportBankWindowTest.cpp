@@ -485,6 +485,63 @@ TEST_F(ImportBankWindow, TheInvoicePickerPaysChosenInvoicesInFullAndAsksForAPaid
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The picker shows the invoice unpaid while another workstation pays it
+// (18.03, "ПП 5"). "Провести оплату" then asks as of an invoice paid
+// already: "Нет" keeps the first payment (its day, payment order and its
+// order's day) and sends no second notice; "Да" pays it again.
+TEST_F(ImportBankWindow, TheInvoicePickerAsksBeforeAnInvoicePaidElsewhereMeanwhileIsPaidAgain)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
+    ASSERT_NE(w, nullptr);
+    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
+    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    TSelectPDForm* invoices = window<TSelectPDForm>();
+    ASSERT_NE(invoices, nullptr);
+    ASSERT_EQ(invoices->Actions->rowCount(), 1);
+    db::Database& d = m_db->db();
+    const QDateTime first(QDate(2023, 3, 18), QTime(0, 0));
+    Query(d, QStringLiteral("update Платежи set СуммаОплач=СуммаДок, ДатаОплСч=:D, PaymentOrder='ПП 5' where ID=%1").arg(inv1))
+        .bind(QStringLiteral("D"), first)
+        .exec();
+    Query(d, QStringLiteral("update Оплата set ОплатаКлиента=:Y, ОплКлтДата=:D where Заказ_ID=%1").arg(o1))
+        .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+        .bind(QStringLiteral("D"), first)
+        .exec();
+    const auto dayOf = [&](const QString& sql) {
+        Query q(d, sql);
+        q.open();
+        return q.eof() ? QDate() : q.value(0).toDateTime().date();
+    };
+    mails.clear();
+    invoices->InvoicePaymentDate->setDate(QDate(2023, 3, 19));
+    invoices->Actions->selectRow(0);
+    const qsizetype before = messages->shown.size();
+    messages->answers = {false};
+    invoices->InvoicePaymentBtn->click();
+    settle();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(messages->shown.size(), before + 1);
+    EXPECT_EQ(messages->shown.last().title, QStringLiteral("Уже оплачен"));
+    EXPECT_EQ(dayOf(QStringLiteral("select ДатаОплСч from Платежи where ID=%1").arg(inv1)), QDate(2023, 3, 18));
+    EXPECT_EQ(dayOf(QStringLiteral("select ОплКлтДата from Оплата where Заказ_ID=%1").arg(o1)), QDate(2023, 3, 18));
+    EXPECT_TRUE(mails.isEmpty()) << mails.join(u' ').toStdString();
+
+    // "Да" pays it again with the new day.
+    invoices->Actions->selectRow(0);
+    messages->answers = {true};
+    invoices->InvoicePaymentBtn->click();
+    settle();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(dayOf(QStringLiteral("select ДатаОплСч from Платежи where ID=%1").arg(inv1)), QDate(2023, 3, 19));
+    EXPECT_EQ(dayOf(QStringLiteral("select ОплКлтДата from Оплата where Заказ_ID=%1").arg(o1)), QDate(2023, 3, 19));
+    EXPECT_EQ(invoices->Actions->item(0, 7)->text(), QStringLiteral("19.03.2023"));
+    EXPECT_EQ(mails.size(), 1);
+}
+
 // Two clients of one name (quotes aside): the invoices offered for a
 // payment are those of the client its INN matched, not of the namesake.
 TEST_F(ImportBankWindow, TheInvoicePickerListsTheMatchedPayersInvoicesNotANamesakes)
@@ -652,6 +709,46 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain
     messages->answers = {false};
     mails.clear();
     ASSERT_TRUE(ExportPaymentOrders(ctx, &desk->Host(), chosen, o, true, [&](const QString&) { return path; }, nullptr));
+    settle();
+    EXPECT_TRUE(messages->titles().contains(QStringLiteral("Уже оплачен"))) << messages->titles().join(u',').toStdString();
+    Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), workerInvoice).open();
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 1));
+    Query p(d, QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:O"));
+    p.bind(QStringLiteral("O"), o1).open();
+    EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
+    EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The invoice is paid on another workstation while the file is being
+// chosen: the payment is asked about as of an invoice paid before, and
+// "Нет" keeps the first payment's day and sends no notice.
+TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidElsewhereMeanwhileIsPaidAgain)
+{
+    db::Database& d = m_db->db();
+    const auto payElsewhere = [&] {
+        Query(d, QStringLiteral("update ИспПлатежи set СуммаОплач=СуммаДок, ДатаОплСч=:D, PaymentOrder='7' where ID=:ID"))
+            .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+            .bind(QStringLiteral("ID"), workerInvoice)
+            .exec();
+        Query(d, QStringLiteral("update Оплата set ОплатаИсполнителю=:Y, ОплИспДата=:D where Заказ_ID=:O"))
+            .bind(QStringLiteral("Y"), d.dialect().GetBool(true))
+            .bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 1), QTime(0, 0)))
+            .bind(QStringLiteral("O"), o1)
+            .exec();
+    };
+    const bank::PaymentOrderOptions o = marchOptions();
+    const QList<bank::JournalInvoice> chosen = {{workerInvoice, QStringLiteral("15.03.2023"), QStringLiteral("31")}};
+    const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
+    messages->answers = {false};
+    mails.clear();
+    ASSERT_TRUE(ExportPaymentOrders(ctx, &desk->Host(), chosen, o, true,
+                                    [&](const QString&) {
+                                        payElsewhere();
+                                        return path;
+                                    },
+                                    nullptr));
     settle();
     EXPECT_TRUE(messages->titles().contains(QStringLiteral("Уже оплачен"))) << messages->titles().join(u',').toStdString();
     Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));

@@ -576,6 +576,35 @@ TEST_P(Exchange1CTest, AnOrderBoundElsewhereDuringTheImportStaysWithItsInvoice)
     EXPECT_EQ(rows(QStringLiteral("select Счет_ID from Заказы where ID=%1").arg(o2)), 0);
 }
 
+// A payment spread of the client on another workstation holds one of his
+// free orders and then takes the client's row (as it reads his balance)
+// while a documents file of his is imported: the import waits for the
+// spread, neither of the two fails, and the import then binds the orders.
+TEST_P(Exchange1CTest, AnImportWaitsForASpreadOfItsClientWithoutEitherFailing)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    const int o1 = order(north, 30000, QDate(2023, 3, 10));
+    const int o2 = order(north, 40000, QDate(2023, 3, 11));
+    const ReadDocument d = doc(QStringLiteral("15"), QStringLiteral("700"), {QStringLiteral("300"), QStringLiteral("400")});
+    auto observer = tdb().openSecond();
+    DocumentImport r;
+    {
+        db::Transaction hold(ctx.db());
+        Query(ctx.db(), QStringLiteral("update Заказы set Клиент_ID=Клиент_ID where ID=%1").arg(o1)).exec();
+        test::Contender importer(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            r = Exchange1C(c).ImportDocuments(firm(), {d}, false);
+        });
+        EXPECT_TRUE(importer.waitUntilBlocked(*observer));
+        EXPECT_NO_THROW(Query(ctx.db(), QStringLiteral("update Клиенты set Организация=Организация where ID=%1").arg(north)).exec());
+        EXPECT_NO_THROW(hold.commit());
+        ASSERT_NO_THROW(importer.finish());
+    }
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Заказы where Счет_ID>0 and ID in (%1, %2)").arg(o1).arg(o2)), 2);
+}
+
 TEST_P(Exchange1CTest, WithoutTheRightNothingIsExchanged)
 {
     ctx.rights().ACCESS_1C = false;

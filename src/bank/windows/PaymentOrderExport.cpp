@@ -69,22 +69,40 @@ bool ExportPaymentOrders(AppContext& ctx, TChildWindowHost* host, const QList<ba
     // An invoice paid before is paid again (its date and its orders' dates
     // overwritten, its notices sent once more) only when the user says so,
     // as "Провести оплату" asks.
-    QList<int> pay;
+    const auto askAgain = [&ctx](const QString& number) {
+        return ctx.messages().AskQuestion(QStringLiteral("Уже оплачен"),
+                                          QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
+                                              .arg(number.toHtmlEscaped()));
+    };
+    QList<int> pay, unasked;
     for (int id : plan.invoices) {
         const auto before = std::find_if(plan.paidBefore.cbegin(), plan.paidBefore.cend(),
                                          [id](const bank::JournalInvoice& j) { return j.id == id; });
-        if (before != plan.paidBefore.cend()
-            && !ctx.messages().AskQuestion(QStringLiteral("Уже оплачен"),
-                                           QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
-                                               .arg(before->number.toHtmlEscaped())))
+        if (before == plan.paidBefore.cend())
+            unasked << id;
+        else if (!askAgain(before->number))
             continue;
         pay << id;
     }
-    if (!pay.isEmpty())
-        RunBookingCommand(ctx, [&] {
-            PaymentBooking booking(ctx, BookSide::Worker);
-            SendBookingNotices(host, booking.PayInvoices(pay, options.payDate, std::nullopt));
-        });
+    // An invoice found unpaid when the file was planned may have been paid
+    // on another workstation since (while the file was chosen): the booking
+    // passes it over, and it is asked about as one paid before is.
+    QList<int> paidMeanwhile;
+    const auto book = [&](const QList<int>& ids, const QList<int>& unaskedIds) {
+        if (!ids.isEmpty())
+            RunBookingCommand(ctx, [&] {
+                PaymentBooking booking(ctx, BookSide::Worker);
+                SendBookingNotices(host, booking.PayInvoices(ids, options.payDate, std::nullopt, unaskedIds, &paidMeanwhile));
+            });
+    };
+    book(pay, unasked);
+    QList<int> again;
+    for (int id : std::as_const(paidMeanwhile)) {
+        const auto chosen = std::find_if(selected.cbegin(), selected.cend(), [id](const bank::JournalInvoice& j) { return j.id == id; });
+        if (askAgain(chosen != selected.cend() ? chosen->number : QString::number(id)))
+            again << id;
+    }
+    book(again, {});
     return true;
 }
 

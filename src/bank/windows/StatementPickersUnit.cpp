@@ -455,25 +455,51 @@ void TSelectPDForm::InvoicePaymentBtnClick()
     if (rows.isEmpty())
         return;
     ctx().CheckConnection();
-    QList<int> pay;
+    const auto askAgain = [this](int r) {
+        return ctx().messages().AskQuestion(QStringLiteral("Уже оплачен"),
+                                            QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
+                                                .arg(Actions->item(r, 2)->text().toHtmlEscaped()));
+    };
+    QList<int> pay, unasked;
     for (int r : rows) {
         const Money sum = Money::fromKopecks(qRound64(Actions->item(r, 5)->text().toDouble() * 100));
         const Money paid = Money::fromKopecks(qRound64(Actions->item(r, 6)->text().toDouble() * 100));
-        if (paid >= sum
-            && !ctx().messages().AskQuestion(QStringLiteral("Уже оплачен"),
-                                             QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
-                                                 .arg(Actions->item(r, 2)->text().toHtmlEscaped())))
-            continue;
-        pay << Actions->item(r, 0)->text().toInt();
+        const int id = Actions->item(r, 0)->text().toInt();
+        if (paid >= sum) {
+            if (!askAgain(r))
+                continue;
+        } else {
+            unasked << id;
+        }
+        pay << id;
     }
     if (pay.isEmpty())
         return;
     const QDate day = InvoicePaymentDate->date();
-    RunBookingCommand(ctx(), [&] {
-        PaymentBooking booking(ctx(), m_side == bank::Side::Client ? BookSide::Client : BookSide::Worker);
-        const Booking b = booking.PayInvoices(pay, day, std::nullopt);
-        SendBookingNotices(host(), b);
-    });
+    // An invoice shown unpaid may have been paid on another workstation
+    // since the list was read: the booking passes it over, and it is asked
+    // about as a paid one is.
+    QList<int> paidMeanwhile;
+    const auto book = [&](const QList<int>& ids, const QList<int>& unaskedIds) {
+        RunBookingCommand(ctx(), [&] {
+            PaymentBooking booking(ctx(), m_side == bank::Side::Client ? BookSide::Client : BookSide::Worker);
+            const Booking b = booking.PayInvoices(ids, day, std::nullopt, unaskedIds, &paidMeanwhile);
+            SendBookingNotices(host(), b);
+        });
+    };
+    book(pay, unasked);
+    QList<int> again;
+    for (int r : rows) {
+        const int id = Actions->item(r, 0)->text().toInt();
+        if (!paidMeanwhile.contains(id))
+            continue;
+        if (askAgain(r))
+            again << id;
+        else
+            pay.removeAll(id);
+    }
+    if (!again.isEmpty())
+        book(again, {});
     // The rows stay, showing what they hold now.
     for (int r : rows) {
         const int id = Actions->item(r, 0)->text().toInt();
