@@ -509,7 +509,8 @@ QString TPDForm::firmPrefix(int kind)
     p.bind(QStringLiteral("ID"), Firm_ID).open();
     QString prefixes = p.eof() ? QString() : p.str(QStringLiteral("Prefix"));
     prefixes.remove(u'\r');
-    return prefixes.split(u'\n').value(kind - 1).trimmed();
+    // As stored, blanks included: the journal and the reports show it so.
+    return prefixes.split(u'\n').value(kind - 1);
 }
 
 VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)

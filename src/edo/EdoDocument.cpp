@@ -285,9 +285,9 @@ EdoDocument LoadEdoDocument(AppContext& ctx, int pdId)
         prefixes.remove(u'\r');
         // A document without a number (one entered from the accounting
         // exchange with a number that is no whole number) is its postfix,
-        // as printed.
+        // as printed; the prefix as stored, as printed too.
         const int number = pd.integer(QStringLiteral("НомерДок"));
-        d.DocNumber = prefixes.split(u'\n').value(d.PD_type - 1).trimmed() +
+        d.DocNumber = prefixes.split(u'\n').value(d.PD_type - 1) +
                       DocumentNumberText(number, pd.str(QStringLiteral("Постфикс")));
     }
 

@@ -101,8 +101,10 @@ Workbook BuildInvoiceStatement(AppContext& ctx, const InvoiceStatementRequest& r
         const Money sum = q.money(QStringLiteral("СуммаДок"));
         const Money paid = q.money(QStringLiteral("СуммаОплач"));
         if (!everyState) {
+            // The states overlap where nothing is paid of a sum of 0: it is
+            // paid in full and unpaid both.
             const bool full = paid >= sum;
-            const bool none = !full && paid == Money();
+            const bool none = paid == Money();
             const bool part = !full && !none;
             if (!((full && r.paidInFull) || (part && r.paidInPart) || (none && r.unpaid)))
                 continue;

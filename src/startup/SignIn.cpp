@@ -152,8 +152,10 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
     db::Transaction tx(m_db);
     Query mine(m_db, QStringLiteral("select * from Пользователи where ID=:ID") + m_db.dialect().forUpdate());
     mine.bind(QStringLiteral("ID"), n).open();
-    if (mine.eof())
-        return wrongCredentials();  // deleted meanwhile
+    // Deleted or deactivated meanwhile (on another workstation, between the
+    // look-up above and this lock).
+    if (mine.eof() || !mine.boolean(QStringLiteral("Active")))
+        return wrongCredentials();
     if (!m_terminalMode) {
         const int st = mine.hasField(QStringLiteral("ST")) ? mine.integer(QStringLiteral("ST")) : 0;
         const QString pc = mine.hasField(QStringLiteral("PC")) ? mine.str(QStringLiteral("PC")) : QString();

@@ -5,6 +5,7 @@
 #include "documents/OrderPayDocs.h"
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
+#include "shell/ReferenceCaches.h"
 #include "support/Contender.h"
 #include "support/OfficeTools.h"
 
@@ -241,6 +242,24 @@ TEST_P(InvoiceTest, NumbersAreUniquePerFirmKindAndYear)
     EXPECT_EQ(NextDocNumber(d, 1, second_firm, 2023), 2);
     EXPECT_TRUE(DocNumberTaken(d, 1, second_firm, 2023, 1, QStringLiteral("А")));
     EXPECT_FALSE(DocNumberTaken(d, 1, second_firm, 2023, 1, QStringLiteral("б")));
+}
+
+// A number prefix stored with a blank after it: the document reads its
+// number as the journal and the reports read it, the prefix as stored.
+TEST_P(InvoiceTest, APrefixStoredWithABlankIsPrintedAsStored)
+{
+    scene();
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Prefix"), QStringLiteral("А- \r\nСФ-\r\n\r\n")}});
+    LoadFirmList(db(), ctx.session(), false, ctx.caches());
+    ASSERT_EQ(ctx.caches().Firms.Prefix(1, 1), "А- ");
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.Invisible = false;
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.document.Prefix, "А- ");
+    office::Workbook book = office::Workbook::open(r.file);
+    EXPECT_EQ(book.sheet(1).text(a1("B10")), "Счет на оплату № А- 1 от 20 марта 2023 г.");
 }
 
 // Two workstations issue at once: the second waits for the first to store

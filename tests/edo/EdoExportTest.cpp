@@ -455,6 +455,18 @@ TEST_P(EdoTest, NumberOfADocumentWithoutANumberIsItsPostfix)
     EXPECT_EQ(first(els, "СвСчФакт").attrs.value("НомерСчФ"), "У-АБ-0012");
 }
 
+// A prefix stored with a blank after it: the document's number bears it as
+// its printed form, the journal and the reports do.
+TEST_P(EdoTest, NumberKeepsThePrefixAsStored)
+{
+    const int id = issue(4, 20);
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Prefix"), QStringLiteral("С-\r\nСФ-\r\nА-\r\nУ- \r\n")}});
+    const EdoDocument d = LoadEdoDocument(ctx, id);
+    EXPECT_EQ(d.DocNumber, "У- 1");
+    const QList<Element> els = readBack(BuildEdoXml(d, QStringLiteral("F"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    EXPECT_EQ(first(els, "СвСчФакт").attrs.value("НомерСчФ"), "У- 1");
+}
+
 // The client's terms window stores another exchange identifier while the
 // export is open: the export, its recipient's identifier left as read,
 // keeps the one stored meanwhile rather than writing back its own.

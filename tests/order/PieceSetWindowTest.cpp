@@ -50,6 +50,8 @@ protected:
         ctx.setOpener(opener);
         ctx.env().WorkDir = data.path() + u'/';
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2023, 3, 20), QTime(10, 0))));
+        // The last period chosen is the start-up's day until one is chosen.
+        ctx.env().CurBeginDate = ctx.env().CurEndDate = ctx.clock().now();
         ctx.setMessages(messages);
         db::Database& d = m_db->db();
         const QVariant yes = d.dialect().GetBool(true), no = d.dialect().GetBool(false);
@@ -322,6 +324,36 @@ TEST_F(PieceSetWindow, TheDebtorReportOfTheTickedClientsIsShown)
     EXPECT_EQ(errors, QStringList());
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral(".xlsx")));
+}
+
+// The debtor window opens on the period last chosen in a period window and,
+// run with a period, leaves its own for the next one; run over the whole
+// period it leaves it alone. The creditor window opens on today.
+TEST_F(PieceSetWindow, TheDebtorReportTakesAndKeepsTheLastPeriod)
+{
+    ctx.env().CurBeginDate = QDateTime(QDate(2023, 1, 1), QTime(0, 0));
+    ctx.env().CurEndDate = QDateTime(QDate(2023, 1, 31), QTime(0, 0));
+    ASSERT_TRUE(desk->RunCommand(cmd::DebitReportBtn));
+    auto* w = qobject_cast<TDebtReportForm*>(desk->FindChildWindow(QStringLiteral("DebetReportForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 1, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 1, 31));
+    w->SetPeriod(2);
+    w->SelectAll->click();
+    EXPECT_TRUE(w->OKBtnClick(false));
+    EXPECT_EQ(ctx.env().CurBeginDate.date(), QDate(2023, 1, 1));
+    EXPECT_EQ(ctx.env().CurEndDate.date(), QDate(2023, 1, 31));
+    w->AllPeriod->click();
+    EXPECT_TRUE(w->OKBtnClick(false));
+    EXPECT_EQ(ctx.env().CurBeginDate.date(), QDate(2023, 2, 1));
+    EXPECT_EQ(ctx.env().CurEndDate.date(), QDate(2023, 2, 28));
+    EXPECT_EQ(errors, QStringList());
+
+    ASSERT_TRUE(desk->RunCommand(cmd::CreditReportBtn));
+    auto* c = qobject_cast<TDebtReportForm*>(desk->FindChildWindow(QStringLiteral("CreditReportForm1")));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->BeginDate->date(), QDate(2023, 3, 20));
+    EXPECT_EQ(c->EndDate->date(), QDate(2023, 3, 20));
 }
 
 // "По диспетчерам": the ticked dispatchers' debts of the chosen firm, built

@@ -182,3 +182,34 @@ TEST_P(InvoiceStatementTest, AnInvoiceWithoutANumberIsItsPostfix)
     EXPECT_DOUBLE_EQ(num(wb.sheet(1), {4, 2}), 100.00);
     EXPECT_EQ(wb.sheet(1).text({5, 1}), prefix() + "7 от 17.03.2023");
 }
+
+// An invoice of 0 with nothing paid is not paid at all: "Неоплаченные"
+// lists it (it reads "Полностью оплачен", owing nothing), as "Оплаченные
+// полностью" does; "Оплаченные частично" does not.
+TEST_P(InvoiceStatementTest, AnInvoiceOfZeroWithNothingPaidIsListedAsUnpaid)
+{
+    scene();
+    insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("НомерДок"), 11}, {QStringLiteral("Фир_ID"), 1},
+                                      {QStringLiteral("Клиент_ID"), beta}, {QStringLiteral("ДатаДок"), at(2023, 3, 18)},
+                                      {QStringLiteral("СуммаДок"), money(0)}, {QStringLiteral("СуммаОплач"), money(0)}, {QStringLiteral("ByOrderID"), 0}});
+    const auto listed = [&](bool full, bool part, bool none) {
+        report::InvoiceStatementRequest r = request();
+        r.clientId = beta;
+        r.paidInFull = full;
+        r.paidInPart = part;
+        r.unpaid = none;
+        office::Workbook wb = report::BuildInvoiceStatement(ctx, r);
+        QStringList numbers;
+        for (int y = 4; !wb.sheet(1).text({y, 1}).isEmpty(); ++y)
+            numbers << wb.sheet(1).text({y, 1}) + u'|' + wb.sheet(1).text({y, 3});
+        return numbers;
+    };
+    // Beta's invoices of March with nothing paid, counted apart.
+    db::Query n(db(), QStringLiteral("select count(*) as N from Платежи where ПлатДок=1 and Клиент_ID=:C and СуммаОплач=0 and ДатаДок>=:B and ДатаДок<:E"));
+    n.bind(QStringLiteral("C"), beta).bind(QStringLiteral("B"), at(2023, 3, 1)).bind(QStringLiteral("E"), at(2023, 4, 1)).open();
+    ASSERT_EQ(n.integer(QStringLiteral("N")), 1);
+    EXPECT_EQ(listed(false, false, true), QStringList{prefix() + "11 от 18.03.2023|Полностью оплачен"});
+    EXPECT_EQ(listed(true, false, false),
+              (QStringList{prefix() + "7 от 17.03.2023|Полностью оплачен", prefix() + "11 от 18.03.2023|Полностью оплачен"}));
+    EXPECT_EQ(listed(false, true, false), QStringList());
+}

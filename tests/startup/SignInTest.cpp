@@ -291,6 +291,36 @@ TEST_P(SignInTest, TwoWorkstationsSigningInAtOnce)
     }
 }
 
+// A user deactivated on another workstation while this one signs in: the
+// sign-in waits for that change and is then refused, as for any inactive user.
+TEST_P(SignInTest, AUserDeactivatedDuringTheSignInIsRefused)
+{
+    const int user = addUser(db(), "petrov", "p");
+    auto other = tdb().openSecond();
+    db::Transaction hold(*other);
+    Query off(*other, "update Пользователи set Active=:Active where ID=:ID");
+    off.bind("Active", other->dialect().GetBool(false)).bind("ID", user).exec();
+
+    std::optional<SignInMessage> ours;
+    Session mine;
+    test::Contender we(tdb(), [&](db::Database& conn) {
+        ours = SignInService(conn, server(), false, here(), nullptr, "db").SignIn("petrov", "p", box, mine, nullptr);
+    });
+    const bool waited = we.waitUntilBlocked(*other);
+    hold.commit();
+    EXPECT_NO_THROW(we.finish());
+    EXPECT_TRUE(waited);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->text, SignInService::wrongCredentials().text);
+    EXPECT_EQ(mine.UserID, 0);
+    Query u(db(), "select ST from Пользователи where ID=:ID");
+    u.bind("ID", user).open();
+    EXPECT_EQ(u.integer("ST"), 0);
+    Query a(db(), "select count(*) as N from Автовход");
+    a.open();
+    EXPECT_EQ(a.integer("N"), 0);
+}
+
 TEST_P(SignInTest, BadScopeListRefusesTheSignIn)
 {
     const int user = addUser(db(), "kozlov", "k");

@@ -65,9 +65,12 @@ TDebtReportForm::TDebtReportForm(AppContext& ctx, DebtSide side) : TChildForm(ct
 
     AddBuildButtons(*this, this, root);
 
+    // The debtor window opens on the period last chosen in a period window;
+    // the creditor window on today.
     const QDate today = ctx.clock().now().date();
-    BeginDate->setDate(today);
-    EndDate->setDate(today);
+    const DesktopEnvironment& env = ctx.env();
+    BeginDate->setDate(debtor && env.CurBeginDate.isValid() ? env.CurBeginDate.date() : today);
+    EndDate->setDate(debtor && env.CurEndDate.isValid() ? env.CurEndDate.date() : today);
 
     connect(AllPeriod, &QCheckBox::clicked, this,
             ui::Guard([this] { FollowAllPeriod(*this, ClientSheet); }));
@@ -107,6 +110,11 @@ DebtOptions TDebtReportForm::Options() const
 
 bool TDebtReportForm::OKBtnClick(bool print)
 {
+    // A debtor run with a period leaves it for the next period window.
+    if (m_reports.side() == DebtSide::Debtor && !AllPeriod->isChecked()) {
+        ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
+        ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
+    }
     QList<DebtParty> chosen;
     for (int r : TickedRows(ClientGrid))
         chosen << m_parties.value(r);
