@@ -194,6 +194,16 @@ protected:
         return window<TImportBankForm>();
     }
 
+    // "Выбор счета" of a row, opened by a double click on its invoice cell.
+    TSelectPDForm* pickInvoices(TImportBankForm* w, int row)
+    {
+        const QPoint at = w->Grid->visualRect(w->Grid->model()->index(row, 5)).center();
+        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+        settle();
+        return window<TSelectPDForm>();
+    }
+
     std::unique_ptr<test::TestDatabase> m_db;
     AppContext ctx;
     test::TempDir data;
@@ -235,11 +245,7 @@ TEST_F(ImportBankWindow, ImportPickAPayerByHandBookAndASecondImportBooksNothing)
     EXPECT_EQ(w->Grid->item(1, 5)->text(), QStringLiteral("8"));
 
     // The invoice picked again by hand in "Выбор счета".
-    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(1, 5)).center();
-    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    settle();
-    TSelectPDForm* invoices = window<TSelectPDForm>();
+    TSelectPDForm* invoices = pickInvoices(w, 1);
     ASSERT_NE(invoices, nullptr);
     EXPECT_EQ(test::TextFaults(invoices), QStringList());
     ASSERT_EQ(invoices->Actions->rowCount(), 1);
@@ -460,11 +466,7 @@ TEST_F(ImportBankWindow, TheInvoicePickerPaysChosenInvoicesInFullAndAsksForAPaid
     ASSERT_NE(j, nullptr);
     TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
     ASSERT_NE(w, nullptr);
-    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
-    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    settle();
-    TSelectPDForm* invoices = window<TSelectPDForm>();
+    TSelectPDForm* invoices = pickInvoices(w, 0);
     ASSERT_NE(invoices, nullptr);
     EXPECT_TRUE(invoices->windowTitle().endsWith(QStringLiteral(": АО Север")));
     EXPECT_TRUE(invoices->PDMenuBtn->isVisibleTo(invoices));
@@ -495,11 +497,7 @@ TEST_F(ImportBankWindow, TheInvoicePickerAsksBeforeAnInvoicePaidElsewhereMeanwhi
     ASSERT_NE(j, nullptr);
     TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
     ASSERT_NE(w, nullptr);
-    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
-    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    settle();
-    TSelectPDForm* invoices = window<TSelectPDForm>();
+    TSelectPDForm* invoices = pickInvoices(w, 0);
     ASSERT_NE(invoices, nullptr);
     ASSERT_EQ(invoices->Actions->rowCount(), 1);
     db::Database& d = m_db->db();
@@ -554,11 +552,7 @@ TEST_F(ImportBankWindow, TheInvoicePickerListsTheMatchedPayersInvoicesNotANamesa
     TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->Rows().first().counterparty, north);  // by its INN
-    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
-    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-    settle();
-    TSelectPDForm* invoices = window<TSelectPDForm>();
+    TSelectPDForm* invoices = pickInvoices(w, 0);
     ASSERT_NE(invoices, nullptr);
     EXPECT_EQ(invoices->CLT_ID, north);
     ASSERT_EQ(invoices->Actions->rowCount(), 1);
@@ -574,13 +568,7 @@ TEST_F(ImportBankWindow, APickerOpenWhileTheRowsChangeIsRefused)
     ASSERT_NE(j, nullptr);
     TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
     ASSERT_NE(w, nullptr);
-    const auto openInvoices = [&] {
-        const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
-        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
-        settle();
-        return window<TSelectPDForm>();
-    };
+    const auto openInvoices = [&] { return pickInvoices(w, 0); };
     // A payer chosen for the other row meanwhile.
     TSelectPDForm* invoices = openInvoices();
     ASSERT_NE(invoices, nullptr);

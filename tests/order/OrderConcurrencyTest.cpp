@@ -22,26 +22,6 @@
 using namespace kv;
 using kv::test::OrderDbTest;
 
-namespace {
-
-// Dialogs that, at the first question, let something else happen first (as
-// another workstation would while the user thinks).
-class AnsweringLate : public test::RecordingDialogs {
-public:
-    std::function<void()> meanwhile;
-    bool AskQuestion(const QString& title, const QString& html) override
-    {
-        if (meanwhile) {
-            auto f = std::move(meanwhile);
-            meanwhile = {};
-            f();
-        }
-        return RecordingDialogs::AskQuestion(title, html);
-    }
-};
-
-}  // namespace
-
 class OrderConcurrency : public OrderDbTest {
 public:
     OrderRecord loaded(int id, AppContext& c)
@@ -200,7 +180,7 @@ TEST_P(OrderConcurrency, TheVersionIsCheckedAgainUnderTheSavesLock)
     auto elsewhere = workstation();
     OrderRecord theirs = loaded(r.ID, *elsewhere);
 
-    AnsweringLate late;
+    test::AnsweringLate late;
     late.meanwhile = [&] {
         theirs.Comment = QStringLiteral("Их правка");
         FixedAnswers no(false);

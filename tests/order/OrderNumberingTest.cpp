@@ -332,26 +332,6 @@ TEST_P(OrderNumbers, SendingFilesHoldsNoNumberOfOtherWorkstations)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:ID and OrderNum='3'"), {{QStringLiteral("ID"), r.ID}}), 1);
 }
 
-namespace {
-
-// Answers as told; before the first question, runs what another workstation
-// does while this user thinks (after the checks, before the storing).
-class AnsweringAfterAnotherSave : public test::RecordingDialogs {
-public:
-    std::function<void()> meanwhile;
-    bool AskQuestion(const QString& title, const QString& html) override
-    {
-        if (meanwhile) {
-            auto f = std::move(meanwhile);
-            meanwhile = {};
-            f();
-        }
-        return RecordingDialogs::AskQuestion(title, html);
-    }
-};
-
-}  // namespace
-
 // A number typed by hand, found free by the checks, that another
 // workstation's save takes as its next number before this save stores it:
 // it is not stored beside the other order's unasked; the save is refused
@@ -379,7 +359,7 @@ TEST_P(OrderNumbers, ATypedNumberTakenElsewhereMeanwhileIsNotStoredUnasked)
     r.OrderNumberShown = true;
     r.OrderNumber = QStringLiteral("2");
     QString taken;
-    AnsweringAfterAnotherSave late;
+    test::AnsweringLate late;
     late.defaultAnswer = false;
     late.meanwhile = [&] {
         auto conn = tdb().openSecond();

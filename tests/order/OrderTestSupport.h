@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -65,6 +66,23 @@ public:
         shown.clear();
         answers.clear();
         defaultAnswer = true;
+    }
+};
+
+// Dialogs that, at the first question, let something else happen first (as
+// another workstation would while the user thinks: after the checks, before
+// the storing).
+class AnsweringLate : public RecordingDialogs {
+public:
+    std::function<void()> meanwhile;
+    bool AskQuestion(const QString& title, const QString& html) override
+    {
+        if (meanwhile) {
+            auto f = std::move(meanwhile);
+            meanwhile = {};
+            f();
+        }
+        return RecordingDialogs::AskQuestion(title, html);
     }
 };
 
