@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 
+#include <QRegularExpression>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -13,6 +14,30 @@ namespace kv::test {
 namespace {
 
 constexpr auto kGiveUp = std::chrono::seconds(30);
+
+// Whether the server's connection waits for a row lock. The table of
+// transactions is a copy the server refreshes only when nobody has read it
+// for 0.1 s, which never happens while several test programs watch their own
+// contenders on one server: the engine's status, written afresh each time,
+// is read when the table does not show the wait.
+bool serverLockWait(db::Database& observer, qlonglong connection)
+{
+    db::Query q(observer, QStringLiteral("select count(*) as N from information_schema.innodb_trx "
+                                         "where trx_mysql_thread_id=:Id and trx_state='LOCK WAIT'"));
+    q.bind(QStringLiteral("Id"), connection).open();
+    if (q.integer(QStringLiteral("N")) > 0)
+        return true;
+    db::Query status(observer, QStringLiteral("show engine innodb status"));
+    status.open();
+    if (status.eof())
+        return false;
+    const QString text = status.value(2).toString();
+    const QRegularExpression thread(QStringLiteral("thread id %1,").arg(connection));
+    for (const QString& transaction : text.split(QStringLiteral("---TRANSACTION ")))
+        if (transaction.contains(thread))
+            return transaction.contains(QStringLiteral("LOCK WAIT"));
+    return false;
+}
 
 }  // namespace
 
@@ -84,10 +109,7 @@ bool Contender::waitUntilBlocked(db::Database& observer)
         if (m_done)
             return false;
         if (m_ready && observer.isServer() && std::chrono::steady_clock::now() >= nextLook) {
-            db::Query q(observer, QStringLiteral("select count(*) as N from information_schema.innodb_trx "
-                                                 "where trx_mysql_thread_id=:Id and trx_state='LOCK WAIT'"));
-            q.bind(QStringLiteral("Id"), qlonglong(m_connectionId)).open();
-            if (q.integer(QStringLiteral("N")) > 0)
+            if (serverLockWait(observer, m_connectionId))
                 return true;
             nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
         }
