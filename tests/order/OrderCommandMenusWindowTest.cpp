@@ -1,6 +1,7 @@
 // The order page's smaller menus driven through their controls: "Документы"
 // of the performer, the vehicle and the driver open their files, "Сегодня"
 // and "Завтра" of the dates, "Отменить" of the status; each follows the lock.
+#include "OrderDeskFixture.h"
 #include "OrderTestSupport.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderUnit.h"
@@ -21,10 +22,7 @@ namespace cmdmenus {
 
 void settle()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    kv::test::settleWindows();
 }
 
 // Opens the menu as a right click on the field does and runs the item;
@@ -60,36 +58,17 @@ bool runLinkItem(ui::TLinkLabel* opener, QMenu* menu, const QString& caption)
 using cmdmenus::runContextItem;
 using cmdmenus::runLinkItem;
 
-class OrderCommandMenus : public OrderDbTest {
+class OrderCommandMenus : public test::OrderDeskTest {
 public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
-        ctx.env().WorkDir = tdb().dir().path();
-#define KV_GRANT_ACCESS6(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD6(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS6, KV_GRANT_FIELD6)
-#undef KV_GRANT_ACCESS6
-#undef KV_GRANT_FIELD6
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
-        desk = std::make_unique<TDesktopForm>(ctx);
-        BindOrderCommands(*desk);
-        desk->HideUnavailableCommands();
-        desk->ApplyRights();
-        commands = TOrderCommands::Of(*desk);
-        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
-        commands->Keys = [] { return DuplicateKeys{}; };
-        desk->resize(1400, 900);
-        desk->show();
-        cmdmenus::settle();
+        openDesk();
     }
     void TearDown() override
     {
         dialogs.defaultAnswer = true;
-        desk.reset();
-        cmdmenus::settle();
+        closeDesk();
         OrderDbTest::TearDown();
     }
     TContragentDocForm* files(const QString& baseName)
@@ -111,9 +90,6 @@ public:
         cmdmenus::settle();
         return w;
     }
-
-    std::unique_ptr<TDesktopForm> desk;
-    TOrderCommands* commands = nullptr;
 };
 KV_INSTANTIATE_DB_TEST(OrderCommandMenus);
 

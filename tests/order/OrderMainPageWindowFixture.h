@@ -3,6 +3,7 @@
 // type, pick and run menu items as the user does.
 #pragma once
 
+#include "OrderDeskFixture.h"
 #include "OrderTestSupport.h"
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/ClientSearchUnit.h"
@@ -66,10 +67,7 @@ inline void typeText(QWidget* w, const QString& text)
 
 inline void settle()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    kv::test::settleWindows();
 }
 
 inline void pick(QComboBox* box, const QString& text)
@@ -95,36 +93,17 @@ inline bool runItem(TOrderForm* w, ui::TLinkLabel* opener, QMenu* menu, const QS
 
 }  // namespace pagewin
 
-class OrderPageWindows : public OrderDbTest {
+class OrderPageWindows : public test::OrderDeskTest {
 public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
         ctx.env().InternetServer = server();
-        ctx.env().WorkDir = tdb().dir().path();
-#define KV_GRANT_ACCESS5(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD5(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
-#undef KV_GRANT_ACCESS5
-#undef KV_GRANT_FIELD5
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
-        desk = std::make_unique<TDesktopForm>(ctx);
-        BindOrderCommands(*desk);
-        desk->HideUnavailableCommands();
-        desk->ApplyRights();
-        commands = TOrderCommands::Of(*desk);
-        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
-        commands->Keys = [] { return DuplicateKeys{}; };
-        desk->resize(1400, 900);
-        desk->show();
-        pagewin::settle();
+        openDesk();
     }
     void TearDown() override
     {
-        desk.reset();
-        pagewin::settle();
+        closeDesk();
         OrderDbTest::TearDown();
     }
     template <class T>
@@ -139,7 +118,4 @@ public:
                     return w;
         return nullptr;
     }
-
-    std::unique_ptr<TDesktopForm> desk;
-    TOrderCommands* commands = nullptr;
 };

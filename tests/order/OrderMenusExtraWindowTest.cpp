@@ -2,6 +2,7 @@
 // invoice link, "Сведения АТИ" and "Документы" of the field menus, the road
 // distance from the route helper and the maps, and the field's list held off
 // while its menu is open.
+#include "OrderDeskFixture.h"
 #include "OrderTestSupport.h"
 #include "documents/windows/WorkerPDLogUnit.h"
 #include "order/RouteDistance.h"
@@ -39,10 +40,7 @@ namespace {
 
 void settle()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    kv::test::settleWindows();
 }
 
 void pick(QComboBox* box, const QString& text)
@@ -89,39 +87,20 @@ void writeHelper(const RouteHelper& helper, const QString& way)
 
 }  // namespace
 
-class OrderMenuWindows : public OrderDbTest {
+class OrderMenuWindows : public test::OrderDeskTest {
 public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
-        ctx.env().WorkDir = tdb().dir().path();
         ASSERT_TRUE(programDir.isValid());
         ctx.env().ProgramDir = programDir.path() + "/";
         opener = std::make_shared<test::RecordingOpener>();
         ctx.setOpener(opener);
-#define KV_GRANT_ACCESS7(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD7(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS7, KV_GRANT_FIELD7)
-#undef KV_GRANT_ACCESS7
-#undef KV_GRANT_FIELD7
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
-        desk = std::make_unique<TDesktopForm>(ctx);
-        BindOrderCommands(*desk);
-        desk->HideUnavailableCommands();
-        desk->ApplyRights();
-        commands = TOrderCommands::Of(*desk);
-        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
-        commands->Keys = [] { return DuplicateKeys{}; };
-        desk->resize(1400, 900);
-        desk->show();
-        settle();
+        openDesk();
     }
     void TearDown() override
     {
-        desk.reset();
-        settle();
+        closeDesk();
         OrderDbTest::TearDown();
     }
     template <class T>
@@ -154,8 +133,6 @@ public:
 
     QTemporaryDir programDir;
     std::shared_ptr<test::RecordingOpener> opener;
-    std::unique_ptr<TDesktopForm> desk;
-    TOrderCommands* commands = nullptr;
 };
 KV_INSTANTIATE_DB_TEST(OrderMenuWindows);
 

@@ -2,6 +2,7 @@
 // pictures of the client's and the performer's quick searches, the quick
 // search itself typed key by key, the time range (">>" and "<<") and the
 // dispatcher's contacts as the hint of its field.
+#include "OrderDeskFixture.h"
 #include "OrderTestSupport.h"
 #include "order/OrderMainPage.h"
 #include "order/windows/OrderCommands.h"
@@ -40,10 +41,7 @@ namespace panels {
 
 void settle()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    kv::test::settleWindows();
 }
 
 // Types the text as keys (QTest's own key clicks know ASCII only).
@@ -66,41 +64,19 @@ QStringList matchesAfter(const QComboBox* box, const QString& text)
 
 }  // namespace panels
 
-class OrderPanels : public OrderDbTest {
+class OrderPanels : public test::OrderDeskTest {
 public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
-        ctx.env().WorkDir = tdb().dir().path();
-#define KV_GRANT_ACCESS7(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD7(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS7, KV_GRANT_FIELD7)
-#undef KV_GRANT_ACCESS7
-#undef KV_GRANT_FIELD7
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
-        desk = std::make_unique<TDesktopForm>(ctx);
-        BindOrderCommands(*desk);
-        desk->HideUnavailableCommands();
-        desk->ApplyRights();
-        commands = TOrderCommands::Of(*desk);
-        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
-        commands->Keys = [] { return DuplicateKeys{}; };
-        desk->resize(1400, 900);
-        desk->show();
-        panels::settle();
+        openDesk();
     }
     void TearDown() override
     {
         dialogs.defaultAnswer = true;
-        desk.reset();
-        panels::settle();
+        closeDesk();
         OrderDbTest::TearDown();
     }
-
-    std::unique_ptr<TDesktopForm> desk;
-    TOrderCommands* commands = nullptr;
 };
 KV_INSTANTIATE_DB_TEST(OrderPanels);
 

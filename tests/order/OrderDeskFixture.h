@@ -1,0 +1,64 @@
+// Order tests driven through the main window: every right granted, the own
+// firms and currencies read, the order commands bound and the window shown.
+#pragma once
+
+#include "OrderTestSupport.h"
+#include "order/OrderOpening.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/DesktopUnit.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <memory>
+
+namespace kv::test {
+
+// Lets the posted events and the deferred deletions run.
+inline void settleWindows()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+class OrderDeskTest : public OrderDbTest {
+public:
+    // Called by a fixture's SetUp after OrderDbTest's and its own settings.
+    void openDesk()
+    {
+        ctx.env().WorkDir = tdb().dir().path();
+#define KV_GRANT_ACCESS_DESK(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD_DESK(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS_DESK, KV_GRANT_FIELD_DESK)
+#undef KV_GRANT_ACCESS_DESK
+#undef KV_GRANT_FIELD_DESK
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindOrderCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        commands = TOrderCommands::Of(*desk);
+        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
+        commands->Keys = [] { return DuplicateKeys{}; };
+        desk->resize(1400, 900);
+        desk->show();
+        settleWindows();
+    }
+    // Called by a fixture's TearDown before OrderDbTest's.
+    void closeDesk()
+    {
+        desk.reset();
+        settleWindows();
+    }
+
+    std::unique_ptr<TDesktopForm> desk;
+    TOrderCommands* commands = nullptr;
+};
+
+}  // namespace kv::test
