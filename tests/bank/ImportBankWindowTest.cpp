@@ -391,6 +391,18 @@ protected:
         return q.str(QStringLiteral("PaymentOrder"));
     }
     // The run of the firm's payment orders of March 2023, numbered from 15.
+    // The invoice and its order still carry the day of the payment made
+    // before (1 March).
+    void expectFirstPaymentKept()
+    {
+        db::Database& d = m_db->db();
+        Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));
+        q.bind(QStringLiteral("ID"), workerInvoice).open();
+        EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 1));
+        Query p(d, QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:O"));
+        p.bind(QStringLiteral("O"), o1).open();
+        EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
+    }
     static bank::PaymentOrderOptions marchOptions()
     {
         bank::PaymentOrderOptions o;
@@ -699,12 +711,7 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidBeforeIsPaidAgain
     ASSERT_TRUE(ExportPaymentOrders(ctx, &desk->Host(), chosen, o, true, [&](const QString&) { return path; }, nullptr));
     settle();
     EXPECT_TRUE(messages->titles().contains(QStringLiteral("Уже оплачен"))) << messages->titles().join(u',').toStdString();
-    Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));
-    q.bind(QStringLiteral("ID"), workerInvoice).open();
-    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 1));
-    Query p(d, QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:O"));
-    p.bind(QStringLiteral("O"), o1).open();
-    EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
+    expectFirstPaymentKept();
     EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
@@ -739,12 +746,7 @@ TEST_F(PerformerBankWindow, PayingByBankAsksBeforeAnInvoicePaidElsewhereMeanwhil
                                     nullptr));
     settle();
     EXPECT_TRUE(messages->titles().contains(QStringLiteral("Уже оплачен"))) << messages->titles().join(u',').toStdString();
-    Query q(d, QStringLiteral("select ДатаОплСч from ИспПлатежи where ID=:ID"));
-    q.bind(QStringLiteral("ID"), workerInvoice).open();
-    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаОплСч")).date(), QDate(2023, 3, 1));
-    Query p(d, QStringLiteral("select ОплИспДата from Оплата where Заказ_ID=:O"));
-    p.bind(QStringLiteral("O"), o1).open();
-    EXPECT_EQ(p.dateTime(QStringLiteral("ОплИспДата")).date(), QDate(2023, 3, 1));
+    expectFirstPaymentKept();
     EXPECT_TRUE(mails.isEmpty()) << mails.join(u',').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
