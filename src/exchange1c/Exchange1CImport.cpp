@@ -313,9 +313,12 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
                      + db.dialect().forUpdate());
             lock.bind(QStringLiteral("F"), firmId).open();
         }
-        for (int id : ids) {
-            Query lock(db, QStringLiteral("select ID from Клиенты where ID=:ID") + db.dialect().forUpdate());
-            lock.bind(QStringLiteral("ID"), id).open();
+        if (!ids.isEmpty()) {
+            Query lock(db);
+            lock.add(QStringLiteral("select ID from Клиенты where ID in (%1) order by ID")
+                         .arg(lock.bindList(QStringLiteral("C"), ids))
+                     + db.dialect().forUpdate());
+            lock.open();
         }
     }
     for (qsizetype i = 0; i < docs.size(); ++i) {
