@@ -108,6 +108,8 @@ public:
     Money ApplyLines(int entryId);
 
 private:
+    // Locks the book entry to the end of the caller's transaction.
+    void lockEntry(int entryId);
     void updateMonth(int monthId);
     AppContext& m_ctx;
 };
