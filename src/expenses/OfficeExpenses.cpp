@@ -334,8 +334,14 @@ Refusal OfficeExpenseStore::SaveEntry(BookEntry& e, bool closing, const QString&
             .bind(QStringLiteral("СуммаРасхода"), e.Sum)
             .bind(QStringLiteral("ОписаниеРасхода"), e.Description);
         q.exec();
-        if (isNew)
+        if (isNew) {
             e.ID = int(q.lastInsertId());
+        } else if (const Money lines = ApplyLines(e.ID); lines != Money()) {
+            // Cost lines summing to other than zero make the sum, as they
+            // stand now: the card shows them as it read them, and a line
+            // changed elsewhere since is not undone.
+            e.Sum = lines;
+        }
         e.Date = day;
         updateMonth(e.MonthID);
         m_ctx.SaveToLog((isNew ? QStringLiteral("Добавление расхода ") : QStringLiteral("Редактирование расхода ")) + actionName);
