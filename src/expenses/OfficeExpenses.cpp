@@ -280,6 +280,13 @@ QList<BookEntry> OfficeExpenseStore::Entries(int monthId)
     return l;
 }
 
+void OfficeExpenseStore::lockEntry(int entryId)
+{
+    db::Database& db = m_ctx.db();
+    db::Query lock(db, QStringLiteral("select ID from РасходКнига where ID=:ID") + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), entryId).open();
+}
+
 void OfficeExpenseStore::updateMonth(int monthId)
 {
     db::Database& db = m_ctx.db();
@@ -327,8 +334,14 @@ Refusal OfficeExpenseStore::SaveEntry(BookEntry& e, bool closing, const QString&
             .bind(QStringLiteral("СуммаРасхода"), e.Sum)
             .bind(QStringLiteral("ОписаниеРасхода"), e.Description);
         q.exec();
-        if (isNew)
+        if (isNew) {
             e.ID = int(q.lastInsertId());
+        } else if (const Money lines = ApplyLines(e.ID); lines != Money()) {
+            // Cost lines summing to other than zero make the sum, as they
+            // stand now: the card shows them as it read them, and a line
+            // changed elsewhere since is not undone.
+            e.Sum = lines;
+        }
         e.Date = day;
         updateMonth(e.MonthID);
         m_ctx.SaveToLog((isNew ? QStringLiteral("Добавление расхода ") : QStringLiteral("Редактирование расхода ")) + actionName);
@@ -372,12 +385,24 @@ QList<CostLine> OfficeExpenseStore::Lines(int entryId)
 Money OfficeExpenseStore::ApplyLines(int entryId)
 {
     db::Database& db = m_ctx.db();
-    db::Query s(db, QStringLiteral("select sum(Цена) as Цена from Затраты where Расход_ID=:Р"));
-    s.bind(QStringLiteral("Р"), entryId).open();
-    const Money total = s.isEmpty() ? Money() : s.money(QStringLiteral("Цена"));
-    if (total == Money())
-        return total;
+    auto lines = [&] {
+        db::Query s(db, QStringLiteral("select sum(Цена) as Цена from Затраты where Расход_ID=:Р"));
+        s.bind(QStringLiteral("Р"), entryId).open();
+        return s.isEmpty() ? Money() : s.money(QStringLiteral("Цена"));
+    };
+    // An entry whose lines make no sum is only read.
+    if (lines() == Money())
+        return Money();
+    // Counted again with the entry locked: a line stored or deleted on
+    // another workstation at the same time is waited for and counted (each
+    // counted without the other's, and the later sum stood).
     db::Transaction tr(db, db::Isolation::ReadCommitted);
+    lockEntry(entryId);
+    const Money total = lines();
+    if (total == Money()) {
+        tr.commit();
+        return total;
+    }
     db::Query u(db, QStringLiteral("update РасходКнига set СуммаРасхода=:СуммаРасхода where ID=:ID"));
     u.bind(QStringLiteral("СуммаРасхода"), total).bind(QStringLiteral("ID"), entryId).exec();
     db::Query m(db, QStringLiteral("select М_ID from РасходКнига where ID=:ID"));
@@ -437,6 +462,9 @@ Refusal OfficeExpenseStore::DeleteLine(const CostLine& l, const QString& expenNa
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db, db::Isolation::ReadCommitted);
+    // The entry first, as a line stored takes it: the two wait for each
+    // other in one order.
+    lockEntry(l.EntryID);
     db::Query q(db, QStringLiteral("delete from Затраты where ID=:ID"));
     q.bind(QStringLiteral("ID"), l.ID).exec();
     ApplyLines(l.EntryID);

@@ -93,7 +93,9 @@ public:
 
     QList<BookEntry> Entries(int monthId);
     // A closing store refuses a zero sum ("Отсутствует <b>сумма расхода</b>.");
-    // a new entry gets its key in e.ID. The month amount follows.
+    // a new entry gets its key in e.ID. An entry whose cost lines sum to
+    // other than zero takes their sum (in e.Sum too). The month amount
+    // follows.
     Refusal SaveEntry(BookEntry& e, bool closing, const QString& actionName);
     // The month amount follows; the entry's lines and documents stay.
     Refusal DeleteEntry(const BookEntry& e, const QString& actionName);
@@ -108,6 +110,8 @@ public:
     Money ApplyLines(int entryId);
 
 private:
+    // Locks the book entry to the end of the caller's transaction.
+    void lockEntry(int entryId);
     void updateMonth(int monthId);
     AppContext& m_ctx;
 };

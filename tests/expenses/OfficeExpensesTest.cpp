@@ -259,6 +259,97 @@ TEST_P(OfficeExpensesTest, AnEntryOrLineDeletedOnAnotherWorkstationIsNotSavedInt
     EXPECT_EQ(logActions().count("Редактирование расхода Аренда (Апрель 2026)"), 0);
 }
 
+// A cost line added to an entry on one workstation while another of its
+// lines is deleted on another: the entry's sum (and the month amount) is
+// that of the lines left, both changes counted (the deletion counted the
+// lines without the one added meanwhile and wrote its sum over the other's).
+TEST_P(OfficeExpensesTest, CostLinesChangedAtOnceOnTwoWorkstationsBothCountInTheEntry)
+{
+    OfficeExpenseStore store(ctx);
+    const int month = store.MonthRow(rent, firm, 2026, 8);
+    BookEntry e;
+    e.MonthID = month;
+    e.Date = QDate(2026, 8, 3);
+    e.Sum = rub(1);
+    ASSERT_FALSE(store.SaveEntry(e, true, QStringLiteral("Аренда (Август 2026)")));
+    auto line = [&](const QString& name, double price) {
+        CostLine l;
+        l.EntryID = e.ID;
+        l.Name = name;
+        l.Price = rub(price);
+        EXPECT_FALSE(store.SaveLine(l, QString()));
+        return l;
+    };
+    const CostLine office = line(QStringLiteral("Офис"), 100.10);
+    line(QStringLiteral("Склад"), 200.20);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        line(QStringLiteral("Охрана"), 50.05);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_OPERATION_EXPEN_EDIT = true;
+            if (const Refusal r = OfficeExpenseStore(c).DeleteLine(office, QString()))
+                throw std::runtime_error(r.html.toStdString());
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    const Money lines = sumOf(QStringLiteral("select sum(Цена) from Затраты where Расход_ID=:E"), {{"E", e.ID}});
+    EXPECT_EQ(lines, rub(250.25));
+    EXPECT_EQ(Money::fromVariant(cell(QStringLiteral("РасходКнига"), QStringLiteral("СуммаРасхода"), e.ID)), lines);
+    EXPECT_EQ(store.MonthAmount(month), lines);
+    EXPECT_EQ(store.ItemAmount(rent, firm, 2026, 7), bookSum(rent, firm, 2026, {8}));
+}
+
+// An entry card shows the sum of its cost lines as it read them; a line
+// added meanwhile elsewhere (another workstation, another card of the
+// entry) is not undone when the card is saved for its date or description:
+// the entry keeps the sum of its lines.
+TEST_P(OfficeExpensesTest, AnEntrySavedKeepsTheSumOfItsLinesChangedElsewhere)
+{
+    OfficeExpenseStore store(ctx);
+    const int month = store.MonthRow(phone, firm, 2026, 9);
+    BookEntry e;
+    e.MonthID = month;
+    e.Date = QDate(2026, 9, 1);
+    ASSERT_FALSE(store.SaveEntry(e, false, QStringLiteral("Связь (Сентябрь 2026)")));
+    CostLine a;
+    a.EntryID = e.ID;
+    a.Name = QStringLiteral("Интернет");
+    a.Price = rub(1500.40);
+    ASSERT_FALSE(store.SaveLine(a, QString()));
+    // The card as it shows the entry now.
+    BookEntry card = store.Entries(month).first();
+    ASSERT_EQ(card.Sum, rub(1500.40));
+
+    CostLine b;
+    b.EntryID = e.ID;
+    b.Name = QStringLiteral("Телефон");
+    b.Price = rub(320.15);
+    ASSERT_FALSE(store.SaveLine(b, QString()));
+
+    card.Description = QStringLiteral("за сентябрь");
+    card.Date = QDate(2026, 9, 2);
+    ASSERT_FALSE(store.SaveEntry(card, true, QStringLiteral("Связь (Сентябрь 2026)")));
+    const Money lines = sumOf(QStringLiteral("select sum(Цена) from Затраты where Расход_ID=:E"), {{"E", e.ID}});
+    EXPECT_EQ(lines, rub(1820.55));
+    EXPECT_EQ(Money::fromVariant(cell(QStringLiteral("РасходКнига"), QStringLiteral("СуммаРасхода"), e.ID)), lines);
+    EXPECT_EQ(card.Sum, lines);
+    EXPECT_EQ(cell(QStringLiteral("РасходКнига"), QStringLiteral("ОписаниеРасхода"), e.ID).toString(), QStringLiteral("за сентябрь"));
+    EXPECT_EQ(store.MonthAmount(month), lines);
+    EXPECT_EQ(store.ItemAmount(phone, firm, 2026, 8), bookSum(phone, firm, 2026, {9}));
+
+    // Lines summing to zero leave the sum typed on the card.
+    b.Price = rub(-1500.40);
+    ASSERT_FALSE(store.SaveLine(b, QString()));
+    card.Sum = rub(99.99);
+    ASSERT_FALSE(store.SaveEntry(card, true, QStringLiteral("Связь (Сентябрь 2026)")));
+    EXPECT_EQ(store.MonthAmount(month), rub(99.99));
+    EXPECT_EQ(card.Sum, rub(99.99));
+}
+
 TEST_P(OfficeExpensesTest, OrderFiguresAndTransportExpensesOfAPeriod)
 {
     addOrder(firm, QDate(2026, 4, 1), rub(1000), rub(600), rub(100), rub(50), rub(250), true);

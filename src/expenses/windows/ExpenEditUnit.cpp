@@ -182,6 +182,9 @@ Refusal TExpenEditForm::store(bool closing)
     if (const Refusal r = OfficeExpenseStore(ctx()).SaveEntry(e, closing, ActionName))
         return r;
     ID = e.ID;
+    // The sum of the lines as stored now.
+    if (e.Sum != ExpenSumm->value())
+        ExpenSumm->setValue(e.Sum);
     if (Mode() == 0) {
         SetMode(1);
         setWindowTitle(QStringLiteral("Редактирование расхода — ") + ActionName);
