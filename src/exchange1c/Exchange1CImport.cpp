@@ -4,6 +4,7 @@
 #include "exchange1c/Exchange1C.h"
 
 #include "clients/Clients.h"
+#include "documents/PDUnit.h"
 #include "finance/PaymentBooking.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
@@ -279,6 +280,11 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
     // What another workstation stores while this run waits for a client
     // (below) is seen once the wait is over.
     db::Transaction t(db, db::Isolation::ReadCommitted);
+    // The firms' numbering first, as a document issued on another workstation
+    // holds it before its orders: one given the number of a document of the
+    // file meanwhile is waited for and then found, and the file's document
+    // is refused as a number taken.
+    LockNumbering(db);
     // The clients: by their key, then by their name, among the user's
     // clients. Each is locked to the end of the run (by ID, so that two
     // runs never wait for each other crosswise) before its documents are

@@ -605,6 +605,43 @@ TEST_P(Exchange1CTest, AnImportWaitsForASpreadOfItsClientWithoutEitherFailing)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Заказы where Счет_ID>0 and ID in (%1, %2)").arg(o1).arg(o2)), 2);
 }
 
+// Another workstation issues invoice 15 of the firm (holding the numbering,
+// as an issue does) while a file with an invoice 15 of that year is
+// imported: the import waits for it and then refuses its own as a number
+// taken, so that the firm never has two invoices 15 of one year.
+TEST_P(Exchange1CTest, AnImportWaitsForADocumentIssuedMeanwhileAndRefusesItsNumber)
+{
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    order(north, 30000, QDate(2023, 3, 10));
+    order(north, 40000, QDate(2023, 3, 11));
+    const ReadDocument d = doc(QStringLiteral("15"), QStringLiteral("700"), {QStringLiteral("300"), QStringLiteral("400")});
+    auto observer = tdb().openSecond();
+    DocumentImport r;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        LockNumbering(ctx.db());
+        Query issued(ctx.db(), QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, Плательщик_ID, Фир_ID, НомерДок, Постфикс, "
+                                              "ДатаДок, СуммаДок, СуммаОплач, Налог, ContractType) "
+                                              "values (1, :C, 0, 1, 15, '', :D, :S, :P, 20, 1)"));
+        issued.bind(QStringLiteral("C"), north)
+            .bind(QStringLiteral("D"), at(2023, 3, 20))
+            .bind(QStringLiteral("S"), money(50000))
+            .bind(QStringLiteral("P"), money(0))
+            .exec();
+        test::Contender importer(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            r = Exchange1C(c).ImportDocuments(firm(), {d}, false);
+        });
+        EXPECT_TRUE(importer.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(importer.finish());
+    }
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.duplicates.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Платежи where ПлатДок=1 and НомерДок=15")), 1);
+}
+
 TEST_P(Exchange1CTest, WithoutTheRightNothingIsExchanged)
 {
     ctx.rights().ACCESS_1C = false;
