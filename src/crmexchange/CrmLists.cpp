@@ -524,7 +524,11 @@ void MergeRemote(ListId id, CrmList& list, const QList<QStringList>& records, co
             linked.insert(r[1]);
     for (const QStringList& rec : records) {
         const QString remoteId = rec.value(0).trimmed();
-        if (remoteId.isEmpty())
+        // An id the link column cannot hold (no whole number, 0, past the
+        // column) could never be found again: a record made of it would be
+        // made anew by every later import.
+        bool whole = false;
+        if (remoteId.toInt(&whole) == 0 || !whole)
             continue;
         if (contacts && rec.value(1) == u"0")
             continue;

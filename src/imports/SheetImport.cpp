@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace kv::imports {
 
 using db::Query;
@@ -63,6 +65,12 @@ std::optional<qint64> RowReader::integer(int code)
     const std::optional<qint64> v = ReadInteger(t);
     if (!v)
         note(code, QStringLiteral("не целое число:"));
+    // The whole numbers read go into integer columns: one past them is the
+    // row's fault alike on both databases (the server would refuse the run).
+    else if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) {
+        note(code, QStringLiteral("число вне допустимых пределов:"));
+        return std::nullopt;
+    }
     return v;
 }
 

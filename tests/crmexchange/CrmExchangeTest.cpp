@@ -259,6 +259,35 @@ TEST_P(CrmExchangeTest, ASecondImportKeepsWhatWasChangedInARecordTheFirstMade)
     EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("КлтТел"), made).toString(), u"999");
 }
 
+// A CRM record whose id is no whole number the link column can hold (0,
+// text, a number past the column) could never be linked: made by one
+// import, it came back as new with the next refresh and was made again.
+// Such records are not taken; the others of the answer are.
+TEST_P(CrmExchangeTest, RecordsWhoseIdCannotBeALinkAreNotMadeAgainAndAgain)
+{
+    const auto company = [](const QString& id, const char* name) {
+        return CrmRecord{{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)}};
+    };
+    crm.add(QStringLiteral("references.companies"), company(QStringLiteral("0"), "ООО Ноль"));
+    crm.add(QStringLiteral("references.companies"), company(QStringLiteral("a7"), "ООО Буква"));
+    crm.add(QStringLiteral("references.companies"), company(QStringLiteral("99999999999"), "ООО Длинный"));
+    crm.add(QStringLiteral("references.companies"), company(QStringLiteral("11"), "ООО Новый"));
+    crm.add(QStringLiteral("references.employees"), {{QStringLiteral("id"), QStringLiteral("x1")}, {QStringLiteral("name"), QStringLiteral("Сидоров")}});
+    crm.add(QStringLiteral("references.transports"), {{QStringLiteral("id"), QStringLiteral("0")}, {QStringLiteral("gos_number"), QStringLiteral("А123ВС77")}});
+    crm.add(QStringLiteral("references.drivers"), {{QStringLiteral("id"), QStringLiteral("5.5")}, {QStringLiteral("name"), QStringLiteral("Петров")}});
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        refresh();
+        ImportLists(ctx, lists, settings);
+        for (const char* name : {"ООО Ноль", "ООО Буква", "ООО Длинный"})
+            EXPECT_EQ(rows(QStringLiteral("select ID from Клиенты where Организация='%1'").arg(QString::fromUtf8(name))), 0) << name;
+        EXPECT_EQ(rows(QStringLiteral("select ID from Клиенты where Организация='ООО Новый' and RBS_ID=11")), 1);
+        EXPECT_EQ(rows(QStringLiteral("select ID from Пользователи where ФИО='Сидоров'")), 0);
+        EXPECT_EQ(rows(QStringLiteral("select ID from Авто where Номер='А123ВС77'")), 0);
+        EXPECT_EQ(rows(QStringLiteral("select ID from Водители where Водитель='Петров'")), 0);
+    }
+}
+
 TEST_P(CrmExchangeTest, ABadCellStoresNothingOfTheRun)
 {
     crm.add(QStringLiteral("references.companies"), {{QStringLiteral("id"), QStringLiteral("11")}, {QStringLiteral("name"), QStringLiteral("ООО Новый")}});

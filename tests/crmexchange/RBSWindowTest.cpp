@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -303,6 +304,50 @@ TEST_F(RBSWindow, ARunRefusesTheCloseAndABadCellStoresNothing)
     w->CancelBtn->click();
     settle();
     EXPECT_FALSE(qobject_cast<TRBSForm*>(desk->ActiveChild()));
+}
+
+// "Получить" holds its transaction open while the bar is drawn: a save in
+// another window meanwhile would go into it and be undone with it when a
+// later row fails. The other window's click is dropped during the run, so
+// every save that ran is stored; after the run the other window takes
+// clicks again.
+TEST_F(RBSWindow, WhileGetRunsOnlyItsWindowTakesInput)
+{
+    storeAccount(crm.url());
+    // A vehicle whose length does not read ends the run after the clients.
+    crm.add(QStringLiteral("references.transports"), {{QStringLiteral("id"), QStringLiteral("40")}, {QStringLiteral("gos_number"), QStringLiteral("А1")},
+                                                      {QStringLiteral("length"), QStringLiteral("abc")}});
+    TRBSForm* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(idle(w));
+    QPushButton other(QStringLiteral("Сохранить"));
+    int saves = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] {
+        ++saves;
+        Query(m_db->db(), QStringLiteral("insert into Группы (Наименование) values ('Сохранено в другом окне')")).exec();
+    });
+    other.show();
+    const auto postClick = [](QWidget* button) {
+        const QPointF at(button->width() / 2.0, button->height() / 2.0);
+        const QPointF global = button->mapToGlobal(at);
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
+    const QString stored = QStringLiteral("select ID from Группы where Наименование='Сохранено в другом окне'");
+
+    postClick(&other);
+    w->GetBtn->click();
+    settle();
+    EXPECT_TRUE(idle(w));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Ошибка")));
+    EXPECT_EQ(count(QStringLiteral("select ID from Клиенты where RBS_ID=11")), 0);
+    EXPECT_EQ(saves, 0) << "the other window's click reached it during the run";
+    EXPECT_EQ(count(stored), saves) << "a save made during the run was undone with it";
+
+    postClick(&other);
+    settle();
+    EXPECT_EQ(saves, 1) << "the other window stays deaf after the run";
+    EXPECT_EQ(count(stored), saves);
 }
 
 TEST_F(RBSWindow, TheCommandNeedsTheRightToManageUsers)

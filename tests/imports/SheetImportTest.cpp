@@ -125,6 +125,22 @@ TEST_P(SheetImportTest, VehiclesWithSizesAndTypes)
     EXPECT_EQ(count("select count(*) from ТС where Наименование=:N", {{"N", "Фура 20т"}}), 1);
 }
 
+// A pallet count past what the column holds is that row's fault on both
+// databases: the row is listed, the others are imported (the server
+// refused the whole run, the file database kept the figure).
+TEST_P(SheetImportTest, PalletsPastTheColumnRefuseTheirRowOnly)
+{
+    const SheetLayout layout = SheetLayout::Template(VehiclesMode, {300, 301, 307});
+    const ImportResult r = run(layout, {{"ГАЗ", "А001АА77", "12"}, {"ГАЗ", "А002АА77", "99999999999"}, {"ГАЗ", "А003АА77", "-3000000000"}});
+    EXPECT_EQ(r.imported, 1);
+    ASSERT_EQ(r.bad.size(), 2);
+    EXPECT_EQ(r.bad[0].row, 2);
+    EXPECT_TRUE(r.bad[0].reason.contains("Кол-во паллет")) << r.bad[0].reason.toStdString();
+    EXPECT_EQ(r.bad[1].row, 3);
+    EXPECT_EQ(count("select КЕ from Авто where Номер=:N", {{"N", "А001АА77"}}), 12);
+    EXPECT_EQ(count("select count(*) from Авто where Номер in ('А002АА77', 'А003АА77')"), 0);
+}
+
 // Drivers: both phones on two lines, the passport's four lines, the date
 // of birth from a date cell and from text; a birth date that is no date
 // makes the row fail.

@@ -6,6 +6,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/InputGate.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
 
@@ -416,6 +417,9 @@ void TRBSForm::GetBtnClick()
         rows += int(l.rows.size());
     PB->setMaximum(std::max(rows, 1));
     try {
+        // The run's transaction stays open while the bar is drawn: another
+        // window's save would go into it and be undone with it.
+        const ui::InputOnlyTo gate(this);
         ImportLists(ctx(), m_lists, Settings(), [this] {
             StepProgress();
             return true;
