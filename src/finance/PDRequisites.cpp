@@ -8,6 +8,8 @@
 #include "shell/OrderVersions.h"
 #include "shell/ValueHelpers.h"
 
+#include <algorithm>
+
 namespace kv {
 
 using db::Query;
@@ -225,6 +227,16 @@ void PDRequisites::Save(const PDRequisitesChange& c)
     if (orders) {
         const Doc& d = docs.first();
         const QString k = link(d.kind);
+        // The orders taken out and put in are held first, by ID, as a
+        // booking of the invoice takes its orders: taken in the order they
+        // were ticked, the two could each hold one the other waits for.
+        QList<int> touched = c.removeOrders + c.addOrders;
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        Query lock(db);
+        lock.add(QStringLiteral("select ID from Заказы where ID in (") + lock.bindList(QStringLiteral("З"), touched) + QStringLiteral(") order by ID")
+                 + dl.forUpdate());
+        lock.open();
         for (int o : c.removeOrders) {
             Query u(db, QStringLiteral("update Заказы set %1=0 where ID=:ID and %1=:Док").arg(k));
             if (u.bind(QStringLiteral("ID"), o).bind(QStringLiteral("Док"), d.id).exec() > 0)

@@ -10,6 +10,7 @@
 #include "finance/PDMarks.h"
 #include "finance/PDRequisites.h"
 #include "platform/office/Converter.h"
+#include "support/Contender.h"
 #include "support/OfficeTools.h"
 
 #include <gtest/gtest.h>
@@ -704,6 +705,42 @@ TEST_P(PDJournalTest, RequisitesOrdersChangedCountThePaidSumAgain)
     EXPECT_EQ(sumOf(inv), Money::fromKopecks(300000));
     EXPECT_EQ(paidOf(), Money::fromKopecks(100000));
     EXPECT_EQ(paidOf(), held());
+}
+
+// Orders taken out of an invoice in the order the user ticked them, the
+// later first, while a payment of the invoice on another workstation holds
+// its first order and is about to take the next (a booking takes an
+// invoice's orders by ID): the change waits for the payment, which goes on,
+// and then stores its own (the change held the later order and waited for
+// the first, the payment waited for the later: the server broke one off).
+TEST_P(PDJournalTest, RequisitesOrdersTakenOutWaitForAPaymentOfTheInvoice)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
+    const int first = orderOf(a, inv, 100000, "Счет_ID", 1);
+    const int later = orderOf(a, inv, 100000, "Счет_ID", 2);
+    orderOf(a, inv, 100000, "Счет_ID", 3);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction payment(ctx.db());
+        Query(ctx.db(), QStringLiteral("select ID from Заказы where ID=:ID") + ctx.db().dialect().forUpdate()).bind(QStringLiteral("ID"), first).open();
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_PD_CLT_EDIT = true;
+            PDRequisitesChange ch;
+            ch.ids = {inv};
+            ch.payer = a;
+            ch.tax = 20;
+            ch.removeOrders = {later, first};
+            PDRequisites(c, BookSide::Client).Save(ch);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        ASSERT_NO_THROW(Query(ctx.db(), QStringLiteral("select ID from Заказы where ID=:ID") + ctx.db().dialect().forUpdate()).bind(QStringLiteral("ID"), later).open());
+        payment.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), first).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), later).toInt(), 0);
+    EXPECT_EQ(sumOf(inv), Money::fromKopecks(100000));
 }
 
 // The window was read; meanwhile another workstation deleted the document.
