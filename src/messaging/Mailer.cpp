@@ -122,6 +122,15 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
         return run;
     }
     read(draft.Files, m_attachments);
+    if (draft.FilesRequired && !run.MissingFiles.isEmpty()) {
+        QStringList names;
+        for (const QString& path : run.MissingFiles)
+            names << QFileInfo(path).fileName();
+        for (const QString& entry : entries)
+            run.Results << MailResult{entry, MailOutcome::NotTried,
+                                      QStringLiteral("Не найден файл ") + names.join(QStringLiteral(", "))};
+        return run;
+    }
     // One connection and one login for every message of the run (and of
     // the next runs while the connections are kept).
     if (!KeepConnections)
