@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <exception>
+#include <optional>
 
 namespace kv {
 
@@ -50,19 +51,41 @@ void SetOrderSentState(AppContext& ctx, int orderId, int stateType)
     if (orderId <= 0 || stateType < 1 || stateType > 4)
         return;
     ctx.CheckConnection();
-    Query q(ctx.db(), QStringLiteral("select SentState from Заказы where ID=:ID"));
-    q.bind(QStringLiteral("ID"), orderId).open();
-    if (q.eof())
-        return;
-    qlonglong state = q.int64(QStringLiteral("SentState"));
-    if (state <= 10000 || state > 11111)
-        state = 10000;
-    QString digits = QString::number(state);
-    digits[stateType] = u'1';
-    Query u(ctx.db());
-    u.add(QStringLiteral("update Заказы set SentState=:S, %1=:D where ID=:ID").arg(QLatin1String(dateColumns[stateType - 1])));
-    u.bind(QStringLiteral("S"), digits.toInt()).bind(QStringLiteral("D"), ctx.clock().now()).bind(QStringLiteral("ID"), orderId);
-    u.exec();
+    // The mark is written over the state it was worked out from: another
+    // mark of the order set meanwhile on another workstation makes the
+    // state read again, so that neither mark is lost.
+    std::optional<qlonglong> before;
+    bool wroteNothing = false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::optional<qlonglong> stored;
+        {
+            Query q(ctx.db(), QStringLiteral("select SentState from Заказы where ID=:ID"));
+            q.bind(QStringLiteral("ID"), orderId).open();
+            if (q.eof())
+                return;
+            if (!q.isNull(QStringLiteral("SentState")))
+                stored = q.int64(QStringLiteral("SentState"));
+        }
+        // The server counts the rows it changed: a state it left as it was
+        // is already what this mark makes of it.
+        if (wroteNothing && stored == before)
+            break;
+        qlonglong state = stored.value_or(0);
+        if (state <= 10000 || state > 11111)
+            state = 10000;
+        QString digits = QString::number(state);
+        digits[stateType] = u'1';
+        Query u(ctx.db());
+        u.add(QStringLiteral("update Заказы set SentState=:S, %1=:D where ID=:ID").arg(QLatin1String(dateColumns[stateType - 1])));
+        u.add(stored ? QStringLiteral("and SentState=:Old") : QStringLiteral("and SentState is null"));
+        u.bind(QStringLiteral("S"), digits.toInt()).bind(QStringLiteral("D"), ctx.clock().now()).bind(QStringLiteral("ID"), orderId);
+        if (stored)
+            u.bind(QStringLiteral("Old"), *stored);
+        if (u.exec() > 0)
+            break;
+        before = stored;
+        wroteNothing = true;
+    }
     ctx.notices().post({QStringLiteral("Заказы"), orderId, Change::Kind::Changed});
 }
 
@@ -122,6 +145,15 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
         return run;
     }
     read(draft.Files, m_attachments);
+    if (draft.FilesRequired && !run.MissingFiles.isEmpty()) {
+        QStringList names;
+        for (const QString& path : run.MissingFiles)
+            names << QFileInfo(path).fileName();
+        for (const QString& entry : entries)
+            run.Results << MailResult{entry, MailOutcome::NotTried,
+                                      QStringLiteral("Не найден файл ") + names.join(QStringLiteral(", "))};
+        return run;
+    }
     // One connection and one login for every message of the run (and of
     // the next runs while the connections are kept).
     if (!KeepConnections)

@@ -29,6 +29,10 @@ struct MailDraft {
     QString Subject;
     QString Body;
     QStringList Files;
+    // Every file of Files belongs to the message (a queued request): one
+    // that is not there keeps every entry (NotTried, told as missing), so
+    // that no message goes without it.
+    bool FilesRequired = false;
     QString SendInfo;   // written into the audit line of each sent message
     // The user answered "Да" to the question of plain SMTP for this very
     // send. Without it nothing goes over a connection the settings leave

@@ -180,6 +180,10 @@ RowOutcome sendRow(AppContext& ctx, const SendTaskRow& row, const SendRunOptions
                  + MessageSignature(ctx, row.User_ID, side.firmId, ctx.session().UserFullName, side.firmName);
     draft.Body = draft.Body.trimmed();
     draft.Files = {file};
+    // A request removed under this run (the same order's request saved
+    // anew under its name by a user's command in the same folder) leaves
+    // the row for a later run: no letter goes without it.
+    draft.FilesRequired = true;
     draft.SendInfo = (client ? QStringLiteral("Заявка Клт № ") : QStringLiteral("Заявка Исп № ")) + id;
     const MailRun run = Mailer(ctx).Send(draft, settings);
     if (!run.MissingFiles.isEmpty())

@@ -3,12 +3,14 @@
 #include "messaging/Mailer.h"
 #include "platform/db/Query.h"
 #include "platform/ini/Windows1251.h"
+#include "support/Contender.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QTcpServer>
 
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,33 @@ TEST_P(Mailing, TheOrdersSentMarkIsSetOnceTheMailWent)
     Mailer(ctx).Send(d, settings());
     EXPECT_EQ(cell("Заказы", "SentState", order).toInt(), 11000);
     EXPECT_FALSE(cell("Заказы", "CltDocDate", order).isNull());
+}
+
+// Two workstations mark one order at one moment (a performer's mail here, a
+// client's SMS there, read before this one writes): both marks stay.
+TEST_P(Mailing, TwoMarksOfOneOrderSetAtOnceOnTwoWorkstationsBothStay)
+{
+    const int order = insert("Заказы", {{"SentState", 10000}});
+    auto observer = tdb().openSecond();
+    std::unique_ptr<test::Contender> other;
+    ctx.db().setStatementHook([&](const QString& sql) {
+        // This workstation has read the state and is about to write its mark.
+        if (other || !sql.startsWith(QStringLiteral("update Заказы set SentState")))
+            return;
+        other = std::make_unique<test::Contender>(tdb(), [&](AppContext& c) { SetOrderSentState(c, order, 3); });
+        other->waitUntilBlocked(*observer);
+    });
+    EXPECT_NO_THROW(SetOrderSentState(ctx, order, 2));
+    ctx.db().setStatementHook({});
+    ASSERT_TRUE(other);
+    ASSERT_NO_THROW(other->finish());
+    EXPECT_EQ(cell("Заказы", "SentState", order).toInt(), 10110);
+    EXPECT_FALSE(cell("Заказы", "WrkDocDate", order).isNull());
+    EXPECT_FALSE(cell("Заказы", "CltSmsDate", order).isNull());
+
+    // A mark set again changes nothing else.
+    SetOrderSentState(ctx, order, 3);
+    EXPECT_EQ(cell("Заказы", "SentState", order).toInt(), 10110);
 }
 
 TEST_P(Mailing, TheSettingsOfTheFirmAndTheConnectionsSecurity)

@@ -270,3 +270,40 @@ TEST_P(SendQueueRun, MissingMailSettingsOrAFailedBuildAreTriedAgain)
     EXPECT_EQ(row(b).error, QStringLiteral("Заявка не сформирована: Не найден бланк Заявка_Исп"));
     EXPECT_TRUE(sink->messages().isEmpty());
 }
+
+TEST_P(SendQueueRun, ARequestWhoseFileIsGoneIsNotMailedWithoutIt)
+{
+    // A user's command saving the same order's request under the same name
+    // in the same folder removes the file before it writes it again: the
+    // run finds it gone.
+    options.builders.performer = [this](AppContext&, int orderId) {
+        ++builds;
+        const QString path = file(QStringLiteral("Заявка %1.pdf").arg(orderId), "%PDF-1.4 test");
+        QFile::remove(path);
+        return path;
+    };
+    const int a = task("worker@example.test", 2, user);
+    const SendRunReport r = RunSendTask(ctx, options);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.retried, 1);
+    // No letter without its request went, and none is journalled as sent.
+    EXPECT_TRUE(sink->messages().isEmpty());
+    EXPECT_EQ(sentRows(), 0);
+    const Row ra = row(a);
+    EXPECT_FALSE(ra.done);
+    EXPECT_EQ(ra.tries, 1);
+    EXPECT_TRUE(ra.error.startsWith(QStringLiteral("Не найден файл заявки"))) << ra.error.toStdString();
+
+    // The next run, with the file there, sends the request once.
+    options.builders.performer = [this](AppContext&, int orderId) {
+        ++builds;
+        return file(QStringLiteral("Заявка %1.pdf").arg(orderId), "%PDF-1.4 test");
+    };
+    later(60);
+    EXPECT_EQ(RunSendTask(ctx, options).sent, 1);
+    ASSERT_EQ(sink->messages().size(), 1);
+    const QStringList m = parsed(sink->messages()[0].data);
+    ASSERT_GE(m.size(), 5);
+    EXPECT_EQ(m[4], QStringLiteral("Заявка %1.pdf").arg(order));
+    EXPECT_EQ(sentRows(), 1);
+}
