@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST_F(SenderWindow, AMailingGoesFromTheRibbonToEachTickedRowAndCountsTheFailure
     // F1: the help page of the mailing.
     QTest::keyClick(w, Qt::Key_F1);
     EXPECT_EQ(opener->opened.last(), "https://127.0.0.1:9/help/rassylka_pisem.html");
+}
+
+// A ticked address clicked opens a letter to it in the user's own mail
+// program; what the address holds stays the address: "?cc=" stored in it
+// adds no copy to someone else, and the subject and text are the window's.
+TEST_F(SenderWindow, AnAddressClickedOpensALetterToItAlone)
+{
+    insert("Клиенты", {{"Организация", "Альфа"}, {"ПолноеНаим", "ООО «Альфа»"}, {"EMAIL", "alpha@example.test?cc=spy@example.test"}, {"Активно", yes()}});
+    TSenderForm* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(rows(w->Grid), QStringList({"alpha@example.test?cc=spy@example.test"}));
+    tick(w->Grid, 0);
+    Q_EMIT w->Grid->cellClicked(0, 2);
+    ASSERT_FALSE(opener->opened.isEmpty());
+    const QUrl url(opener->opened.last());
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.path(), "alpha@example.test?cc=spy@example.test");
+    const QUrlQuery query(url);
+    EXPECT_FALSE(query.hasQueryItem("cc"));
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Сообщение");
+    EXPECT_TRUE(query.queryItemValue("body", QUrl::FullyDecoded).startsWith("Здравствуйте!"));
 }
 
 TEST_F(SenderWindow, SixRecipientsAskForTheWarningOncePerWindow)

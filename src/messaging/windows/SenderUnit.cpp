@@ -1,5 +1,6 @@
 #include "messaging/windows/SenderUnit.h"
 
+#include "clients/ContactLinks.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "performers/windows/SelectTagUnit.h"
@@ -282,8 +283,8 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
             if (column != Address || g->item(row, Tick)->checkState() != Qt::Checked)
                 return;
             const QString body = QStringLiteral("Здравствуйте!\r\r\r\r\r\rС уважением,\r") + this->ctx().session().UserFullName;
-            this->ctx().opener().open(QStringLiteral("mailto:") + g->item(row, Address)->text()
-                                      + QStringLiteral("?subject=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Сообщение")))
+            // The address encoded as one: what it holds adds no recipient.
+            this->ctx().opener().open(MailToUrl({g->item(row, Address)->text()}, QStringLiteral("Сообщение"))
                                       + QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(body)));
         }));
     }
