@@ -6,13 +6,13 @@
 // under number control), the blank (the client's folder, the firm's, the
 // common one; "_печать" first for a signed request; "ММ_Заявка_Клт" for an
 // order with engaged vehicles), the placeholders and the route table. The
-// caller shows, prints or mails it; the number is stored only once the
-// document is made and saved.
+// caller shows, prints or mails it; the number is stored once the
+// document is made, before any file or paper bears it.
 //
 //   ClientRequestHead h = ReadClientRequestHead(ctx, orderId);
 //   ClientRequest r = BuildClientRequest(ctx, h, number, true);
-//   r.document.save(path);
 //   StoreClientRequestNumber(ctx, h, number, ctx.options().system.EnableOrderNumberControl);
+//   r.document.save(path);
 #pragma once
 
 #include "platform/office/WordDocument.h"

@@ -26,6 +26,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "support/Contender.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
 
@@ -38,6 +39,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -89,9 +92,25 @@ class CrPrinter : public office::Printer {
 public:
     void print(const QString& pdf, int copies, const QString& title) override
     {
+        if (onPrint)
+            onPrint();
         jobs << QStringLiteral("%1|%2|%3").arg(QFileInfo(pdf).fileName()).arg(copies).arg(title);
     }
     QStringList jobs;
+    // Runs when a job goes to the printer.
+    std::function<void()> onPrint;
+};
+
+// Records what is opened, after running its hook.
+class CrOpener : public test::RecordingOpener {
+public:
+    bool open(const QString& fileOrAddress) override
+    {
+        if (onOpen)
+            onOpen();
+        return RecordingOpener::open(fileOrAddress);
+    }
+    std::function<void()> onOpen;
 };
 
 }  // namespace
@@ -677,4 +696,62 @@ TEST_P(ClientRequests, FailingConverterAndFailingSave)
     crSettle();
     EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Заявка от Клиента"));
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("указать заказ")));
+}
+
+// Two workstations give out one number at once: the other one stores it
+// for another order of the firm while this one's request is being shown or
+// printed. The number is this order's before its request is shown or
+// printed, so the other is refused, and no request on the screen or on
+// paper bears a number another order holds.
+TEST_P(ClientRequests, TheNumberIsTheOrdersBeforeItsRequestIsShownOrPrinted)
+{
+    converter(true);
+    ctx.options().system.EnableOrderNumberControl = true;
+    auto hooked = std::make_shared<CrOpener>();
+    ctx.setOpener(hooked);
+    openJournalWithOrders();
+    journal->Grid->clearSelection();
+    journal->Grid->selectRow(0);
+    const int mine = int(journal->Grid->SelectedIDs().value(0));
+    ASSERT_GT(mine, 0);
+    const int theirs = mine == orders[0] ? orders[1] : orders[0];
+    const ClientRequestHead other = ReadClientRequestHead(ctx, theirs);
+    QStringList refused;
+    const auto otherTakesOne = [&] {
+        test::Contender workstation(tdb(), [&](AppContext& c) { StoreClientRequestNumber(c, other, 1, true); });
+        try {
+            workstation.finish();
+        } catch (const DocumentError& e) {
+            refused << e.html();
+        }
+    };
+    test::ModalAnswerer answerer([&](QDialog* d) {
+        if (auto* c = qobject_cast<TPrintOrderConfirmForm*>(d))
+            c->OKBtn->click();
+        else
+            d->reject();
+    });
+
+    hooked->onOpen = otherTakesOne;
+    desk->Command(cmd::CLT_OrderPrintFormBtn)->trigger();
+    crSettle();
+    ASSERT_EQ(hooked->opened.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(storedNumber(mine), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(storedNumber(theirs), 0);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("уже выдан заказу %1").arg(mine))) << refused[0].toStdString();
+    hooked->onOpen = nullptr;
+
+    // Printed ("Печатать" with the client's box).
+    exec(QStringLiteral("update Заказы set НомерЗаявки=0"));
+    refused.clear();
+    printer->onPrint = otherTakesOne;
+    CLT_OrderPrintFormBtnClick(*desk, RequestOutput::Print, false, {mine});
+    crSettle();
+    ASSERT_EQ(printer->jobs.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(storedNumber(mine), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(storedNumber(theirs), 0);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("уже выдан заказу %1").arg(mine))) << refused[0].toStdString();
+    printer->onPrint = nullptr;
 }

@@ -83,27 +83,29 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
         ClientRequest request = BuildClientRequest(ctx, h, *number, signedBlank, kinds.CLT_BLANK);
         office::WordDocument& doc = request.document;
         const QString fileNumber = ClientRequestFileNumber(h, *number, control, false);
+        const QString archive = o.AutoSaveOrderDoc ? folderOf(ctx, QStringLiteral("Архив Заявок Клт")) : QString();
+        const QString mailFolder = output == RequestOutput::Send ? folderOf(ctx, QStringLiteral("Заявки_Клт")) : QString();
+        // The number is the order's once its request is made, before a file,
+        // the screen or the paper bears it: a number another workstation
+        // gave out meanwhile stops the request here.
+        StoreClientRequestNumber(ctx, h, *number, control);
         bool archived = false;
         if (o.AutoSaveOrderDoc) {
-            const QString folder = folderOf(ctx, QStringLiteral("Архив Заявок Клт"));
-            doc.save(QDir(folder).filePath(FileNameStem(QStringLiteral("Заявка ") + fileNumber, 8) + QStringLiteral(".docx")));
+            doc.save(QDir(archive).filePath(FileNameStem(QStringLiteral("Заявка ") + fileNumber, 8) + QStringLiteral(".docx")));
             archived = true;
         }
         switch (output) {
         case RequestOutput::Send: {
             const QString mailNumber = ClientRequestFileNumber(h, *number, control, true);
-            const QString folder = folderOf(ctx, QStringLiteral("Заявки_Клт"));
             // A chosen kind of document is named by its title and the
             // request's number, so that one order's file never replaces
             // another's.
             QString file = kinds.DOC_BLANK.isEmpty() ? FileNameStem(QStringLiteral("Заявка ") + mailNumber, 8)
                                                      : FileNameStem(kinds.DOC_BLANK + u' ' + mailNumber, 8);
-            file = QDir(folder).filePath(file + QStringLiteral(".pdf"));
+            file = QDir(mailFolder).filePath(file + QStringLiteral(".pdf"));
             if (ctrl)
                 file = UnsignedFileName(file);
             file = SaveRequestForMail(ctx, doc, file, kClientRequestTitle, orderId);
-            // The number is the order's once its request is saved.
-            StoreClientRequestNumber(ctx, h, *number, control);
             QApplication::restoreOverrideCursor();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             db::Query face(ctx.db(), QStringLiteral("select Заказчики.ФИО from Заказы, Заказчики where Заказы.ID=:ID and Заказчики.ID=Заказы.Заказчик_ID"));
@@ -119,13 +121,11 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
         }
         case RequestOutput::Print:
             PrintDocument(ctx, doc, FileNameStem(QStringLiteral("Заявка ") + fileNumber, 8), 1);
-            StoreClientRequestNumber(ctx, h, *number, control);
             break;
         case RequestOutput::Show: {
             if (!o.DocumentPassword.isEmpty())
                 doc.protectReadOnly(o.DocumentPassword);
             ShowDocument(ctx, doc, FileNameStem(QStringLiteral("Заявка ") + fileNumber, 8));
-            StoreClientRequestNumber(ctx, h, *number, control);
             QString shown = h.shownNumber;
             if (shown.isEmpty())
                 shown = archived && control && *number > 0 ? QString::number(*number) : QString::number(orderId);

@@ -11,9 +11,10 @@ class TDesktopForm;
 
 // The client's request of every order chosen in the journal, in the
 // journal's order: the security check, the number dialog under number
-// control, the document, the archive copy, then shown, mailed (as PDF, the
-// Word file when no PDF can be made) or printed; the number stored once
-// the document is saved. Signed takes the "_печать" blanks first. A
+// control, the document, the number stored (refused when another order
+// got it meanwhile), the archive copy, then shown, mailed (as PDF, the
+// Word file when no PDF can be made) or printed. Signed takes the
+// "_печать" blanks first. A
 // refusal, a cancelled dialog or a failure ends the run with a message;
 // what was issued before stays issued.
 void CLT_OrderPrintFormBtnClick(TDesktopForm& desktop, RequestOutput output, bool signedBlank);
