@@ -277,10 +277,11 @@ office::WordDocument FilledContract(AppContext& ctx, ContractSide side, const Co
 QString ContractPdf(AppContext& ctx, ContractSide side, const Contract& c)
 {
     const office::WordDocument doc = FilledContract(ctx, side, c, true);
-    const QString folder = QDir(ctx.env().WorkDir).filePath(side == ContractSide::Client ? QStringLiteral("Договоры_Клт")
-                                                                                         : QStringLiteral("Договоры_Исп"));
-    if (!QDir().mkpath(folder))
-        throw office::OfficeError(QStringLiteral("Не удалось создать папку ") + folder);
+    // The workstation's own folder: the file stays attached in the composer
+    // until the letter goes, and the same number is as often another firm's
+    // contract (or another year's) on the next workstation.
+    const QString folder = IssuedDocumentFolder(ctx, side == ContractSide::Client ? QStringLiteral("Договоры_Клт")
+                                                                                  : QStringLiteral("Договоры_Исп"));
     const QString file = QDir(folder).filePath(QStringLiteral("Договор ") + ContractFileName(c.NumberText()) + QStringLiteral(".pdf"));
     QFile::remove(file);
     try {

@@ -44,8 +44,8 @@ QString ContractBlankPath(AppContext& ctx, ContractSide side, const Contract& c,
 // opened.
 office::WordDocument FilledContract(AppContext& ctx, ContractSide side, const Contract& c, bool signedBlank);
 
-// Writes the filled contract as a PDF under the data folder
-// ("Договоры_Клт/Договор <number>.pdf") for sending; the file. Throws
+// Writes the filled contract as a PDF into the workstation's own documents
+// folder ("Договоры_Клт/Договор <number>.pdf") for sending; the file. Throws
 // office::OfficeError when the blank or the PDF cannot be made; a file
 // that could not be made whole is removed.
 QString ContractPdf(AppContext& ctx, ContractSide side, const Contract& c);

@@ -68,9 +68,10 @@ QString PayCondStore::column() const
     return m_kind == PayCondKind::Client ? QStringLiteral("CLT_MSG") : QStringLiteral("WRK_MSG");
 }
 
-QStringList PayCondStore::read()
+QStringList PayCondStore::read(bool lock)
 {
-    Query q(m_ctx.db(), QStringLiteral("select %1 from SMS where ServiceLogin=:Login order by ID").arg(column()));
+    Query q(m_ctx.db(), QStringLiteral("select %1 from SMS where ServiceLogin=:Login order by ID").arg(column())
+                            + (lock ? m_ctx.db().dialect().forUpdate() : QString()));
     q.bind(QStringLiteral("Login"), QStringLiteral("PAY_COND")).open();
     if (q.isEmpty())
         return {};
@@ -107,7 +108,7 @@ Refusal PayCondStore::Create(const QString& typed)
         return emptyText();
     m_ctx.CheckConnection();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     if (contains(list, text))
         return {QStringLiteral("Ошибка создания"), kTaken};
     list << text;
@@ -126,7 +127,7 @@ Refusal PayCondStore::Rename(const QString& old, const QString& typed)
         return emptyText();
     m_ctx.CheckConnection();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     if (contains(list, text, old))
         return {QStringLiteral("Ошибка редактирования"), kTaken};
     const qsizetype at = list.indexOf(old);
@@ -146,7 +147,7 @@ Refusal PayCondStore::Delete(const QString& text)
     if (!m_ctx.rights().ACCESS_EDITOR_ADV_DEL)
         return catalogue::AccessDenied();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     if (!list.removeOne(text))
         return {};
     write(list);

@@ -3,11 +3,14 @@
 #include "firms/ContractFill.h"
 #include "firms/Contracts.h"
 #include "platform/office/BlankSet.h"
+#include "platform/office/Converter.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/WordDocument.h"
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include "platform/db/Query.h"
 #include "support/ContextDbTest.h"
 
@@ -251,6 +254,59 @@ TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
     EXPECT_THROW(ContractPdf(ctx, ContractSide::Client, c), office::OfficeError);
     EXPECT_FALSE(QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).exists() &&
                  !QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).isEmpty());
+}
+
+// Two workstations of one data folder mail the contracts No. 1 of two firms
+// to their clients: each composer keeps the file it was given, with its own
+// client's contract in it, until it is sent.
+TEST_P(ContractsTest, ContractsMailedOnTwoWorkstationsUnderOneNumberKeepTheirOwnFiles)
+{
+    test::TempDir program, data, first, second;
+    ctx.env().ProgramDir = program.path() + QStringLiteral("/");
+    ctx.env().WorkDir = data.path() + QStringLiteral("/");
+    ASSERT_EQ(office::WriteBlanks(ContractBlanks(), program.path() + QStringLiteral("/Бланки")), QStringList());
+    // A stand-in for LibreOffice: the filled document itself, behind a PDF
+    // header, so that two contracts give two different files.
+    const QString script = program.path() + QStringLiteral("/soffice");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nout=\nprev=\nfor a in \"$@\"; do\n"
+            "  if [ \"$prev\" = --outdir ]; then out=\"$a\"; fi\n"
+            "  case \"$a\" in *.docx) b=$(basename \"$a\" .docx); { printf '%%PDF-1.4 '; cat \"$a\"; } > \"$out/$b.pdf\";; esac\n"
+            "  prev=\"$a\"\ndone\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    ctx.setConverter(std::make_shared<office::Converter>(script));
+
+    Query other(db(), QStringLiteral("insert into Фирмы (Firm) values ('Третья')"));
+    other.exec();
+    const int otherFirm = int(other.lastInsertId());
+    auto client = [&](const char* name) {
+        Query q(db(), QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, Активно) values (:N, :N, :A)"));
+        q.bind(QStringLiteral("N"), QString::fromUtf8(name)).bind(QStringLiteral("A"), db().dialect().GetBool(true)).exec();
+        return int(q.lastInsertId());
+    };
+    Contract mine = contract(client("Альфа"), 1);
+    ASSERT_FALSE(ContractStore(ctx, ContractSide::Client).Save(mine, QStringLiteral("Альфа")));
+    Contract theirs = contract(client("Бета"), 1);
+    theirs.FirmID = otherFirm;
+    ASSERT_FALSE(ContractStore(ctx, ContractSide::Client).Save(theirs, QStringLiteral("Бета")));
+
+    auto bytes = [](const QString& path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    ctx.env().AppDataDir = first.path() + QStringLiteral("/");
+    const QString attached = ContractPdf(ctx, ContractSide::Client, mine);
+    EXPECT_EQ(QFileInfo(attached).fileName(), QStringLiteral("Договор 1.pdf"));
+    const QByteArray written = bytes(attached);
+    ASSERT_FALSE(written.isEmpty());
+    // The other workstation, while this one's composer is open.
+    ctx.env().AppDataDir = second.path() + QStringLiteral("/");
+    const QString theirFile = ContractPdf(ctx, ContractSide::Client, theirs);
+    EXPECT_EQ(QFileInfo(theirFile).fileName(), QStringLiteral("Договор 1.pdf"));
+    EXPECT_FALSE(bytes(theirFile) == written);
+    EXPECT_TRUE(bytes(attached) == written) << "the file this workstation attached was replaced by the other's";
 }
 
 // A blank may hold the requisites twice (the text and the signatures):

@@ -5,6 +5,7 @@
 #include "firms/Terms.h"
 #include "platform/db/Query.h"
 #include "shell/ReferenceCaches.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 #include "support/TempDir.h"
 
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace kv;
 using kv::db::Query;
@@ -89,6 +92,30 @@ TEST_P(TermsTest, WordingsAreUniqueWithoutRegardToCaseAndKeepWhatAnotherWorkstat
     ctx.rights().ACCESS_EDITOR_ADV_DEL = false;
     EXPECT_TRUE(s.Delete(QStringLiteral("чужая")));
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление условий оплаты предоплата не менее 50%")));
+}
+
+// Two workstations add a wording each at the same moment: the later one
+// waits for the earlier and adds its wording to the list the earlier stored,
+// so both wordings are kept.
+TEST_P(TermsTest, TwoWorkstationsAddingWordingsAtOnceKeepBoth)
+{
+    PayCondStore s(ctx, PayCondKind::Client);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_FALSE(s.Create(QStringLiteral("аванс 30%")));
+        test::Contender other(tdb(), [](AppContext& c) {
+            if (const Refusal r = PayCondStore(c, PayCondKind::Client).Create(QStringLiteral("по счету")))
+                throw std::runtime_error(r.html.toStdString());
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    Query q(db(), QStringLiteral("select CLT_MSG from SMS where ServiceLogin='PAY_COND'"));
+    q.open();
+    EXPECT_EQ(q.str("CLT_MSG").split(QStringLiteral("\r\n")),
+              QStringList({"аванс 30%", "по счету", "по факту оказания услуги", "предоплата не менее 50%"}));
 }
 
 TEST_P(TermsTest, AWordingPastedOverSeveralLinesStaysOneWording)
