@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <functional>
+#include <utility>
 
 namespace kv {
 
@@ -433,32 +434,37 @@ QHash<int, QString> GetPaymentPurposes(AppContext& ctx, const QList<int>& OrderI
 namespace {
 
 QString invoiceActs(db::Database& db, const QString& table, const QString& actColumn, const QString& transferColumn,
-                    const QString& invoiceColumn, int invoiceId)
+                    const QString& invoiceColumn, int invoiceId, int* kind)
 {
-    for (const QString& column : {actColumn, transferColumn}) {
+    if (kind)
+        *kind = 0;
+    for (const auto& [column, found] : {std::pair{actColumn, 3}, std::pair{transferColumn, 4}}) {
         Query q(db);
         q.add(QStringLiteral("select НомерДок, Постфикс, ДатаДок from %1 where ID in").arg(table));
         q.add(QStringLiteral("(select %1 from Заказы where %2=:ID) order by ID").arg(column, invoiceColumn));
         q.bind(QStringLiteral("ID"), invoiceId).open();
-        if (!q.eof())
+        if (!q.eof()) {
+            if (kind)
+                *kind = found;
             return DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))) + QStringLiteral(" от ")
                    + dayText(q.dateTime(QStringLiteral("ДатаДок")));
+        }
     }
     return {};
 }
 
 }  // namespace
 
-QString TPDForm::GetClientInvoiceActs(int InvoiceID)
+QString TPDForm::GetClientInvoiceActs(int InvoiceID, int* kind)
 {
     return invoiceActs(m_ctx.db(), QStringLiteral("Платежи"), QStringLiteral("Акт_ID"), QStringLiteral("УПД_ID"),
-                       QStringLiteral("Счет_ID"), InvoiceID);
+                       QStringLiteral("Счет_ID"), InvoiceID, kind);
 }
 
-QString TPDForm::GetWorkerInvoiceActs(int InvoiceID)
+QString TPDForm::GetWorkerInvoiceActs(int InvoiceID, int* kind)
 {
     return invoiceActs(m_ctx.db(), QStringLiteral("ИспПлатежи"), QStringLiteral("ИспАкт_ID"),
-                       QStringLiteral("ИспУПД_ID"), QStringLiteral("ИспСчет_ID"), InvoiceID);
+                       QStringLiteral("ИспУПД_ID"), QStringLiteral("ИспСчет_ID"), InvoiceID, kind);
 }
 
 }  // namespace kv

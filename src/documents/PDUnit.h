@@ -323,9 +323,11 @@ public:
     // The payment purpose of an order for its performer.
     QString GetPaymentPurpose(int OrderID);
     // The act (or transfer document) of the orders of a client invoice, and
-    // of a performer invoice: "15а от 05.03.2023"; "" when none.
-    QString GetClientInvoiceActs(int InvoiceID);
-    QString GetWorkerInvoiceActs(int InvoiceID);
+    // of a performer invoice: "15а от 05.03.2023"; "" when none. kind, when
+    // given, gets the kind of the document named: 3 an act, 4 a transfer
+    // document, 0 none.
+    QString GetClientInvoiceActs(int InvoiceID, int* kind = nullptr);
+    QString GetWorkerInvoiceActs(int InvoiceID, int* kind = nullptr);
 
     // ---- Client payment documents ----------------------------------------------
 

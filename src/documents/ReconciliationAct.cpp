@@ -229,6 +229,7 @@ QList<Record> invoiceRecords(AppContext& ctx, const Side& side, const ActRequest
     const std::array<QString, 5> prefixes = ctx.caches().Firms.FirmPrefix.value(r.firmId);
     const QString invoicePrefix = side.client ? prefixes[1] : QString();
     const QString actPrefix = side.client ? prefixes[3] : QString();
+    const QString transferPrefix = side.client ? prefixes[4] : QString();
 
     Query pq(ctx.db());
     pq.add(QStringLiteral("select %1 as Док, ЧастОплСум, ЧастОплДата from %2 where %1 in").arg(side.invoicePartKey, side.invoiceParts));
@@ -277,9 +278,11 @@ QList<Record> invoiceRecords(AppContext& ctx, const Side& side, const ActRequest
             rec.saleDate = rec.shownDate = docDate;
         }
         if (rec.saleDate.isValid()) {
-            const QString actText = side.client ? pd.GetClientInvoiceActs(id) : pd.GetWorkerInvoiceActs(id);
+            // The act, or the transfer document, named as it is printed.
+            int actKind = 0;
+            const QString actText = side.client ? pd.GetClientInvoiceActs(id, &actKind) : pd.GetWorkerInvoiceActs(id, &actKind);
             if (!actText.isEmpty())
-                rec.saleText = side.sale + QStringLiteral(" (") + actPrefix + actText + u')';
+                rec.saleText = side.sale + QStringLiteral(" (") + (actKind == 4 ? transferPrefix : actPrefix) + actText + u')';
             else if (r.mode == 3)
                 rec.saleText = side.sale + QStringLiteral(" (") + ref + QStringLiteral(" от ") + dd(docDate) + u')';
             else

@@ -592,3 +592,26 @@ TEST_P(ReconciliationActTest, DocumentsWithoutANumberOfTheirOwn)
         worker << l.text;
     EXPECT_EQ(worker, QStringList({"Поступление (В-77)", "Оплата по счету № В-77 от 10.02.2023"}));
 }
+
+// An invoice whose orders went out with a transfer document (УПД) and no
+// act is sold by that document, named as it is printed: with the firm's
+// prefix of transfer documents, not of acts.
+TEST_P(ReconciliationActTest, ATransferDocumentIsNamedWithItsOwnPrefix)
+{
+    fillFirm();
+    client = addClient();
+    ctx.caches().Firms.FirmPrefix[1] = {QStringLiteral("Вектор"), QStringLiteral("С-"), QStringLiteral("СФ-"), QStringLiteral("А-"),
+                                        QStringLiteral("У-")};
+    const int byTransfer = invoice(5, at(2023, 2, 3), 50000, 0, QVariant());
+    const int transfer = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 4}, {QStringLiteral("Клиент_ID"), client},
+                                                           {QStringLiteral("НомерДок"), 7}, {QStringLiteral("Постфикс"), QString()},
+                                                           {QStringLiteral("ДатаДок"), at(2023, 2, 4)}, {QStringLiteral("Фир_ID"), 1}});
+    const int o = order(at(2023, 2, 2), 50000, byTransfer, 0, QVariant());
+    update(QStringLiteral("Заказы"), o, {{QStringLiteral("УПД_ID"), transfer}});
+    const int byAct = invoice(6, at(2023, 2, 10), 30000, 0, QVariant());
+    order(at(2023, 2, 9), 30000, byAct, act(8, at(2023, 2, 11)), QVariant());
+    QStringList texts;
+    for (const ActLine& l : CollectReconciliation(ctx, request(1, QDate(2023, 2, 1), QDate(2023, 2, 28))).lines)
+        texts << l.text;
+    EXPECT_EQ(texts, QStringList({"Продажа (У-7 от 04.02.2023)", "Продажа (А-8 от 11.02.2023)"}));
+}
