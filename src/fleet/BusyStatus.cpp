@@ -12,9 +12,12 @@ using db::Query;
 
 const QString kBusy = QStringLiteral("BusyInfo");
 
+// The driver's row is held to the end of the transaction: a status set for
+// him on another workstation meanwhile waits, then finds the day's row this
+// one wrote instead of adding a second.
 bool driverExists(db::Database& db, int driverId)
 {
-    Query q(db, QStringLiteral("select ID from Водители where ID=:ID and ID<>1"));
+    Query q(db, QStringLiteral("select ID from Водители where ID=:ID and ID<>1") + db.dialect().forUpdate());
     q.bind(QStringLiteral("ID"), driverId).open();
     return !q.isEmpty();
 }

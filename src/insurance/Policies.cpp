@@ -145,7 +145,12 @@ Refusal StorePolicy(AppContext& ctx, Policy& p, const OrderWriteBack& back)
     }
     if (p.ID == 0 && p.Order_ID != 0) {
         // Another form of the order (here or on another workstation) stored
-        // its claim first: the order is not insured twice.
+        // its claim first: the order is not insured twice. The order's row
+        // is held first, so that a claim of it being stored elsewhere at
+        // this moment is waited for and seen.
+        Query(d, QStringLiteral("select ID from Заказы where ID=:ID") + d.dialect().forUpdate())
+            .bind(QStringLiteral("ID"), p.Order_ID)
+            .open();
         if (const std::optional<OrderClaim> last = LatestClaimOfOrder(ctx, p.Order_ID);
             last && !NewClaimAllowed(last->StatusName))
             return {QStringLiteral("Страхование груза по заказу — ") + OrderNumberText(ctx, p.Order_ID),

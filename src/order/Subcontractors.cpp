@@ -227,6 +227,15 @@ Refusal SubcontractorStore::Save(Subcontractor& s)
             if (p.rowId == 0 && p.dateTime.isEmpty() && p.phone.isEmpty() && p.organisation.isEmpty() &&
                 p.contact.isEmpty() && p.requisites.isEmpty())
                 continue;
+            // A point the card read as missing may have been stored since by
+            // another card of the stage: that one is changed (the stage's
+            // request prints the first of a kind), never a second added.
+            if (p.rowId <= 0) {
+                Query had(db, QStringLiteral("select ID from Маршруты where Суб_ID=:Суб and Тип=:Тип order by ID"));
+                had.bind(QStringLiteral("Суб"), w.id).bind(QStringLiteral("Тип"), i + 1).open();
+                if (!had.eof())
+                    p.rowId = had.integer(QStringLiteral("ID"));
+            }
             Query r(db);
             if (p.rowId > 0) {
                 r.add(QStringLiteral("update Маршруты set ДатаВремя=:ДатаВремя, Организация=:Организация, Реквизиты=:Реквизиты,"));

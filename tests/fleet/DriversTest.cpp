@@ -2,6 +2,7 @@
 
 #include "fleet/BusyStatus.h"
 #include "fleet/Drivers.h"
+#include "support/Contender.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,33 @@ TEST_P(BusyCalendarTest, APeriodAcrossAMonthEndSetsEveryDayAndOverlapsAreNotDoub
     EXPECT_EQ(reversed.title, "Ошибка заполнения");
     EXPECT_EQ(reversed.html, busy_texts::PeriodReversed);
     EXPECT_EQ(rows(other).size(), 1);
+}
+
+// Two workstations set one driver's day at the same moment: the second
+// waits for the first and changes its row, so the day keeps one status of
+// its own (each inserted a row, and the one left over counted on the board
+// and in the order's busy check whatever was set later).
+TEST_P(BusyCalendarTest, ADaySetOnTwoWorkstationsAtOnceKeepsOneRow)
+{
+    const int driver = addDriver(QStringLiteral("Водитель"));
+    const QDate day(2025, 1, 31);
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_FALSE(BusyCalendar(ctx).SetDay(driver, day, true, 100, QStringLiteral("рейс")));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_BUSY = true;
+            if (const Refusal r = BusyCalendar(c).SetDay(driver, day, false, 50, QStringLiteral("свободен")))
+                throw std::runtime_error(r.html.toStdString());
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    const QList<Row> r = rows(driver);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0], (Row{day, QDateTime(day, BusyEndTime(50)), 50, false, QStringLiteral("свободен"), 0}));
 }
 
 TEST_P(DriverStoreTest, TheLongestTextsTheEditorsTakeAreStoredWholeAndLongerOnesCut)

@@ -12,6 +12,7 @@
 #include "shell/ExtractData.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ServiceSecrets.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 #include "support/FakeHttpServer.h"
 #include "support/MemorySecretStore.h"
@@ -202,6 +203,40 @@ TEST_P(InsuranceStore, ASecondNewClaimOfAnOrderIsRefusedWhileTheFirstIsInForce)
     EXPECT_FALSE(StorePolicy(ctx, second, {}));
     EXPECT_GT(second.ID, first.ID);
     EXPECT_EQ(LatestClaimOfOrder(ctx, o)->ID, second.ID);
+}
+
+// Two workstations store a new claim of one order at the same moment: the
+// second waits for the first and is refused as after it, so the order is
+// not insured twice (each saw no claim of the order and both were stored).
+TEST_P(InsuranceStore, NewClaimsOfAnOrderStoredAtOnceOnTwoWorkstationsAreOne)
+{
+    const int o = order(QStringLiteral("21"));
+    auto observer = tdb().openSecond();
+    Refusal theirs;
+    {
+        db::Transaction hold(ctx.db());
+        Policy mine;
+        mine.Firm_ID = firmId;
+        mine.Order_ID = o;
+        mine.CargoName = QStringLiteral("Станки");
+        ASSERT_FALSE(StorePolicy(ctx, mine, {}));
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            Policy p;
+            p.Firm_ID = firmId;
+            p.Order_ID = o;
+            p.CargoName = QStringLiteral("Кирпич");
+            theirs = StorePolicy(c, p, {});
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_TRUE(theirs.refused());
+    EXPECT_EQ(theirs.title, "Страхование груза по заказу — 21");
+    Query n(db(), QStringLiteral("select count(*) as N from Полисы where Order_ID=:O"));
+    n.bind(QStringLiteral("O"), o).open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 1);
 }
 
 TEST_P(InsuranceStore, StoringTwiceInsertsOnceAndKeepsEveryColumn)

@@ -77,6 +77,34 @@ TEST_P(SubcontractorRows, StoredWithItsPointsAndReadBack)
     EXPECT_EQ(store.Load(s.id)->payTypeIndex, 4);
 }
 
+// The card of a stage open twice (two workstations, or two order windows)
+// and each giving the loading point for the first time: the second save
+// changes the point the first stored, so the stage keeps one loading point
+// and the subcontractor's request prints what was saved last (a second
+// row was added, the card then showed and changed it while the request
+// went on printing the first).
+TEST_P(SubcontractorRows, APointGivenInTwoCardsOfTheStageIsOnePoint)
+{
+    OrderRecord r = sample(1);
+    stored(r);
+    SubcontractorStore store(ctx);
+    Subcontractor s = fresh(r.ID);
+    ASSERT_FALSE(store.Save(s));
+    Subcontractor here = *store.Load(s.id);
+    Subcontractor there = *store.Load(s.id);
+    here.points[0].organisation = QStringLiteral("ООО Первый");
+    ASSERT_FALSE(store.Save(here));
+    there.points[0].organisation = QStringLiteral("ООО Второй");
+    there.points[0].dateTime = RouteDateTimeText(QDate(2024, 5, 21), QTime(9, 0), QTime(10, 0));
+    ASSERT_FALSE(store.Save(there));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Маршруты where Суб_ID=:S and Тип=1"), {{QStringLiteral("S"), s.id}}), 1);
+    db::Query point(db(), QStringLiteral("select Организация from Маршруты where Суб_ID=:S and Тип=1 order by ID"));
+    point.bind(QStringLiteral("S"), s.id).open();
+    EXPECT_EQ(point.str(QStringLiteral("Организация")), QStringLiteral("ООО Второй"));
+    EXPECT_EQ(store.Load(s.id)->points[0].organisation, QStringLiteral("ООО Второй"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 1);
+}
+
 TEST_P(SubcontractorRows, UnknownNamesAreRefusedAndNothingIsWritten)
 {
     OrderRecord r = sample(1);
