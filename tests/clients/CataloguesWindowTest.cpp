@@ -379,6 +379,35 @@ TEST_F(CatalogueWindows, PricesTypedSurviveAChangeOfTheServices)
     EXPECT_EQ(services.Prices(1, 0)[1].Client, Money::fromKopecks(25050));
 }
 
+// Another workstation stores a price while the window is open: the window
+// stores only the price changed in it, and the other's stays.
+TEST_F(CatalogueWindows, PricesStoredElsewhereMeanwhileStay)
+{
+    ServiceStore services(ctx);
+    Service packing{0, QStringLiteral("Упаковка"), {}, {}, {}};
+    ASSERT_FALSE(services.Save(packing));
+    Service lift{0, QStringLiteral("Подъем"), {}, {}, {}};
+    ASSERT_FALSE(services.Save(lift));
+    QList<ServicePrice> first = services.Prices(1, 0);
+    first[0].Client = Money::fromKopecks(20000);
+    first[1].Client = Money::fromKopecks(10000);
+    first[1].Worker = Money::fromKopecks(8000);
+    ASSERT_FALSE(services.SavePrices(1, 0, QStringLiteral("Грузовой автомобиль"), first));
+
+    TTarificationForm* prices = TTarificationForm::Open(desk->Host(), 1, 0, QStringLiteral("Грузовой автомобиль"));
+    ASSERT_EQ(prices->Grid->rowCount(), 2);
+    QList<ServicePrice> elsewhere = services.Prices(1, 0);
+    elsewhere[0].Client = Money::fromKopecks(30000);
+    ASSERT_FALSE(services.SavePrices(1, 0, QStringLiteral("Грузовой автомобиль"), elsewhere));
+    prices->Grid->item(1, TTarificationForm::ClientColumn)->setText(QStringLiteral("120"));
+    prices->OKBtn->click();
+    flushEvents();
+    const QList<ServicePrice> stored = services.Prices(1, 0);
+    EXPECT_EQ(stored[0].Client, Money::fromKopecks(30000));
+    EXPECT_EQ(stored[1].Client, Money::fromKopecks(12000));
+    EXPECT_EQ(stored[1].Worker, Money::fromKopecks(8000));
+}
+
 TEST_F(CatalogueWindows, PickersHandTheirChoiceToTheOpener)
 {
     db::Database& db = m_db->db();

@@ -335,6 +335,52 @@ TEST_P(ServiceStoreTest, CreateEditDeleteAndTheirPrices)
     EXPECT_TRUE(logActions().contains("Удаление услуги Упаковка 'люкс'"));
 }
 
+// Two price windows of one vehicle type open at once (two workstations):
+// each stores the prices changed in it, and what the other stored meanwhile
+// in the other prices stays.
+TEST_P(ServiceStoreTest, TwoPriceWindowsKeepEachOthersPrices)
+{
+    ServiceStore store(ctx);
+    QList<int> ids;
+    for (const char* name : {"Грузчик", "Подъем на этаж", "Упаковка"}) {
+        Service s;
+        s.Name = QString::fromUtf8(name);
+        ASSERT_FALSE(store.Save(s));
+        ids << s.ID;
+    }
+    VehicleType t;
+    t.Name = QStringLiteral("Газель");
+    ASSERT_FALSE(VehicleTypeStore(ctx).Save(t));
+    const auto rub = [](int r) { return Money::fromKopecks(r * 100LL); };
+    QList<ServicePrice> first = store.Prices(t.ID, 0);
+    ASSERT_EQ(first.size(), 3);
+    first[0].Client = rub(100);
+    first[0].Worker = rub(80);
+    first[1].Client = rub(200);
+    first[1].Worker = rub(150);
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, first));
+
+    QList<ServicePrice> a = store.Prices(t.ID, 0);
+    QList<ServicePrice> b = store.Prices(t.ID, 0);
+    a[1].Client = rub(250);  // "Подъем на этаж", client
+    a[2].Worker = rub(40);   // "Упаковка", which has no price yet
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, a));
+    b[0].Client = rub(120);  // "Грузчик", client
+    b[2].Client = rub(60);   // "Упаковка", client
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, b));
+
+    const QList<ServicePrice> stored = store.Prices(t.ID, 0);
+    EXPECT_EQ(stored[0].Client, rub(120));
+    EXPECT_EQ(stored[0].Worker, rub(80));
+    EXPECT_EQ(stored[1].Client, rub(250));
+    EXPECT_EQ(stored[1].Worker, rub(150));
+    EXPECT_EQ(stored[2].Client, rub(60));
+    EXPECT_EQ(stored[2].Worker, rub(40));
+    Query count(db(), QStringLiteral("select count(*) as N from Тарификация where Услуга_ID=:S"));
+    count.bind("S", ids[2]).open();
+    EXPECT_EQ(count.integer("N"), 1);
+}
+
 // A card stays open on one workstation while another deletes its row: the
 // save is refused instead of writing into a row that no list shows; an
 // order's own tariff or rate, inactive from the start, is saved as ever.
