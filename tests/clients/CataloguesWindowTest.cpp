@@ -10,6 +10,7 @@
 #include "clients/windows/RatesPanel.h"
 #include "clients/windows/ServiceManagerUnit.h"
 #include "clients/windows/TarifBaseUnit.h"
+#include "clients/windows/TarifEditUnit.h"
 #include "clients/windows/TarificationUnit.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
@@ -288,6 +289,70 @@ TEST_F(CatalogueWindows, AStoredDayOrMoreSurvivesASaveOfTheCard)
     back = VehicleTypeStore(ctx).Load(stored.ID);
     EXPECT_EQ(back.DeliveryMinutes, 150);
     EXPECT_EQ(back.MinimumMinutes, 48 * 60);
+}
+
+// A card stays open while another workstation stores the same row: the
+// card's save writes what was changed on it, and what the other stored in
+// the fields the card left untouched stays.
+TEST_F(CatalogueWindows, RatesStoredElsewhereWhileACardIsOpenStay)
+{
+    const auto rub = [](int r) { return Money::fromKopecks(r * 100LL); };
+    VehicleTypeStore types(ctx);
+    VehicleType type;
+    type.Name = QStringLiteral("Газель");
+    type.MinimumMinutes = 120;
+    type.Rates.hour = rub(500);
+    type.Rates.km = rub(20);
+    ASSERT_FALSE(types.Save(type));
+    Tariff tariff;
+    tariff.AutoType_ID = type.ID;
+    tariff.Name = QStringLiteral("Город");
+    tariff.Rates.hour = rub(600);
+    tariff.Rates.workerHour = rub(450);
+    ASSERT_FALSE(types.SaveTariff(tariff));
+    FixedRateStore fixedRates(ctx);
+    FixedRate route;
+    route.Name = FixedRateName(QStringLiteral("Москва"), QStringLiteral("Тула"));
+    route.ClientPrice = rub(10000);
+    route.WorkerPrice = rub(8000);
+    ASSERT_FALSE(fixedRates.Save(route));
+
+    TAutoTypeEditForm* typeCard = TAutoTypeEditForm::Open(desk->Host(), type.ID);
+    TTarifEditForm* tariffCard = TTarifEditForm::Open(desk->Host(), types.LoadTariff(tariff.ID), type.Name);
+    TFixTarifEditForm* routeCard = TFixTarifEditForm::Open(desk->Host(), route.ID);
+    ASSERT_TRUE(typeCard && tariffCard && routeCard);
+
+    // Another workstation.
+    VehicleType otherType = types.Load(type.ID);
+    otherType.Rates.km = rub(25);
+    otherType.MinimumMinutes = 180;
+    ASSERT_FALSE(VehicleTypeStore(ctx).Save(otherType));
+    Tariff otherTariff = types.LoadTariff(tariff.ID);
+    otherTariff.Rates.workerHour = rub(470);
+    ASSERT_FALSE(VehicleTypeStore(ctx).SaveTariff(otherTariff));
+    FixedRate otherRoute = fixedRates.Load(route.ID);
+    otherRoute.WorkerPrice = rub(8500);
+    ASSERT_FALSE(FixedRateStore(ctx).Save(otherRoute));
+
+    typeCard->Rates->Client[0]->setValue(rub(550));
+    typeCard->OKBtn->click();
+    tariffCard->Rates->Client[0]->setValue(rub(650));
+    tariffCard->OKBtn->click();
+    routeCard->ClientPrice->setValue(rub(11000));
+    routeCard->OKBtnClick();
+    flushEvents();
+
+    const VehicleType t = types.Load(type.ID);
+    EXPECT_EQ(t.Rates.hour, rub(550));
+    EXPECT_EQ(t.Rates.km, rub(25));
+    EXPECT_EQ(t.MinimumMinutes, 180);
+    EXPECT_EQ(t.Name, "Газель");
+    const Tariff tr = types.LoadTariff(tariff.ID);
+    EXPECT_EQ(tr.Rates.hour, rub(650));
+    EXPECT_EQ(tr.Rates.workerHour, rub(470));
+    const FixedRate r = fixedRates.Load(route.ID);
+    EXPECT_EQ(r.ClientPrice, rub(11000));
+    EXPECT_EQ(r.WorkerPrice, rub(8500));
 }
 
 TEST_F(CatalogueWindows, CardsKeepTheirTextToWhatTheDatabaseKeeps)

@@ -381,6 +381,70 @@ TEST_P(ServiceStoreTest, TwoPriceWindowsKeepEachOthersPrices)
     EXPECT_EQ(count.integer("N"), 1);
 }
 
+// Two cards of one vehicle type, tariff or fixed rate open at once (two
+// workstations): each save takes what the other stored in the fields it
+// left untouched, and the name checked is the one the row will hold.
+TEST_P(VehicleTypeStoreTest, TwoCardsKeepEachOthersRates)
+{
+    VehicleTypeStore types(ctx);
+    VehicleType t;
+    t.Name = QStringLiteral("Газель");
+    t.DeliveryMinutes = 30;
+    t.Rates = someRates(5);
+    ASSERT_FALSE(types.Save(t));
+    VehicleType other;
+    other.Name = QStringLiteral("Фура");
+    ASSERT_FALSE(types.Save(other));
+    const VehicleType read = types.Load(t.ID);
+    VehicleType a = read, b = read;
+    a.Rates.hour = Money::fromKopecks(99900);
+    a.Name = QStringLiteral("Газель 3 т");
+    ASSERT_FALSE(types.Save(a, read));
+    b.Rates.workerKm = Money::fromKopecks(777);
+    b.DeliveryMinutes = 45;
+    ASSERT_FALSE(types.Save(b, read));
+    VehicleType back = types.Load(t.ID);
+    EXPECT_EQ(back.Name, "Газель 3 т");
+    EXPECT_EQ(back.Rates.hour, Money::fromKopecks(99900));
+    EXPECT_EQ(back.Rates.workerKm, Money::fromKopecks(777));
+    EXPECT_EQ(back.Rates.km, someRates(5).km);
+    EXPECT_EQ(back.DeliveryMinutes, 45);
+    // A name typed on the card is still checked.
+    VehicleType c = read;
+    c.Name = QStringLiteral("Фура");
+    EXPECT_EQ(types.Save(c, read).html, "Данный тип транспорта <b>уже существует</b> в системе.");
+
+    Tariff tariff;
+    tariff.AutoType_ID = t.ID;
+    tariff.Name = QStringLiteral("Город");
+    tariff.Rates = someRates(6);
+    ASSERT_FALSE(types.SaveTariff(tariff));
+    const Tariff readTariff = types.LoadTariff(tariff.ID);
+    Tariff ta = readTariff, tb = readTariff;
+    ta.Rates.unit1 = Money::fromKopecks(1234);
+    ASSERT_FALSE(types.SaveTariff(ta, readTariff));
+    tb.Rates.workerUnit2 = Money::fromKopecks(4321);
+    ASSERT_FALSE(types.SaveTariff(tb, readTariff));
+    EXPECT_EQ(types.LoadTariff(tariff.ID).Rates.unit1, Money::fromKopecks(1234));
+    EXPECT_EQ(types.LoadTariff(tariff.ID).Rates.workerUnit2, Money::fromKopecks(4321));
+
+    FixedRateStore rates(ctx);
+    FixedRate route;
+    route.Name = FixedRateName(QStringLiteral("Москва"), QStringLiteral("Тула"));
+    route.ClientPrice = Money::fromKopecks(1000000);
+    route.NormMinutes = 300;
+    ASSERT_FALSE(rates.Save(route));
+    const FixedRate readRoute = rates.Load(route.ID);
+    FixedRate ra = readRoute, rb = readRoute;
+    ra.NormMinutes = 360;
+    ASSERT_FALSE(rates.Save(ra, readRoute));
+    rb.WorkerPrice = Money::fromKopecks(800000);
+    ASSERT_FALSE(rates.Save(rb, readRoute));
+    EXPECT_EQ(rates.Load(route.ID).NormMinutes, 360);
+    EXPECT_EQ(rates.Load(route.ID).WorkerPrice, Money::fromKopecks(800000));
+    EXPECT_EQ(rates.Load(route.ID).ClientPrice, Money::fromKopecks(1000000));
+}
+
 // A card stays open on one workstation while another deletes its row: the
 // save is refused instead of writing into a row that no list shows; an
 // order's own tariff or rate, inactive from the start, is saved as ever.
