@@ -12,6 +12,21 @@ const QString kFixedRateExists =
     QStringLiteral("Фиксированная ставка с данным наименованием <b>уже существует</b> в системе.");
 const QString kFixedRateGone = QStringLiteral("Фиксированная ставка <b>удалена</b> другим пользователем.");
 
+FixedRate readRate(db::Database& db, int id)
+{
+    db::Query q(db, QStringLiteral("select * from ФиксТарифы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    FixedRate r;
+    if (q.isEmpty())
+        return r;
+    r.ID = q.integer(QStringLiteral("ID"));
+    r.Name = q.str(QStringLiteral("ФиксТариф"));
+    r.ClientPrice = q.money(QStringLiteral("КлнФиксЦена"));
+    r.WorkerPrice = q.money(QStringLiteral("ИспФиксЦена"));
+    r.NormMinutes = q.integer(QStringLiteral("НормВремя"));
+    return r;
+}
+
 }  // namespace
 
 QString FixedRateName(const QString& departure, const QString& destination)
@@ -56,20 +71,20 @@ QList<catalogue::Row> FixedRateStore::List()
 FixedRate FixedRateStore::Load(int id)
 {
     m_ctx.CheckConnection();
-    db::Query q(m_ctx.db(), QStringLiteral("select * from ФиксТарифы where ID=:ID"));
-    q.bind(QStringLiteral("ID"), id).open();
-    FixedRate r;
-    if (q.isEmpty())
-        return r;
-    r.ID = q.integer(QStringLiteral("ID"));
-    r.Name = q.str(QStringLiteral("ФиксТариф"));
-    r.ClientPrice = q.money(QStringLiteral("КлнФиксЦена"));
-    r.WorkerPrice = q.money(QStringLiteral("ИспФиксЦена"));
-    r.NormMinutes = q.integer(QStringLiteral("НормВремя"));
-    return r;
+    return readRate(m_ctx.db(), id);
 }
 
 Refusal FixedRateStore::Save(FixedRate& r, bool orderRate)
+{
+    return save(r, orderRate, nullptr);
+}
+
+Refusal FixedRateStore::Save(FixedRate& r, const FixedRate& loaded, bool orderRate)
+{
+    return save(r, orderRate, &loaded);
+}
+
+Refusal FixedRateStore::save(FixedRate& r, bool orderRate, const FixedRate* loaded)
 {
     r.Name = r.Name.trimmed();
     // A route name needs both places.
@@ -83,6 +98,20 @@ Refusal FixedRateStore::Save(FixedRate& r, bool orderRate)
     if (!isNew && !orderRate)
         if (const Refusal gone = catalogue::GoneOrInactive(db, kFixedRates, r.ID, kFixedRateGone))
             return gone;
+    // The row is locked by now: what the card left as it read it takes what
+    // another workstation stored since; the name checked is the one the row
+    // will hold.
+    if (!isNew && loaded && loaded->ID == r.ID) {
+        const FixedRate stored = readRate(db, r.ID);
+        if (r.Name == loaded->Name.trimmed())
+            r.Name = stored.Name;
+        if (r.ClientPrice == loaded->ClientPrice)
+            r.ClientPrice = stored.ClientPrice;
+        if (r.WorkerPrice == loaded->WorkerPrice)
+            r.WorkerPrice = stored.WorkerPrice;
+        if (r.NormMinutes == loaded->NormMinutes)
+            r.NormMinutes = stored.NormMinutes;
+    }
     if (catalogue::NameTaken(db, {kFixedRates, QStringLiteral("ФиксТариф"), QStringLiteral("Активно"), {}, {}}, r.Name,
                              r.ID))
         return catalogue::Duplicate(isNew, kFixedRateExists);

@@ -53,10 +53,16 @@ public:
     // it. An order's rate (orderRate) is stored inactive when new; a stored
     // rate keeps its state.
     Refusal Save(FixedRate& r, bool orderRate = false);
+    // The same for a card that read the stored rate as loaded: a field the
+    // card left as it read it takes what is stored now, so what another
+    // workstation stored there since is kept.
+    Refusal Save(FixedRate& r, const FixedRate& loaded, bool orderRate = false);
     // Makes the rate inactive; needs the right ACCESS_EDITOR_FIX_DEL.
     Refusal Delete(int id);
 
 private:
+    Refusal save(FixedRate& r, bool orderRate, const FixedRate* loaded);
+
     AppContext& m_ctx;
 };
 

@@ -116,6 +116,8 @@ QList<ServicePrice> ServiceStore::Prices(int typeId, int tariffId)
         p.Client = q.money(QStringLiteral("ЦенаКлт"));
         p.Worker = q.money(QStringLiteral("ЦенаИсп"));
         p.PriceRowID = q.integer(QStringLiteral("ID"));
+        p.LoadedClient = p.Client;
+        p.LoadedWorker = p.Worker;
     }
     return prices;
 }
@@ -127,21 +129,47 @@ Refusal ServiceStore::SavePrices(int typeId, int tariffId, const QString& title,
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    // Two price windows of one type or tariff store one after the other.
+    const QString owner = typeId != 0 ? QStringLiteral("ТС") : QStringLiteral("Тарифы");
+    db::Query lock(db, QStringLiteral("select ID from %1 where ID=:ID").arg(owner) + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), typeId != 0 ? typeId : tariffId).open();
+    const QString keyColumn = typeId != 0 ? QStringLiteral("ТипТС_ID") : QStringLiteral("Тариф_ID");
     for (const ServicePrice& p : prices) {
+        // A price left as it was read is not written: another window may
+        // have stored its own since.
+        const bool client = p.Client != p.LoadedClient;
+        const bool worker = p.Worker != p.LoadedWorker;
+        if (!client && !worker)
+            continue;
+        // The row the prices are read from: the last stored of the service.
+        db::Query row(db, QStringLiteral("select max(ID) as R from Тарификация where Услуга_ID=:Услуга and %1=:Ключ")
+                              .arg(keyColumn));
+        row.bind(QStringLiteral("Услуга"), p.ServiceID).bind(QStringLiteral("Ключ"), typeId != 0 ? typeId : tariffId).open();
+        const int rowId = row.eof() || row.value(QStringLiteral("R")).isNull() ? 0 : row.integer(QStringLiteral("R"));
         db::Query q(db);
-        if (p.PriceRowID != 0) {
-            q.add(QStringLiteral("update Тарификация set ЦенаКлт=:ЦенаКлт, ЦенаИсп=:ЦенаИсп where ID=:ID"));
-            q.bind(QStringLiteral("ID"), p.PriceRowID);
+        if (rowId != 0) {
+            QStringList sets;
+            if (client)
+                sets << QStringLiteral("ЦенаКлт=:ЦенаКлт");
+            if (worker)
+                sets << QStringLiteral("ЦенаИсп=:ЦенаИсп");
+            q.add(QStringLiteral("update Тарификация set %1 where ID=:ID").arg(sets.join(QStringLiteral(", "))));
+            q.bind(QStringLiteral("ID"), rowId);
+            if (client)
+                q.bind(QStringLiteral("ЦенаКлт"), p.Client);
+            if (worker)
+                q.bind(QStringLiteral("ЦенаИсп"), p.Worker);
         } else if (p.Client != Money() || p.Worker != Money()) {
             q.add(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп)"));
             q.add(QStringLiteral("values (:Услуга_ID, :ТипТС_ID, :Тариф_ID, :ЦенаКлт, :ЦенаИсп)"));
             q.bind(QStringLiteral("Услуга_ID"), p.ServiceID)
                 .bind(QStringLiteral("ТипТС_ID"), typeId)
-                .bind(QStringLiteral("Тариф_ID"), tariffId);
+                .bind(QStringLiteral("Тариф_ID"), tariffId)
+                .bind(QStringLiteral("ЦенаКлт"), p.Client)
+                .bind(QStringLiteral("ЦенаИсп"), p.Worker);
         } else {
             continue;
         }
-        q.bind(QStringLiteral("ЦенаКлт"), p.Client).bind(QStringLiteral("ЦенаИсп"), p.Worker);
         q.exec();
     }
     m_ctx.SaveToLog((typeId != 0 ? QStringLiteral("Изменение цен на услуги для типа транспорта ")

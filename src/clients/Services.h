@@ -29,6 +29,10 @@ struct ServicePrice {
     Money Client;
     Money Worker;
     int PriceRowID = 0;  // the row of Тарификация; 0 while none is stored
+    // The prices as read: a save writes only a price changed since, so that
+    // what another window stored meanwhile in the others stays.
+    Money LoadedClient;
+    Money LoadedWorker;
 };
 
 class ServiceStore {
@@ -47,9 +51,11 @@ public:
     // the tariff tariffId (the other 0); 0 where no price is stored. Of
     // several price rows of a service the last stored counts.
     QList<ServicePrice> Prices(int typeId, int tariffId);
-    // Stores the prices: rows that have a price row are updated, others are
-    // added when a price is not 0. title names the type or tariff in the
-    // log. Exactly one of typeId and tariffId is given.
+    // Stores the prices changed since they were read (LoadedClient,
+    // LoadedWorker) into the service's price row, the last stored one when
+    // there are several; a service without one gets a row when a price is
+    // not 0. title names the type or tariff in the log. Exactly one of
+    // typeId and tariffId is given.
     Refusal SavePrices(int typeId, int tariffId, const QString& title, const QList<ServicePrice>& prices);
 
 private:

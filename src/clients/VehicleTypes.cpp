@@ -77,6 +77,46 @@ catalogue::UniqueName tariffName(int typeId)
     return {kTariffs, QStringLiteral("Тариф"), QStringLiteral("Активно"), QStringLiteral("ТипТС_ID"), typeId};
 }
 
+// The rates of a card left as it read them (loaded) take what the row holds
+// now (stored), each on its own.
+void keepStoredRates(HourlyRates& r, const HourlyRates& loaded, const HourlyRates& stored)
+{
+    HourlyRates l = loaded, st = stored;
+    const QList<Money*> fields = rateFields(r), was = rateFields(l), now = rateFields(st);
+    for (int i = 0; i < fields.size(); ++i)
+        if (*fields[i] == *was[i])
+            *fields[i] = *now[i];
+}
+
+VehicleType readType(db::Database& db, int id)
+{
+    Query q(db, QStringLiteral("select * from ТС where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    VehicleType t;
+    if (q.isEmpty())
+        return t;
+    t.ID = q.integer(QStringLiteral("ID"));
+    t.Name = q.str(QStringLiteral("Наименование"));
+    t.DeliveryMinutes = q.integer(QStringLiteral("ВремяПодачи"));
+    t.MinimumMinutes = q.integer(QStringLiteral("Минимал"));
+    t.Rates = readRates(q);
+    return t;
+}
+
+Tariff readTariff(db::Database& db, int id)
+{
+    Query q(db, QStringLiteral("select * from Тарифы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    Tariff t;
+    if (q.isEmpty())
+        return t;
+    t.ID = q.integer(QStringLiteral("ID"));
+    t.AutoType_ID = q.integer(QStringLiteral("ТипТС_ID"));
+    t.Name = q.str(QStringLiteral("Тариф"));
+    t.Rates = readRates(q);
+    return t;
+}
+
 int insertTariff(db::Database& db, const Tariff& t, bool active)
 {
     Query q(db);
@@ -102,20 +142,20 @@ QList<catalogue::Row> VehicleTypeStore::List()
 VehicleType VehicleTypeStore::Load(int id)
 {
     m_ctx.CheckConnection();
-    Query q(m_ctx.db(), QStringLiteral("select * from ТС where ID=:ID"));
-    q.bind(QStringLiteral("ID"), id).open();
-    VehicleType t;
-    if (q.isEmpty())
-        return t;
-    t.ID = q.integer(QStringLiteral("ID"));
-    t.Name = q.str(QStringLiteral("Наименование"));
-    t.DeliveryMinutes = q.integer(QStringLiteral("ВремяПодачи"));
-    t.MinimumMinutes = q.integer(QStringLiteral("Минимал"));
-    t.Rates = readRates(q);
-    return t;
+    return readType(m_ctx.db(), id);
 }
 
 Refusal VehicleTypeStore::Save(VehicleType& t)
+{
+    return save(t, nullptr);
+}
+
+Refusal VehicleTypeStore::Save(VehicleType& t, const VehicleType& loaded)
+{
+    return save(t, &loaded);
+}
+
+Refusal VehicleTypeStore::save(VehicleType& t, const VehicleType* loaded)
 {
     t.Name = t.Name.trimmed();
     if (t.Name.isEmpty())
@@ -127,6 +167,19 @@ Refusal VehicleTypeStore::Save(VehicleType& t)
     if (!isNew)
         if (const Refusal gone = catalogue::GoneOrInactive(db, kTypes, t.ID, kTypeGone))
             return gone;
+    // The row is locked by now: what the card left as it read it takes what
+    // another workstation stored since; the name checked is the one the row
+    // will hold.
+    if (!isNew && loaded && loaded->ID == t.ID) {
+        const VehicleType stored = readType(db, t.ID);
+        if (t.Name == loaded->Name.trimmed())
+            t.Name = stored.Name;
+        if (t.DeliveryMinutes == loaded->DeliveryMinutes)
+            t.DeliveryMinutes = stored.DeliveryMinutes;
+        if (t.MinimumMinutes == loaded->MinimumMinutes)
+            t.MinimumMinutes = stored.MinimumMinutes;
+        keepStoredRates(t.Rates, loaded->Rates, stored.Rates);
+    }
     if (catalogue::NameTaken(db, typeName(), t.Name, t.ID))
         return catalogue::Duplicate(isNew, kTypeExists);
     Query q(db);
@@ -202,19 +255,20 @@ QList<catalogue::Row> VehicleTypeStore::Tariffs(int typeId)
 Tariff VehicleTypeStore::LoadTariff(int id)
 {
     m_ctx.CheckConnection();
-    Query q(m_ctx.db(), QStringLiteral("select * from Тарифы where ID=:ID"));
-    q.bind(QStringLiteral("ID"), id).open();
-    Tariff t;
-    if (q.isEmpty())
-        return t;
-    t.ID = q.integer(QStringLiteral("ID"));
-    t.AutoType_ID = q.integer(QStringLiteral("ТипТС_ID"));
-    t.Name = q.str(QStringLiteral("Тариф"));
-    t.Rates = readRates(q);
-    return t;
+    return readTariff(m_ctx.db(), id);
 }
 
 Refusal VehicleTypeStore::SaveTariff(Tariff& t, bool orderTariff)
+{
+    return saveTariff(t, orderTariff, nullptr);
+}
+
+Refusal VehicleTypeStore::SaveTariff(Tariff& t, const Tariff& loaded, bool orderTariff)
+{
+    return saveTariff(t, orderTariff, &loaded);
+}
+
+Refusal VehicleTypeStore::saveTariff(Tariff& t, bool orderTariff, const Tariff* loaded)
 {
     t.Name = t.Name.trimmed();
     if (t.Name.isEmpty())
@@ -227,6 +281,13 @@ Refusal VehicleTypeStore::SaveTariff(Tariff& t, bool orderTariff)
     if (!isNew && !orderTariff)
         if (const Refusal gone = catalogue::GoneOrInactive(db, kTariffs, t.ID, kTariffGone))
             return gone;
+    // What the card left as it read it takes what is stored now (see save).
+    if (!isNew && loaded && loaded->ID == t.ID) {
+        const Tariff stored = readTariff(db, t.ID);
+        if (t.Name == loaded->Name.trimmed())
+            t.Name = stored.Name;
+        keepStoredRates(t.Rates, loaded->Rates, stored.Rates);
+    }
     if (catalogue::NameTaken(db, tariffName(t.AutoType_ID), t.Name, t.ID))
         return catalogue::Duplicate(isNew, kTariffExists);
     if (isNew) {

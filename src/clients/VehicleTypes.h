@@ -53,6 +53,10 @@ public:
     // Stores a new type (ID 0, then set to the new key) or a stored one,
     // unless its name is empty or another active type has it.
     Refusal Save(VehicleType& t);
+    // The same for a card that read the stored type as loaded: a field the
+    // card left as it read it takes what is stored now, so what another
+    // workstation stored there since is kept.
+    Refusal Save(VehicleType& t, const VehicleType& loaded);
     // Makes the type inactive; needs the right ACCESS_EDITOR_TYPE_DEL.
     Refusal Delete(int id);
     // A new type named name with the rates and times of the source and a
@@ -67,10 +71,15 @@ public:
     // active tariff of the type has it. An order's tariff (orderTariff) is
     // stored inactive when new.
     Refusal SaveTariff(Tariff& t, bool orderTariff = false);
+    // The same for a card that read the stored tariff as loaded (see Save).
+    Refusal SaveTariff(Tariff& t, const Tariff& loaded, bool orderTariff = false);
     // Makes the tariff inactive; needs the right ACCESS_EDITOR_TARF_DEL.
     Refusal DeleteTariff(int id);
 
 private:
+    Refusal save(VehicleType& t, const VehicleType* loaded);
+    Refusal saveTariff(Tariff& t, bool orderTariff, const Tariff* loaded);
+
     AppContext& m_ctx;
 };
 

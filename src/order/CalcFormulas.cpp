@@ -6,6 +6,10 @@
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
 
+#include <QSet>
+
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -211,6 +215,9 @@ CalcFormulaSet CalcFormulaStore::Load(bool commonRules, int firmId, int payTypes
             row << table.Profit(c, w, firm);
         set.Profit << row;
     }
+    CalcFormulaSet read = set;
+    read.CommonRules = table.CommonRules();
+    set.Read = std::make_shared<const CalcFormulaSet>(std::move(read));
     return set;
 }
 
@@ -237,13 +244,34 @@ Refusal CalcFormulaStore::Store(const CalcFormulaSet& set)
     };
 
     db::Transaction tr(db);
-    write(kCommonRulesKey, set.CommonRules ? QStringLiteral("1") : QStringLiteral("0"));
+    // What the set leaves as it was read is not written over what another
+    // workstation stored since, unless the key holds no text (a firm shown
+    // the common rules gets its own rows with the texts shown).
+    const CalcFormulaSet* read = set.Read && set.Read->FirmID == set.FirmID ? set.Read.get() : nullptr;
+    QSet<QString> stored;
+    if (read) {
+        db::Query q(db, QStringLiteral("select ID, Formula from Формулы"));
+        for (q.open(); !q.eof(); q.next())
+            if (!q.str(QStringLiteral("Formula")).trimmed().isEmpty())
+                stored.insert(q.str(QStringLiteral("ID")));
+    }
+    auto put = [&](const QString& key, const QString& formula, const std::optional<QString>& wasRead) {
+        if (read && wasRead && *wasRead == formula && stored.contains(key))
+            return;
+        write(key, formula);
+    };
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    put(kCommonRulesKey, flag(set.CommonRules), read ? std::optional(flag(read->CommonRules)) : std::nullopt);
     for (CalcFormula f : AllCalcFormulas())
-        write(CalcFormulaKey(f) + suffix, set.Formulas.value(f));
-    write(kUseWorkerSummFormulaKey + suffix, set.UseWorkerSummFormula ? QStringLiteral("1") : QStringLiteral("0"));
+        put(CalcFormulaKey(f) + suffix, set.Formulas.value(f),
+            read && read->Formulas.contains(f) ? std::optional(read->Formulas.value(f)) : std::nullopt);
+    put(kUseWorkerSummFormulaKey + suffix, flag(set.UseWorkerSummFormula),
+        read ? std::optional(flag(read->UseWorkerSummFormula)) : std::nullopt);
     for (int c = 0; c < set.Profit.size() && c < kMaxPayTypes; ++c)
         for (int w = 0; w < set.Profit[c].size() && w < kMaxPayTypes; ++w)
-            write(ProfitKey(c, w) + suffix, set.Profit[c][w]);
+            put(ProfitKey(c, w) + suffix, set.Profit[c][w],
+                read && c < read->Profit.size() && w < read->Profit[c].size() ? std::optional(read->Profit[c][w])
+                                                                               : std::nullopt);
     m_ctx.SaveToLog(QStringLiteral("Редактирование формул расчета"));
     m_ctx.notices().post({kFormulas, 0, Change::Kind::Reloaded});
     tr.commit();

@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace kv {
 
 class AppContext;
@@ -104,6 +106,11 @@ struct CalcFormulaSet {
     bool UseWorkerSummFormula = false;
     // Profit[client][worker] for every pair of payment methods.
     QList<QStringList> Profit;
+    // The set as Load read it, with the switch CommonRules as it was
+    // stored: a save writes only what was changed since (and the keys that
+    // hold no text yet), so that what another workstation stored meanwhile
+    // stays. Without it every key is written.
+    std::shared_ptr<const CalcFormulaSet> Read;
 };
 
 // An own firm as the editor lists it.
@@ -124,8 +131,9 @@ public:
     // common one, a missing profit correction "0".
     CalcFormulaSet Load(bool commonRules, int firmId, int payTypes);
     // Stores the set under its keys, the switch CommonRules, logs it and
-    // announces the change of Формулы. Refused for a firm's rules without a
-    // firm and for a formula longer than kFormulaLength.
+    // announces the change of Формулы; a key the set leaves as it was read
+    // (Read) keeps what is stored under it. Refused for a firm's rules
+    // without a firm and for a formula longer than kFormulaLength.
     Refusal Store(const CalcFormulaSet& set);
 
 private:

@@ -10,6 +10,7 @@
 #include "clients/windows/RatesPanel.h"
 #include "clients/windows/ServiceManagerUnit.h"
 #include "clients/windows/TarifBaseUnit.h"
+#include "clients/windows/TarifEditUnit.h"
 #include "clients/windows/TarificationUnit.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
@@ -290,6 +291,70 @@ TEST_F(CatalogueWindows, AStoredDayOrMoreSurvivesASaveOfTheCard)
     EXPECT_EQ(back.MinimumMinutes, 48 * 60);
 }
 
+// A card stays open while another workstation stores the same row: the
+// card's save writes what was changed on it, and what the other stored in
+// the fields the card left untouched stays.
+TEST_F(CatalogueWindows, RatesStoredElsewhereWhileACardIsOpenStay)
+{
+    const auto rub = [](int r) { return Money::fromKopecks(r * 100LL); };
+    VehicleTypeStore types(ctx);
+    VehicleType type;
+    type.Name = QStringLiteral("Газель");
+    type.MinimumMinutes = 120;
+    type.Rates.hour = rub(500);
+    type.Rates.km = rub(20);
+    ASSERT_FALSE(types.Save(type));
+    Tariff tariff;
+    tariff.AutoType_ID = type.ID;
+    tariff.Name = QStringLiteral("Город");
+    tariff.Rates.hour = rub(600);
+    tariff.Rates.workerHour = rub(450);
+    ASSERT_FALSE(types.SaveTariff(tariff));
+    FixedRateStore fixedRates(ctx);
+    FixedRate route;
+    route.Name = FixedRateName(QStringLiteral("Москва"), QStringLiteral("Тула"));
+    route.ClientPrice = rub(10000);
+    route.WorkerPrice = rub(8000);
+    ASSERT_FALSE(fixedRates.Save(route));
+
+    TAutoTypeEditForm* typeCard = TAutoTypeEditForm::Open(desk->Host(), type.ID);
+    TTarifEditForm* tariffCard = TTarifEditForm::Open(desk->Host(), types.LoadTariff(tariff.ID), type.Name);
+    TFixTarifEditForm* routeCard = TFixTarifEditForm::Open(desk->Host(), route.ID);
+    ASSERT_TRUE(typeCard && tariffCard && routeCard);
+
+    // Another workstation.
+    VehicleType otherType = types.Load(type.ID);
+    otherType.Rates.km = rub(25);
+    otherType.MinimumMinutes = 180;
+    ASSERT_FALSE(VehicleTypeStore(ctx).Save(otherType));
+    Tariff otherTariff = types.LoadTariff(tariff.ID);
+    otherTariff.Rates.workerHour = rub(470);
+    ASSERT_FALSE(VehicleTypeStore(ctx).SaveTariff(otherTariff));
+    FixedRate otherRoute = fixedRates.Load(route.ID);
+    otherRoute.WorkerPrice = rub(8500);
+    ASSERT_FALSE(FixedRateStore(ctx).Save(otherRoute));
+
+    typeCard->Rates->Client[0]->setValue(rub(550));
+    typeCard->OKBtn->click();
+    tariffCard->Rates->Client[0]->setValue(rub(650));
+    tariffCard->OKBtn->click();
+    routeCard->ClientPrice->setValue(rub(11000));
+    routeCard->OKBtnClick();
+    flushEvents();
+
+    const VehicleType t = types.Load(type.ID);
+    EXPECT_EQ(t.Rates.hour, rub(550));
+    EXPECT_EQ(t.Rates.km, rub(25));
+    EXPECT_EQ(t.MinimumMinutes, 180);
+    EXPECT_EQ(t.Name, "Газель");
+    const Tariff tr = types.LoadTariff(tariff.ID);
+    EXPECT_EQ(tr.Rates.hour, rub(650));
+    EXPECT_EQ(tr.Rates.workerHour, rub(470));
+    const FixedRate r = fixedRates.Load(route.ID);
+    EXPECT_EQ(r.ClientPrice, rub(11000));
+    EXPECT_EQ(r.WorkerPrice, rub(8500));
+}
+
 TEST_F(CatalogueWindows, CardsKeepTheirTextToWhatTheDatabaseKeeps)
 {
     TAutoTypeEditForm* card = TAutoTypeEditForm::Open(desk->Host(), 0);
@@ -377,6 +442,35 @@ TEST_F(CatalogueWindows, PricesTypedSurviveAChangeOfTheServices)
     prices->OKBtn->click();
     flushEvents();
     EXPECT_EQ(services.Prices(1, 0)[1].Client, Money::fromKopecks(25050));
+}
+
+// Another workstation stores a price while the window is open: the window
+// stores only the price changed in it, and the other's stays.
+TEST_F(CatalogueWindows, PricesStoredElsewhereMeanwhileStay)
+{
+    ServiceStore services(ctx);
+    Service packing{0, QStringLiteral("Упаковка"), {}, {}, {}};
+    ASSERT_FALSE(services.Save(packing));
+    Service lift{0, QStringLiteral("Подъем"), {}, {}, {}};
+    ASSERT_FALSE(services.Save(lift));
+    QList<ServicePrice> first = services.Prices(1, 0);
+    first[0].Client = Money::fromKopecks(20000);
+    first[1].Client = Money::fromKopecks(10000);
+    first[1].Worker = Money::fromKopecks(8000);
+    ASSERT_FALSE(services.SavePrices(1, 0, QStringLiteral("Грузовой автомобиль"), first));
+
+    TTarificationForm* prices = TTarificationForm::Open(desk->Host(), 1, 0, QStringLiteral("Грузовой автомобиль"));
+    ASSERT_EQ(prices->Grid->rowCount(), 2);
+    QList<ServicePrice> elsewhere = services.Prices(1, 0);
+    elsewhere[0].Client = Money::fromKopecks(30000);
+    ASSERT_FALSE(services.SavePrices(1, 0, QStringLiteral("Грузовой автомобиль"), elsewhere));
+    prices->Grid->item(1, TTarificationForm::ClientColumn)->setText(QStringLiteral("120"));
+    prices->OKBtn->click();
+    flushEvents();
+    const QList<ServicePrice> stored = services.Prices(1, 0);
+    EXPECT_EQ(stored[0].Client, Money::fromKopecks(30000));
+    EXPECT_EQ(stored[1].Client, Money::fromKopecks(12000));
+    EXPECT_EQ(stored[1].Worker, Money::fromKopecks(8000));
 }
 
 TEST_F(CatalogueWindows, PickersHandTheirChoiceToTheOpener)

@@ -335,6 +335,116 @@ TEST_P(ServiceStoreTest, CreateEditDeleteAndTheirPrices)
     EXPECT_TRUE(logActions().contains("Удаление услуги Упаковка 'люкс'"));
 }
 
+// Two price windows of one vehicle type open at once (two workstations):
+// each stores the prices changed in it, and what the other stored meanwhile
+// in the other prices stays.
+TEST_P(ServiceStoreTest, TwoPriceWindowsKeepEachOthersPrices)
+{
+    ServiceStore store(ctx);
+    QList<int> ids;
+    for (const char* name : {"Грузчик", "Подъем на этаж", "Упаковка"}) {
+        Service s;
+        s.Name = QString::fromUtf8(name);
+        ASSERT_FALSE(store.Save(s));
+        ids << s.ID;
+    }
+    VehicleType t;
+    t.Name = QStringLiteral("Газель");
+    ASSERT_FALSE(VehicleTypeStore(ctx).Save(t));
+    const auto rub = [](int r) { return Money::fromKopecks(r * 100LL); };
+    QList<ServicePrice> first = store.Prices(t.ID, 0);
+    ASSERT_EQ(first.size(), 3);
+    first[0].Client = rub(100);
+    first[0].Worker = rub(80);
+    first[1].Client = rub(200);
+    first[1].Worker = rub(150);
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, first));
+
+    QList<ServicePrice> a = store.Prices(t.ID, 0);
+    QList<ServicePrice> b = store.Prices(t.ID, 0);
+    a[1].Client = rub(250);  // "Подъем на этаж", client
+    a[2].Worker = rub(40);   // "Упаковка", which has no price yet
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, a));
+    b[0].Client = rub(120);  // "Грузчик", client
+    b[2].Client = rub(60);   // "Упаковка", client
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, b));
+
+    const QList<ServicePrice> stored = store.Prices(t.ID, 0);
+    EXPECT_EQ(stored[0].Client, rub(120));
+    EXPECT_EQ(stored[0].Worker, rub(80));
+    EXPECT_EQ(stored[1].Client, rub(250));
+    EXPECT_EQ(stored[1].Worker, rub(150));
+    EXPECT_EQ(stored[2].Client, rub(60));
+    EXPECT_EQ(stored[2].Worker, rub(40));
+    Query count(db(), QStringLiteral("select count(*) as N from Тарификация where Услуга_ID=:S"));
+    count.bind("S", ids[2]).open();
+    EXPECT_EQ(count.integer("N"), 1);
+}
+
+// Two cards of one vehicle type, tariff or fixed rate open at once (two
+// workstations): each save takes what the other stored in the fields it
+// left untouched, and the name checked is the one the row will hold.
+TEST_P(VehicleTypeStoreTest, TwoCardsKeepEachOthersRates)
+{
+    VehicleTypeStore types(ctx);
+    VehicleType t;
+    t.Name = QStringLiteral("Газель");
+    t.DeliveryMinutes = 30;
+    t.Rates = someRates(5);
+    ASSERT_FALSE(types.Save(t));
+    VehicleType other;
+    other.Name = QStringLiteral("Фура");
+    ASSERT_FALSE(types.Save(other));
+    const VehicleType read = types.Load(t.ID);
+    VehicleType a = read, b = read;
+    a.Rates.hour = Money::fromKopecks(99900);
+    a.Name = QStringLiteral("Газель 3 т");
+    ASSERT_FALSE(types.Save(a, read));
+    b.Rates.workerKm = Money::fromKopecks(777);
+    b.DeliveryMinutes = 45;
+    ASSERT_FALSE(types.Save(b, read));
+    VehicleType back = types.Load(t.ID);
+    EXPECT_EQ(back.Name, "Газель 3 т");
+    EXPECT_EQ(back.Rates.hour, Money::fromKopecks(99900));
+    EXPECT_EQ(back.Rates.workerKm, Money::fromKopecks(777));
+    EXPECT_EQ(back.Rates.km, someRates(5).km);
+    EXPECT_EQ(back.DeliveryMinutes, 45);
+    // A name typed on the card is still checked.
+    VehicleType c = read;
+    c.Name = QStringLiteral("Фура");
+    EXPECT_EQ(types.Save(c, read).html, "Данный тип транспорта <b>уже существует</b> в системе.");
+
+    Tariff tariff;
+    tariff.AutoType_ID = t.ID;
+    tariff.Name = QStringLiteral("Город");
+    tariff.Rates = someRates(6);
+    ASSERT_FALSE(types.SaveTariff(tariff));
+    const Tariff readTariff = types.LoadTariff(tariff.ID);
+    Tariff ta = readTariff, tb = readTariff;
+    ta.Rates.unit1 = Money::fromKopecks(1234);
+    ASSERT_FALSE(types.SaveTariff(ta, readTariff));
+    tb.Rates.workerUnit2 = Money::fromKopecks(4321);
+    ASSERT_FALSE(types.SaveTariff(tb, readTariff));
+    EXPECT_EQ(types.LoadTariff(tariff.ID).Rates.unit1, Money::fromKopecks(1234));
+    EXPECT_EQ(types.LoadTariff(tariff.ID).Rates.workerUnit2, Money::fromKopecks(4321));
+
+    FixedRateStore rates(ctx);
+    FixedRate route;
+    route.Name = FixedRateName(QStringLiteral("Москва"), QStringLiteral("Тула"));
+    route.ClientPrice = Money::fromKopecks(1000000);
+    route.NormMinutes = 300;
+    ASSERT_FALSE(rates.Save(route));
+    const FixedRate readRoute = rates.Load(route.ID);
+    FixedRate ra = readRoute, rb = readRoute;
+    ra.NormMinutes = 360;
+    ASSERT_FALSE(rates.Save(ra, readRoute));
+    rb.WorkerPrice = Money::fromKopecks(800000);
+    ASSERT_FALSE(rates.Save(rb, readRoute));
+    EXPECT_EQ(rates.Load(route.ID).NormMinutes, 360);
+    EXPECT_EQ(rates.Load(route.ID).WorkerPrice, Money::fromKopecks(800000));
+    EXPECT_EQ(rates.Load(route.ID).ClientPrice, Money::fromKopecks(1000000));
+}
+
 // A card stays open on one workstation while another deletes its row: the
 // save is refused instead of writing into a row that no list shows; an
 // order's own tariff or rate, inactive from the start, is saved as ever.

@@ -165,6 +165,39 @@ TEST_P(CalcFormulaStoreTest, CommonAndFirmRulesAreStoredUnderTheirKeys)
     EXPECT_TRUE(notices.contains(Change{QStringLiteral("Формулы"), 0, Change::Kind::Reloaded}));
 }
 
+// Two editors of the rules open at once (two workstations): each stores what
+// was changed in it, and what the other stored meanwhile stays.
+TEST_P(CalcFormulaStoreTest, TwoEditorsKeepEachOthersRules)
+{
+    const int firm = addFirm(db(), QStringLiteral("ООО 'Вектор'"));
+    CalcFormulaStore store(ctx);
+    ASSERT_FALSE(store.Store(store.Load(true, 0, 4)));
+
+    CalcFormulaSet a = store.Load(true, 0, 4);
+    CalcFormulaSet b = store.Load(true, 0, 4);
+    CalcFormulaSet perFirm = store.Load(false, firm, 4);
+    a.Formulas[CalcFormula::DispCash] = QStringLiteral("50");
+    a.Profit[0][1] = QStringLiteral("Сумма * 0,2");
+    a.UseWorkerSummFormula = true;
+    ASSERT_FALSE(store.Store(a));
+    perFirm.Formulas[CalcFormula::DispCash] = QStringLiteral("70");
+    ASSERT_FALSE(store.Store(perFirm));  // the firms' own rules from now on
+    b.Formulas[CalcFormula::ClientCash] = QStringLiteral("Сумма + 20");
+    b.Profit[2][3] = QStringLiteral("Исп * 0,1");
+    ASSERT_FALSE(store.Store(b));
+
+    const QHash<QString, QString> rows = formulaRows(db());
+    EXPECT_EQ(rows.value("Disp_Cash"), "50");
+    EXPECT_EQ(rows.value("Profit_01"), "Сумма * 0,2");
+    EXPECT_EQ(rows.value("UseWorkerSummFormula"), "1");
+    EXPECT_EQ(rows.value("Client_Cash"), "Сумма + 20");
+    EXPECT_EQ(rows.value("Profit_23"), "Исп * 0,1");
+    EXPECT_EQ(rows.value("CommonRules"), "0");
+    EXPECT_EQ(rows.value("Disp_Cash" + FirmSuffix(firm)), "70");
+    // The firm was shown the common rules: it has its own rows of them.
+    EXPECT_EQ(rows.value("Client_Cash" + FirmSuffix(firm)), "Сумма");
+}
+
 TEST_P(CalcFormulaStoreTest, ProfitRulesAreLoadedForTheRun)
 {
     const int firm = addFirm(db(), QStringLiteral("Вторая"));

@@ -135,6 +135,26 @@ TEST_F(PayRulesWindows, FormulasAreCheckedAsTypedAndStoredPerFirm)
     EXPECT_FALSE(ctx.caches().ProfitRule.CommonRules);
 }
 
+// The editor stays open after "Записать" while another workstation stores
+// rules: the next "Записать" writes only what was changed since the last.
+TEST_F(PayRulesWindows, AFormulaStoredElsewhereAfterAWriteStays)
+{
+    TFormulaForm* form = TFormulaForm::Open(desk->Host());
+    form->Fields.value(CalcFormula::DispCash)->Edit->setText(QStringLiteral("50"));
+    ASSERT_TRUE(form->OKBtnClick(false));
+    db::Database& db = m_db->db();
+    CalcFormulaStore elsewhere(ctx);
+    CalcFormulaSet other = elsewhere.Load(true, 0, 4);
+    other.Formulas[CalcFormula::DispCash] = QStringLiteral("60");
+    other.Profit[0][1] = QStringLiteral("Исп * 0,1");
+    ASSERT_FALSE(elsewhere.Store(other));
+    form->Fields.value(CalcFormula::ClientCash)->Edit->setText(QStringLiteral("Сумма + 20"));
+    ASSERT_TRUE(form->OKBtnClick(false));
+    EXPECT_EQ(storedFormula(db, "Disp_Cash"), "60");
+    EXPECT_EQ(storedFormula(db, "Profit_01"), "Исп * 0,1");
+    EXPECT_EQ(storedFormula(db, "Client_Cash"), "Сумма + 20");
+}
+
 TEST_F(PayRulesWindows, FirmRulesWithoutAFirmAreRefused)
 {
     Query off(m_db->db(), QStringLiteral("update Фирмы set Active=:A"));

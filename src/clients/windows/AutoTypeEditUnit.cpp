@@ -143,6 +143,7 @@ void TAutoTypeEditForm::LoadCard(const VehicleType& t)
     DeliveryTime->setTime(minutesToTime(t.DeliveryMinutes));
     MinimalTime->setTime(minutesToTime(t.MinimumMinutes));
     Rates->setRates(t.Rates);
+    m_loaded = collect();
     LoadTarifs();
 }
 
@@ -165,7 +166,7 @@ VehicleType TAutoTypeEditForm::collect() const
 Refusal TAutoTypeEditForm::Store()
 {
     VehicleType t = collect();
-    if (const Refusal r = m_store.Save(t))
+    if (const Refusal r = m_store.Save(t, m_loaded))
         return r;
     ID = t.ID;
     for (int slot : {5, 12, 13})
@@ -181,6 +182,7 @@ bool TAutoTypeEditForm::SaveNewAutoType()
     if (Refused(m_store.Save(t)))
         return false;
     ID = t.ID;
+    m_loaded = t;
     SetMode(1);
     return true;
 }

@@ -60,6 +60,9 @@ private:
     // stored again as it was unless the user changes the time.
     int m_storedDelivery = 0;
     int m_storedMinimum = 0;
+    // The type as the card's fields showed it when read: a save keeps what
+    // is stored in the fields left untouched.
+    VehicleType m_loaded;
 };
 
 }  // namespace kv

@@ -128,6 +128,7 @@ void TFixTarifEditForm::LoadCard(const FixedRate& r)
     Hours->setTime(QTime(0, 0).addSecs(norm.minutes * 60));
     ClientPrice->setValue(r.ClientPrice);
     WorkerPrice->setValue(r.WorkerPrice);
+    m_loaded = collect();
 }
 
 void TFixTarifEditForm::SetOrderMode(const QString& name)
@@ -140,9 +141,10 @@ void TFixTarifEditForm::SetOrderMode(const QString& name)
     ToLabel->hide();
     ToPoint->hide();
     OKBtn->setText(QStringLiteral("Применить"));
+    m_loaded.Name = collect().Name;
 }
 
-Refusal TFixTarifEditForm::Store()
+FixedRate TFixTarifEditForm::collect() const
 {
     FixedRate r;
     r.ID = ID;
@@ -151,7 +153,13 @@ Refusal TFixTarifEditForm::Store()
     r.WorkerPrice = WorkerPrice->value();
     const QTime t = Hours->time();
     r.NormMinutes = Days->intValue() * 1440 + t.hour() * 60 + t.minute();
-    if (const Refusal refusal = m_store.Save(r, m_orderMode))
+    return r;
+}
+
+Refusal TFixTarifEditForm::Store()
+{
+    FixedRate r = collect();
+    if (const Refusal refusal = m_store.Save(r, m_loaded, m_orderMode))
         return refusal;
     ID = r.ID;
     HandOver(14, r.Name);

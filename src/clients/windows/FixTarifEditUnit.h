@@ -48,8 +48,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    FixedRate collect() const;
     FixedRateStore m_store;
     bool m_orderMode = false;
+    // The rate as the card's fields showed it when read: a save keeps what
+    // is stored in the fields left untouched.
+    FixedRate m_loaded;
 };
 
 }  // namespace kv

@@ -74,6 +74,7 @@ void TTarifEditForm::LoadCard(const Tariff& t)
     SetMode(t.ID != 0 ? 1 : 0);
     TarifName->setText(t.Name);
     Rates->setRates(t.Rates);
+    m_loaded = collect();
 }
 
 void TTarifEditForm::SetOrderMode(const QString& name)
@@ -85,6 +86,7 @@ void TTarifEditForm::SetOrderMode(const QString& name)
     ServicesLink->hide();
     if (ID == 0)
         AutoType_ID = kOrderTariffType;
+    m_loaded.Name = name;
 }
 
 Tariff TTarifEditForm::collect() const
@@ -95,7 +97,7 @@ Tariff TTarifEditForm::collect() const
 Refusal TTarifEditForm::Store()
 {
     Tariff t = collect();
-    if (const Refusal r = m_store.SaveTariff(t, m_orderMode))
+    if (const Refusal r = m_store.SaveTariff(t, m_loaded, m_orderMode))
         return r;
     ID = t.ID;
     HandOver(14, t.Name);
@@ -109,6 +111,7 @@ void TTarifEditForm::ServicesLinkClick()
         if (Refused(m_store.SaveTariff(t, m_orderMode)))
             return;
         ID = t.ID;
+        m_loaded = t;
         SetMode(1);
     }
     TTarificationForm::Open(*host(), 0, ID, TarifName->text().trimmed());

@@ -50,6 +50,9 @@ private:
 
     VehicleTypeStore m_store;
     bool m_orderMode = false;
+    // The tariff as the card's fields showed it when read: a save keeps what
+    // is stored in the fields left untouched.
+    Tariff m_loaded;
 };
 
 }  // namespace kv

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace kv {
 
@@ -59,6 +60,13 @@ Money cellMoney(const QTableWidget* grid, int row, int column)
     Money m;
     const QTableWidgetItem* item = grid->item(row, column);
     return item && Money::parse(item->text(), &m) ? m : Money();
+}
+
+// The price of a cell as it was read.
+Money loadedMoney(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? Money::fromKopecks(item->data(Qt::UserRole).toLongLong()) : Money();
 }
 
 }  // namespace
@@ -131,12 +139,15 @@ TTarificationForm* TTarificationForm::Open(TChildWindowHost& host, int typeId, i
 
 void TTarificationForm::LoadData()
 {
-    // Prices typed but not stored survive a new list of services.
+    // Prices typed but not stored survive a new list of services; the
+    // others show what is stored now.
     QHash<int, QPair<QString, QString>> typed;
-    for (int r = 0; r < Grid->rowCount(); ++r)
-        typed.insert(Grid->item(r, ServiceColumn)->text().toInt(),
-                     {Grid->item(r, ClientColumn)->text(), Grid->item(r, WorkerColumn)->text()});
-    const bool reload = Grid->rowCount() > 0;
+    for (int r = 0; r < Grid->rowCount(); ++r) {
+        auto changed = [&](int column) {
+            return cellMoney(Grid, r, column) != loadedMoney(Grid, r, column) ? Grid->item(r, column)->text() : QString();
+        };
+        typed.insert(Grid->item(r, ServiceColumn)->text().toInt(), {changed(ClientColumn), changed(WorkerColumn)});
+    }
 
     const QList<ServicePrice> prices = m_store.Prices(AutoType_ID, Tarif_ID);
     Grid->setRowCount(0);
@@ -155,15 +166,15 @@ void TTarificationForm::LoadData()
         name->setFont(bold);
         name->setBackground(QColor(0xF0, 0xF0, 0xF0));
         Grid->setItem(r, NameColumn, name);
-        QString client = MoneyToStr(p.Client);
-        QString worker = MoneyToStr(p.Worker);
-        if (reload && typed.contains(p.ServiceID)) {
-            client = typed.value(p.ServiceID).first;
-            worker = typed.value(p.ServiceID).second;
-        }
-        for (const auto& [column, text] : {QPair<int, QString>{ClientColumn, client}, {WorkerColumn, worker}}) {
+        const QPair<QString, QString> kept = typed.value(p.ServiceID);
+        const QString client = kept.first.isEmpty() ? MoneyToStr(p.Client) : kept.first;
+        const QString worker = kept.second.isEmpty() ? MoneyToStr(p.Worker) : kept.second;
+        for (const auto& [column, text, loaded] :
+             {std::tuple<int, QString, Money>{ClientColumn, client, p.LoadedClient}, {WorkerColumn, worker, p.LoadedWorker}}) {
             auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // The price as read: only a price changed since is stored.
+            item->setData(Qt::UserRole, qlonglong(loaded.kopecks()));
             Grid->setItem(r, column, item);
         }
         Grid->setItem(r, RowColumn, fixed(QString::number(p.PriceRowID)));
@@ -180,6 +191,8 @@ QList<ServicePrice> TTarificationForm::Prices() const
         p.Client = cellMoney(Grid, r, ClientColumn);
         p.Worker = cellMoney(Grid, r, WorkerColumn);
         p.PriceRowID = Grid->item(r, RowColumn)->text().toInt();
+        p.LoadedClient = loadedMoney(Grid, r, ClientColumn);
+        p.LoadedWorker = loadedMoney(Grid, r, WorkerColumn);
         prices.append(p);
     }
     return prices;

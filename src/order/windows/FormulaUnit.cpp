@@ -340,7 +340,10 @@ bool TFormulaForm::OKBtnClick(bool closeAfter)
             ShowInformation(r.title, r.html);
             return;
         }
+        // What is stored now is what the next save compares with.
+        set.Read.reset();
         m_set = set;
+        m_set.Read = std::make_shared<const CalcFormulaSet>(set);
         // The rules the run holds follow at once.
         LoadProfitRules(ctx().db(), ctx().caches());
         stored = true;
