@@ -272,8 +272,11 @@ bool OrderTrash::Restore(int orderId)
     db::Transaction t(db);
     if (StateOf(orderId) != State::Trashed)
         return false;
-    Query u(db, QStringLiteral("update Заказы set Клиент_ID=abs(Клиент_ID) where ID=:ID"));
-    u.bind(QStringLiteral("ID"), orderId).exec();
+    // Still in the trash once its row is held: deleted for good (or
+    // restored) on another workstation meanwhile, it is left as it is.
+    Query u(db, QStringLiteral("update Заказы set Клиент_ID=abs(Клиент_ID) where ID=:ID and Клиент_ID<0"));
+    if (u.bind(QStringLiteral("ID"), orderId).exec() != 1)
+        return false;
     RaiseOrderVersions(db, {orderId});
     // The driver's busy days, as the order's save books them.
     Query o(db, QStringLiteral("select Водитель_ID, НачалоЗаказа, ОкончаниеЗаказа, EndTimeTo, OrderNum from Заказы where ID=:ID"));

@@ -238,6 +238,37 @@ TEST_P(OrderTrashTest, AnOrderDeletedWhileItsInvoiceIsPaidWaitsForThePayment)
     EXPECT_TRUE(paid.boolean(QStringLiteral("ОплатаИсполнителю")));
 }
 
+// One workstation empties the trash while another restores an order of it:
+// the restore waits for the deletion and then finds the order gone. It
+// books no busy days of the driver for an order that is no more (they would
+// keep the driver busy on the board and in every later order's check) and
+// says it restored nothing.
+TEST_P(OrderTrashTest, AnOrderDeletedForGoodWhileItIsRestoredStaysGoneWithNoBusyDays)
+{
+    db().exec(QStringLiteral("insert into Водители (Водитель) values ('Иванов')"));
+    const int driver = count(QStringLiteral("select max(ID) from Водители"));
+    db().exec(QStringLiteral("update Заказы set Водитель_ID=%1 where ID=7").arg(driver));
+    const int logBefore = count(QStringLiteral("select count(*) from Протокол"));
+    auto observer = tdb().openSecond();
+    bool restored = true;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        OrderTrash(ctx).Purge(7);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            restored = OrderTrash(c).Restore(7);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_FALSE(restored);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where ID=7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from BusyInfo where Order_ID=7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from BusyInfo where Водитель_ID=%1").arg(driver)), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол")), logBefore);
+}
+
 TEST_P(OrderTrashTest, PurgeKeepsTheCargoInsuranceClaimsOfTheOrder)
 {
     db().exec(QStringLiteral("insert into Полисы (Order_ID, Firm_ID, ClaimID, ClaimNumber, StatusName, InsurancePremium)"
