@@ -8,6 +8,8 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace kv::test {
@@ -126,6 +128,32 @@ TEST_P(OrderTrashTest, PurgeRetotalsTheDocumentsOfOtherOrdersAndDeletesTheOnesLe
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=2")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=3")), 1) << "other documents stay";
     EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 0);
+}
+
+// The payment documents an order deleted for good leaves (re-totalled) or
+// takes with it are told to the open journals of payment documents, which
+// read them again rather than list a document that is gone or its old sum.
+TEST_P(OrderTrashTest, DocumentsRetotalledOrDeletedByAPurgeAreNoticed)
+{
+    // The act holds orders 7 and 2; the VAT invoice 7 alone; the
+    // performer's act 7 alone.
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок) values (3, 300)"));
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок) values (2, 100)"));
+    db().exec(QStringLiteral("insert into ИспПлатежи (ПлатДок, СуммаДок) values (3, 80)"));
+    db().exec(QStringLiteral("update Заказы set Акт_ID=1, СФ_ID=2, ИспАкт_ID=1 where ID=7"));
+    db().exec(QStringLiteral("update Заказы set Акт_ID=1 where ID=2"));
+    db().exec(QStringLiteral("update Оплата set СуммаКлиенту=100, СуммаИсполнителю=80 where Заказ_ID=7"));
+    db().exec(QStringLiteral("update Оплата set СуммаКлиенту=200 where Заказ_ID=2"));
+    notices.clear();
+    ASSERT_TRUE(OrderTrash(ctx).DeleteForGood(7));
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаДок"), 1).toDouble(), 200.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=2")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 0);
+    auto told = [&](const QString& table) {
+        return std::any_of(notices.cbegin(), notices.cend(), [&](const Change& c) { return c.table == table; });
+    };
+    EXPECT_TRUE(told(QStringLiteral("Платежи")));
+    EXPECT_TRUE(told(QStringLiteral("ИспПлатежи")));
 }
 
 // An invoice of two orders, one paid in full and one paid in part: when the
