@@ -173,8 +173,9 @@ void updateInvoices(AppContext& ctx, const QHash<int, StoredOrderLinks>& links, 
                                                      : std::nullopt);
 }
 
-// One paper-copy mark of the client payment documents of the orders.
-void setDocumentFlag(db::Database& db, const QList<int>& ids, const QString& flag, const FlagMark& m,
+// One paper-copy mark of the client payment documents of the orders; the
+// number of documents written.
+int setDocumentFlag(db::Database& db, const QList<int>& ids, const QString& flag, const FlagMark& m,
                      const QDate& today)
 {
     Query q(db);
@@ -188,11 +189,12 @@ void setDocumentFlag(db::Database& db, const QList<int>& ids, const QString& fla
         q.bind(QStringLiteral("D"), dayOf(m.date, today));
     else
         q.bindNull(QStringLiteral("D"));
-    q.exec();
+    return q.exec();
 }
 
-// Moves the documents of one side of the orders to the firm.
-void moveDocumentsToFirm(db::Database& db, const QHash<int, StoredOrderLinks>& links, bool client, int firmId)
+// Moves the documents of one side of the orders to the firm; whether there
+// were any.
+bool moveDocumentsToFirm(db::Database& db, const QHash<int, StoredOrderLinks>& links, bool client, int firmId)
 {
     QList<int> documents;
     for (const StoredOrderLinks& l : links)
@@ -200,12 +202,13 @@ void moveDocumentsToFirm(db::Database& db, const QHash<int, StoredOrderLinks>& l
             if (link > 0 && !documents.contains(link))
                 documents << link;
     if (documents.isEmpty())
-        return;
+        return false;
     Query q(db);
     q.sql(QStringLiteral("update %1 set Фир_ID=:F where ID in (")
               .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"))
           + q.bindList(QStringLiteral("Документы"), documents) + u')');
     q.bind(QStringLiteral("F"), firmId).exec();
+    return true;
 }
 
 // Locks rows of the table on the server to the end of the transaction, in
@@ -528,13 +531,16 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
                         d.mark->received, dayOf(d.mark->date, today), d.prefix + QStringLiteral("ДокИнфо"), d.mark->info);
         if (m.performer)
             setOrderColumn(db, part, QStringLiteral("Исполнитель_ID"), performerId);
+        // The journals of payment documents open read the documents
+        // changed here again (a firm's journal loses those moved away).
+        bool clientDocuments = false, workerDocuments = false;
         if (m.clientFirm) {
             setOrderColumn(db, part, QStringLiteral("Фирма_ID"), clientFirmId);
-            moveDocumentsToFirm(db, links, true, clientFirmId);
+            clientDocuments = moveDocumentsToFirm(db, links, true, clientFirmId);
         }
         if (m.workerFirm) {
             setOrderColumn(db, part, QStringLiteral("ФирмаИсп_ID"), workerFirmId);
-            moveDocumentsToFirm(db, links, false, workerFirmId);
+            workerDocuments = moveDocumentsToFirm(db, links, false, workerFirmId);
         }
         const std::pair<const std::optional<FlagMark>&, std::pair<const char*, const char*>> flags[] = {
             {m.scan, {"Scan", "Изменение отметок о наличии скан-копий ПД по заказу № "}},
@@ -542,8 +548,12 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
             {m.orig, {"Orig", "Изменение отметок о наличии оригиналов ПД по заказу № "}},
         };
         for (const auto& [mark, names] : flags)
-            if (mark)
-                setDocumentFlag(db, part, QString::fromUtf8(names.first), *mark, today);
+            if (mark && setDocumentFlag(db, part, QString::fromUtf8(names.first), *mark, today) > 0)
+                clientDocuments = true;
+        if (clientDocuments)
+            ctx.notices().post({QStringLiteral("Платежи"), 0, Change::Kind::Reloaded});
+        if (workerDocuments)
+            ctx.notices().post({QStringLiteral("ИспПлатежи"), 0, Change::Kind::Reloaded});
 
         QStringList log;
         for (const int id : part) {

@@ -10,6 +10,7 @@
 #include "shell/OrderVersions.h"
 
 #include <array>
+#include <utility>
 
 namespace kv {
 
@@ -60,6 +61,8 @@ QString trashText(const char* s)
 // keep.
 struct KeptInvoices {
     int client = 0, worker = 0;
+    // The sides whose documents were re-totalled or deleted.
+    bool clientDocuments = false, workerDocuments = false;
 };
 
 // The payment documents the order is on: each re-totalled from the other
@@ -80,6 +83,7 @@ KeptInvoices retotalDocuments(db::Database& db, int orderId)
             const int link = links.integer(trashText(c));
             if (link <= 0)
                 continue;
+            (&side == &kSides[0] ? kept.clientDocuments : kept.workerDocuments) = true;
             Query others(db);
             others.add(QStringLiteral("select count(*) as N, sum(%1) as S from Заказы, Оплата where %2=:L")
                            .arg(trashText(side.sum), trashText(c)));
@@ -177,6 +181,8 @@ void OrderTrash::Purge(int orderId)
             PaymentBooking(m_ctx, BookSide::Worker).LockInvoice(worker);
     }
     const KeptInvoices kept = retotalDocuments(db, orderId);
+    m_clientDocuments = m_clientDocuments || kept.clientDocuments;
+    m_workerDocuments = m_workerDocuments || kept.workerDocuments;
     for (const auto& [table, column] : kChildRows) {
         Query q(db, QStringLiteral("delete from %1 where %2=:ID").arg(trashText(table), trashText(column)));
         q.bind(QStringLiteral("ID"), orderId).exec();
@@ -197,6 +203,16 @@ void OrderTrash::Purge(int orderId)
         PaymentBooking(m_ctx, BookSide::Client).RecountInvoices({kept.client}, std::nullopt, std::nullopt);
     if (kept.worker > 0)
         PaymentBooking(m_ctx, BookSide::Worker).RecountInvoices({kept.worker}, std::nullopt, std::nullopt);
+}
+
+void OrderTrash::postDocumentNotices()
+{
+    // The journals of payment documents open read theirs again, once: a
+    // document gone or re-totalled.
+    if (std::exchange(m_clientDocuments, false))
+        m_ctx.notices().post({QStringLiteral("Платежи"), 0, Change::Kind::Reloaded});
+    if (std::exchange(m_workerDocuments, false))
+        m_ctx.notices().post({QStringLiteral("ИспПлатежи"), 0, Change::Kind::Reloaded});
 }
 
 void OrderTrash::removeFiles(const QList<int>& orderIds)
@@ -227,6 +243,7 @@ bool OrderTrash::DeleteForGood(int orderId)
         Purge(orderId);
         m_ctx.SaveToLog(QStringLiteral("Удаление заказа № ") + QString::number(orderId));
         m_ctx.notices().post({kTrashOrdersTable, 0, Change::Kind::Reloaded});
+        postDocumentNotices();
         t.commit();
     }
     removeFiles({orderId});
@@ -260,6 +277,7 @@ int OrderTrash::EmptyTrash()
         }
         if (!ids.isEmpty())
             m_ctx.notices().post({kTrashOrdersTable, 0, Change::Kind::Reloaded});
+        postDocumentNotices();
         t.commit();
     }
     removeFiles(ids);
@@ -272,8 +290,11 @@ bool OrderTrash::Restore(int orderId)
     db::Transaction t(db);
     if (StateOf(orderId) != State::Trashed)
         return false;
-    Query u(db, QStringLiteral("update Заказы set Клиент_ID=abs(Клиент_ID) where ID=:ID"));
-    u.bind(QStringLiteral("ID"), orderId).exec();
+    // Still in the trash once its row is held: deleted for good (or
+    // restored) on another workstation meanwhile, it is left as it is.
+    Query u(db, QStringLiteral("update Заказы set Клиент_ID=abs(Клиент_ID) where ID=:ID and Клиент_ID<0"));
+    if (u.bind(QStringLiteral("ID"), orderId).exec() != 1)
+        return false;
     RaiseOrderVersions(db, {orderId});
     // The driver's busy days, as the order's save books them.
     Query o(db, QStringLiteral("select Водитель_ID, НачалоЗаказа, ОкончаниеЗаказа, EndTimeTo, OrderNum from Заказы where ID=:ID"));

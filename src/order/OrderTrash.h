@@ -53,9 +53,13 @@ public:
 private:
     bool inScope(int orderId, bool trashed);
     void removeFiles(const QList<int>& orderIds);
+    // Tells the journals of payment documents of the sides whose documents
+    // the purges since the last call changed.
+    void postDocumentNotices();
 
     AppContext& m_ctx;
     OrderFileStore* m_files = nullptr;
+    bool m_clientDocuments = false, m_workerDocuments = false;
 };
 
 }  // namespace kv

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace kv::test {
 namespace {
 
@@ -318,6 +321,46 @@ TEST_P(BulkOrdersTest, AVanishedOrEmptyNameIsRefusedAndNothingIsWritten)
     BulkMarks none;
     none.clientPayment = PaymentMark{};
     EXPECT_EQ(ApplyBulkMarks(ctx, {}, none).refusal->text, QStringLiteral("Не выбраны заказы."));
+}
+
+// The marks written to the orders' payment documents (the paper copies, the
+// firm) are told to the open journals of payment documents, as the marks
+// set there are, so that they show them.
+TEST_P(BulkOrdersTest, DocumentsMarkedOrMovedToAFirmAreNoticed)
+{
+    ctx.rights().ACCESS_PD_CLT_DOC = true;
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, Фир_ID) values (1, 1, 1)"));
+    db().exec(QStringLiteral("insert into ИспПлатежи (ПлатДок, Фир_ID) values (1, 1)"));
+    db().exec(QStringLiteral("update Заказы set Счет_ID=1, ИспСчет_ID=1 where ID=1"));
+    auto told = [&](const QString& table) {
+        return std::any_of(notices.cbegin(), notices.cend(), [&](const Change& c) { return c.table == table; });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(BulkMarks&)> set;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"scan", [](BulkMarks& m) { m.scan = FlagMark{true, QDate(2024, 4, 2)}; }, "Платежи"},
+        {"sent", [](BulkMarks& m) { m.sent = FlagMark{true, QDate(2024, 4, 2)}; }, "Платежи"},
+        {"orig", [](BulkMarks& m) { m.orig = FlagMark{false, QDate(2024, 4, 2)}; }, "Платежи"},
+        {"client firm", [](BulkMarks& m) { m.clientFirm = QStringLiteral("Вторая"); }, "Платежи"},
+        {"performer firm", [](BulkMarks& m) { m.workerFirm = QStringLiteral("Вторая"); }, "ИспПлатежи"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        BulkMarks m;
+        c.set(m);
+        ASSERT_TRUE(ApplyBulkMarks(ctx, {1, 4}, m).ok());
+        EXPECT_TRUE(told(QString::fromUtf8(c.table)));
+    }
+    // Orders without documents touch none and tell none.
+    notices.clear();
+    BulkMarks m;
+    m.scan = FlagMark{true, QDate(2024, 4, 2)};
+    ASSERT_TRUE(ApplyBulkMarks(ctx, {4}, m).ok());
+    EXPECT_FALSE(told(QStringLiteral("Платежи")));
 }
 
 TEST_P(BulkOrdersTest, PerformerAndFirmsAreSetAndTheDocumentsFollowTheFirm)

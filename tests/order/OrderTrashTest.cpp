@@ -8,6 +8,8 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace kv::test {
@@ -128,6 +130,32 @@ TEST_P(OrderTrashTest, PurgeRetotalsTheDocumentsOfOtherOrdersAndDeletesTheOnesLe
     EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 0);
 }
 
+// The payment documents an order deleted for good leaves (re-totalled) or
+// takes with it are told to the open journals of payment documents, which
+// read them again rather than list a document that is gone or its old sum.
+TEST_P(OrderTrashTest, DocumentsRetotalledOrDeletedByAPurgeAreNoticed)
+{
+    // The act holds orders 7 and 2; the VAT invoice 7 alone; the
+    // performer's act 7 alone.
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок) values (3, 300)"));
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок) values (2, 100)"));
+    db().exec(QStringLiteral("insert into ИспПлатежи (ПлатДок, СуммаДок) values (3, 80)"));
+    db().exec(QStringLiteral("update Заказы set Акт_ID=1, СФ_ID=2, ИспАкт_ID=1 where ID=7"));
+    db().exec(QStringLiteral("update Заказы set Акт_ID=1 where ID=2"));
+    db().exec(QStringLiteral("update Оплата set СуммаКлиенту=100, СуммаИсполнителю=80 where Заказ_ID=7"));
+    db().exec(QStringLiteral("update Оплата set СуммаКлиенту=200 where Заказ_ID=2"));
+    notices.clear();
+    ASSERT_TRUE(OrderTrash(ctx).DeleteForGood(7));
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаДок"), 1).toDouble(), 200.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=2")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 0);
+    auto told = [&](const QString& table) {
+        return std::any_of(notices.cbegin(), notices.cend(), [&](const Change& c) { return c.table == table; });
+    };
+    EXPECT_TRUE(told(QStringLiteral("Платежи")));
+    EXPECT_TRUE(told(QStringLiteral("ИспПлатежи")));
+}
+
 // An invoice of two orders, one paid in full and one paid in part: when the
 // paid one goes for good, the invoice keeps only the other's sum and only
 // what that one was paid, not the sum of the order gone (it showed paid in
@@ -236,6 +264,37 @@ TEST_P(OrderTrashTest, AnOrderDeletedWhileItsInvoiceIsPaidWaitsForThePayment)
     Query paid(db(), QStringLiteral("select ОплатаИсполнителю from Оплата where Заказ_ID=2"));
     paid.open();
     EXPECT_TRUE(paid.boolean(QStringLiteral("ОплатаИсполнителю")));
+}
+
+// One workstation empties the trash while another restores an order of it:
+// the restore waits for the deletion and then finds the order gone. It
+// books no busy days of the driver for an order that is no more (they would
+// keep the driver busy on the board and in every later order's check) and
+// says it restored nothing.
+TEST_P(OrderTrashTest, AnOrderDeletedForGoodWhileItIsRestoredStaysGoneWithNoBusyDays)
+{
+    db().exec(QStringLiteral("insert into Водители (Водитель) values ('Иванов')"));
+    const int driver = count(QStringLiteral("select max(ID) from Водители"));
+    db().exec(QStringLiteral("update Заказы set Водитель_ID=%1 where ID=7").arg(driver));
+    const int logBefore = count(QStringLiteral("select count(*) from Протокол"));
+    auto observer = tdb().openSecond();
+    bool restored = true;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        OrderTrash(ctx).Purge(7);
+        test::Contender other(tdb(), [&](AppContext& c) {
+            c.session().UserID = 1;
+            restored = OrderTrash(c).Restore(7);
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_FALSE(restored);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where ID=7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from BusyInfo where Order_ID=7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from BusyInfo where Водитель_ID=%1").arg(driver)), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол")), logBefore);
 }
 
 TEST_P(OrderTrashTest, PurgeKeepsTheCargoInsuranceClaimsOfTheOrder)
