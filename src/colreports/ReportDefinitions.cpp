@@ -229,9 +229,11 @@ bool ConstructorDefinitions::Save(ConstructorDefinition& d)
     db::Transaction t(m_db);
     // A definition deleted elsewhere while it was being changed is stored
     // again as a new one: what was set up is not lost to an update of
-    // nothing, nor its columns written for no definition.
+    // nothing, nor its columns written for no definition. Its row is held
+    // from here on, so a deletion still running elsewhere is waited for and
+    // read as done.
     if (d.id != 0) {
-        Query gone(m_db, QStringLiteral("select ID from Отчеты where ID=:ID and Тип=:Тип"));
+        Query gone(m_db, QStringLiteral("select ID from Отчеты where ID=:ID and Тип=:Тип") + dialect.forUpdate());
         gone.bind(QStringLiteral("ID"), d.id).bind(QStringLiteral("Тип"), int(ConstructorKind)).open();
         if (gone.eof())
             d.id = 0;
@@ -265,6 +267,8 @@ bool ConstructorDefinitions::Save(ConstructorDefinition& d)
 void ConstructorDefinitions::Delete(int id)
 {
     db::Transaction t(m_db);
+    // The definition's row first, as a save takes it, then its positions.
+    Query(m_db, QStringLiteral("select ID from Отчеты where ID=:ID") + m_db.dialect().forUpdate()).bind(QStringLiteral("ID"), id).open();
     Query(m_db, QStringLiteral("delete from ОтчетНабор where Отчет_ID=:ID")).bind(QStringLiteral("ID"), id).exec();
     Query(m_db, QStringLiteral("delete from Отчеты where ID=:ID and Тип=:Тип")).bind(QStringLiteral("ID"), id).bind(QStringLiteral("Тип"), int(ConstructorKind)).exec();
     t.commit();
@@ -331,9 +335,10 @@ bool ImportTemplates::Save(ImportTemplate& t)
     if (t.codes.isEmpty() || t.codes.size() > kMaxImportColumns)
         throw std::invalid_argument("an import template holds 1 to 100 columns");
     db::Transaction tx(m_db);
-    // A template deleted elsewhere meanwhile is stored again as a new one.
+    // A template deleted elsewhere meanwhile is stored again as a new one
+    // (its row held from here on, as a definition's).
     if (t.id != 0) {
-        Query gone(m_db, QStringLiteral("select ID from Отчеты where ID=:ID and Тип=:Тип"));
+        Query gone(m_db, QStringLiteral("select ID from Отчеты where ID=:ID and Тип=:Тип") + m_db.dialect().forUpdate());
         gone.bind(QStringLiteral("ID"), t.id).bind(QStringLiteral("Тип"), t.mode).open();
         if (gone.eof())
             t.id = 0;
@@ -359,6 +364,8 @@ bool ImportTemplates::Save(ImportTemplate& t)
 void ImportTemplates::Delete(int id)
 {
     db::Transaction tx(m_db);
+    // The template's row first, as a save takes it, then its positions.
+    Query(m_db, QStringLiteral("select ID from Отчеты where ID=:ID") + m_db.dialect().forUpdate()).bind(QStringLiteral("ID"), id).open();
     Query(m_db, QStringLiteral("delete from ОтчетНабор where Отчет_ID=:ID")).bind(QStringLiteral("ID"), id).exec();
     Query(m_db, QStringLiteral("delete from Отчеты where ID=:ID")).bind(QStringLiteral("ID"), id).exec();
     tx.commit();

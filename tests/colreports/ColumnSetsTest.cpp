@@ -2,9 +2,12 @@
 // whatever the owner, the last-run set, loads over the defaults, deletes.
 #include "colreports/ReportDefinitions.h"
 #include "platform/db/Query.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kv;
 using namespace kv::colreport;
@@ -208,5 +211,64 @@ TEST_P(ColumnSetsTest, ADefinitionOrTemplateDeletedElsewhereIsStoredAgainAsNew)
     EXPECT_NE(t.id, old);
     ASSERT_TRUE(imports.Load(t.id));
     EXPECT_EQ(imports.Load(t.id)->codes, QList<int>({3, 4, 5}));
+    EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", old}}), 0);
+}
+
+// Two workstations on the server: one deletes a definition (and an import
+// template) while the other stores its changes to it. The save that waited
+// for the deletion stores the definition again as a new one; it is not
+// reported stored while nothing of it is left but positions of no
+// definition.
+TEST_P(ColumnSetsTest, ASaveWaitingForADeletionStoresTheDefinitionAsNew)
+{
+    ConstructorDefinition d;
+    d.name = "Реестр";
+    d.codes = {1, 38};
+    ASSERT_TRUE(ConstructorDefinitions(db(), 1).Save(d));
+    ImportTemplate t;
+    t.mode = 11;
+    t.name = "Выгрузка";
+    t.codes = {3, 4};
+    ASSERT_TRUE(ImportTemplates(db(), 1).Save(t));
+    const int first = d.id, old = t.id;
+    auto observer = tdb().openSecond();
+    // This workstation deletes and has not yet committed when the other
+    // stores.
+    auto race = [&](const std::function<void()>& remove, const std::function<bool(db::Database&)>& save) {
+        db::Transaction deleting(db());
+        remove();
+        bool stored = false;
+        test::Contender other(tdb(), [&](db::Database& theirs) { stored = save(theirs); });
+        const bool waited = other.waitUntilBlocked(*observer);
+        deleting.commit();
+        EXPECT_NO_THROW(other.finish());
+        EXPECT_TRUE(waited);
+        return stored;
+    };
+    EXPECT_TRUE(race([&] { ConstructorDefinitions(db(), 1).Delete(first); },
+                     [&](db::Database& theirs) {
+                         ConstructorDefinition mine = d;
+                         mine.codes = {1, 38, 1005};
+                         const bool ok = ConstructorDefinitions(theirs, 2).Save(mine);
+                         d = mine;
+                         return ok;
+                     }));
+    EXPECT_TRUE(race([&] { ImportTemplates(db(), 1).Delete(old); },
+                     [&](db::Database& theirs) {
+                         ImportTemplate changed = t;
+                         changed.codes = {3, 4, 5};
+                         const bool ok = ImportTemplates(theirs, 2).Save(changed);
+                         t = changed;
+                         return ok;
+                     }));
+    ASSERT_NE(d.id, first);
+    const std::optional<ConstructorDefinition> read = ConstructorDefinitions(db(), 1).Load(d.id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->codes, QList<int>({1, 38, 1005}));
+    EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", first}}), 0);
+    ASSERT_NE(t.id, old);
+    const std::optional<ImportTemplate> again = ImportTemplates(db(), 1).Load(t.id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->codes, QList<int>({3, 4, 5}));
     EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", old}}), 0);
 }
