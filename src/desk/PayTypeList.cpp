@@ -61,9 +61,10 @@ QStringList PayTypeNamesOf(const QString& text)
 
 PayTypeStore::PayTypeStore(AppContext& ctx) : m_ctx(ctx) {}
 
-QStringList PayTypeStore::read()
+QStringList PayTypeStore::read(bool lock)
 {
-    Query q(m_ctx.db(), QStringLiteral("select CLT_MSG from SMS where ServiceLogin=:Login order by ID"));
+    Query q(m_ctx.db(), QStringLiteral("select CLT_MSG from SMS where ServiceLogin=:Login order by ID")
+                            + (lock ? m_ctx.db().dialect().forUpdate() : QString()));
     q.bind(QStringLiteral("Login"), kPayTypeLogin).open();
     QStringList names = q.isEmpty() ? QStringList() : PayTypeNamesOf(q.str(QStringLiteral("CLT_MSG")));
     if (names.isEmpty())
@@ -101,7 +102,7 @@ Refusal PayTypeStore::Create(const QString& typed)
         return emptyName();
     m_ctx.CheckConnection();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     if (taken(list, name))
         return {QStringLiteral("Ошибка создания"), kPayTypeTaken};
     list << name;
@@ -118,7 +119,7 @@ Refusal PayTypeStore::Rename(const QString& old, const QString& typed)
         return emptyName();
     m_ctx.CheckConnection();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     // Found by its name: another workstation may have moved it meanwhile.
     const int position = positionOf(list, old);
     if (position < 0 || list[position] == name)
@@ -157,7 +158,7 @@ Refusal PayTypeStore::Delete(const QString& chosen)
     if (!m_ctx.rights().ACCESS_EDITOR_ADV_DEL)
         return catalogue::AccessDenied();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     // Found by its name: another workstation may have moved it meanwhile.
     const int position = positionOf(list, chosen);
     if (position < 0)
