@@ -33,6 +33,27 @@ int positionOf(const QStringList& list, const QString& name)
     return -1;
 }
 
+// The name as typed or pasted: the list is stored one name a line, so a line
+// break inside the name becomes a blank (the name would otherwise be stored
+// as two methods and move the numbers of the methods after it).
+QString typedName(const QString& typed)
+{
+    QString text;
+    text.reserve(typed.size());
+    bool lineBreak = false;
+    for (const QChar c : typed) {
+        if (c == u'\r' || c == u'\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak && !text.isEmpty() && !text.back().isSpace() && !c.isSpace())
+            text += u' ';
+        lineBreak = false;
+        text += c;
+    }
+    return db::LeftText(text.trimmed(), kPayTypeNameLength);
+}
+
 Refusal emptyName()
 {
     return catalogue::RequiredFields();
@@ -97,7 +118,7 @@ QStringList PayTypeStore::List()
 
 Refusal PayTypeStore::Create(const QString& typed)
 {
-    const QString name = db::LeftText(typed.trimmed(), kPayTypeNameLength);
+    const QString name = typedName(typed);
     if (name.isEmpty())
         return emptyName();
     m_ctx.CheckConnection();
@@ -114,7 +135,7 @@ Refusal PayTypeStore::Create(const QString& typed)
 
 Refusal PayTypeStore::Rename(const QString& old, const QString& typed)
 {
-    const QString name = db::LeftText(typed.trimmed(), kPayTypeNameLength);
+    const QString name = typedName(typed);
     if (name.isEmpty())
         return emptyName();
     m_ctx.CheckConnection();

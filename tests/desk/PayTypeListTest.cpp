@@ -84,3 +84,15 @@ TEST_P(PayTypeListDb, AMethodDeletedWhileAnotherIsAddedStaysDeleted)
     }
     EXPECT_EQ(store.List(), QStringList({"с НДС", "без НДС", "карта", "наличными", "Безнал", "Бартер", "Вексель"}));
 }
+
+// The methods are stored one a line: a name pasted with its line breaks is
+// one method all the same, and a renamed method keeps its place.
+TEST_P(PayTypeListDb, ANamePastedOverSeveralLinesStaysOneMethod)
+{
+    PayTypeStore store(ctx);
+    ASSERT_FALSE(store.Create(QStringLiteral("Вексель\r\nпростой")).refused());
+    ASSERT_FALSE(store.Rename(QStringLiteral("Безнал"), QStringLiteral("Безнал\nпо счету\rбанка")).refused());
+    EXPECT_EQ(store.List(), QStringList({"с НДС", "без НДС", "карта", "наличными", "Безнал по счету банка", "Бартер",
+                                         "Зачет", "Вексель простой"}));
+    EXPECT_EQ(store.Create(QStringLiteral("\r\n\n")).title, QStringLiteral("Ошибка заполнения"));
+}
