@@ -33,6 +33,27 @@ int positionOf(const QStringList& list, const QString& name)
     return -1;
 }
 
+// The name as typed or pasted: the list is stored one name a line, so a line
+// break inside the name becomes a blank (the name would otherwise be stored
+// as two methods and move the numbers of the methods after it).
+QString typedName(const QString& typed)
+{
+    QString text;
+    text.reserve(typed.size());
+    bool lineBreak = false;
+    for (const QChar c : typed) {
+        if (c == u'\r' || c == u'\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak && !text.isEmpty() && !text.back().isSpace() && !c.isSpace())
+            text += u' ';
+        lineBreak = false;
+        text += c;
+    }
+    return db::LeftText(text.trimmed(), kPayTypeNameLength);
+}
+
 Refusal emptyName()
 {
     return catalogue::RequiredFields();
@@ -61,9 +82,10 @@ QStringList PayTypeNamesOf(const QString& text)
 
 PayTypeStore::PayTypeStore(AppContext& ctx) : m_ctx(ctx) {}
 
-QStringList PayTypeStore::read()
+QStringList PayTypeStore::read(bool lock)
 {
-    Query q(m_ctx.db(), QStringLiteral("select CLT_MSG from SMS where ServiceLogin=:Login order by ID"));
+    Query q(m_ctx.db(), QStringLiteral("select CLT_MSG from SMS where ServiceLogin=:Login order by ID")
+                            + (lock ? m_ctx.db().dialect().forUpdate() : QString()));
     q.bind(QStringLiteral("Login"), kPayTypeLogin).open();
     QStringList names = q.isEmpty() ? QStringList() : PayTypeNamesOf(q.str(QStringLiteral("CLT_MSG")));
     if (names.isEmpty())
@@ -96,12 +118,12 @@ QStringList PayTypeStore::List()
 
 Refusal PayTypeStore::Create(const QString& typed)
 {
-    const QString name = db::LeftText(typed.trimmed(), kPayTypeNameLength);
+    const QString name = typedName(typed);
     if (name.isEmpty())
         return emptyName();
     m_ctx.CheckConnection();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     if (taken(list, name))
         return {QStringLiteral("Ошибка создания"), kPayTypeTaken};
     list << name;
@@ -113,12 +135,12 @@ Refusal PayTypeStore::Create(const QString& typed)
 
 Refusal PayTypeStore::Rename(const QString& old, const QString& typed)
 {
-    const QString name = db::LeftText(typed.trimmed(), kPayTypeNameLength);
+    const QString name = typedName(typed);
     if (name.isEmpty())
         return emptyName();
     m_ctx.CheckConnection();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     // Found by its name: another workstation may have moved it meanwhile.
     const int position = positionOf(list, old);
     if (position < 0 || list[position] == name)
@@ -157,7 +179,7 @@ Refusal PayTypeStore::Delete(const QString& chosen)
     if (!m_ctx.rights().ACCESS_EDITOR_ADV_DEL)
         return catalogue::AccessDenied();
     db::Transaction tr(m_ctx.db());
-    QStringList list = read();
+    QStringList list = read(true);
     // Found by its name: another workstation may have moved it meanwhile.
     const int position = positionOf(list, chosen);
     if (position < 0)

@@ -46,7 +46,9 @@ public:
     bool NumberInUse(int position);
 
 private:
-    QStringList read();
+    // lock: the row is held until the change's end, so that a change on
+    // another workstation waits and then reads what this one stored.
+    QStringList read(bool lock = false);
     void write(const QStringList& list);
 
     AppContext& m_ctx;

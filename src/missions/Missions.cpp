@@ -415,6 +415,12 @@ Refusal MissionStore::Create(Mission* m)
 
 Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
 {
+    db::Database& db = m_ctx.db();
+    db::Transaction t(db);
+    // The mission's row is held to the save's end: a save of another card
+    // waits, and then reads the work group and the files this one stored.
+    Query lock(db, QStringLiteral("select ID from MISSION where ID=:ID") + db.dialect().forUpdate());
+    lock.bind(QStringLiteral("ID"), m.id).open();
     Mission now;
     if (Refusal r = Load(m.id, &now))
         return r;
@@ -424,10 +430,8 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
         return {QStringLiteral("Ошибка"), QStringLiteral("Поручение <b>нельзя изменить</b>.")};
     if (Refusal r = Validate(m, loaded.deadline))
         return r;
-    db::Database& db = m_ctx.db();
     const QString folder = QString::number(m.id);
     QStringList removedFiles;
-    db::Transaction t(db);
     // A new addressee is one whose account is still there; one who left
     // since the mission was given him stays its addressee until changed.
     if (creator && m.workerId != loaded.workerId)

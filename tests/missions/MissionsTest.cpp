@@ -7,6 +7,7 @@
 #include "performers/CounterpartyFiles.h"
 #include "shell/Clock.h"
 #include "shell/ExtractData.h"
+#include "support/Contender.h"
 #include "support/ContextDbTest.h"
 #include "support/FakeMailAndFileServers.h"
 #include "support/RecordingMessages.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace kv;
 using namespace kv::mission;
@@ -292,6 +295,49 @@ TEST_P(MissionsTest, ASaveKeepsTheMembersAnotherCardAddedMeanwhile)
     Query e(db(), QStringLiteral("select MESSAGE_TEXT from MISSION_ACTIONS where MISSION_ID=:ID order by ID desc"));
     e.bind("ID", id).open();
     EXPECT_EQ(e.str("MESSAGE_TEXT"), " Из рабочей группы удалены: <b>Участников Глеб, Посторонний Дмитрий</b>.");
+}
+
+// The creator and the addressee, each on his workstation, add the same user
+// to the work group at the same moment: the later save waits for the earlier
+// and finds him a member already, so he is a member once and added once.
+TEST_P(MissionsTest, TwoCardsAddingOneMemberAtOnceMakeHimAMemberOnce)
+{
+    const int id = create(worker);
+    MissionStore s(ctx);
+    Mission loaded;
+    ASSERT_FALSE(s.Load(id, &loaded));
+    Mission added = loaded;
+    added.workGroup.append({member, QStringLiteral("Участников Глеб")});
+    auto observer = tdb().openSecond();
+    {
+        db::Transaction hold(ctx.db());
+        ASSERT_FALSE(s.Save(added, loaded)) << messages->last().toStdString();
+        const int workerId = worker;
+        test::Contender other(tdb(), [workerId, added, loaded](AppContext& c) {
+            c.session().UserID = workerId;
+            if (const Refusal r = MissionStore(c).Save(added, loaded))
+                throw std::runtime_error(r.html.toStdString());
+        });
+        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        hold.commit();
+        ASSERT_NO_THROW(other.finish());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_WORKGROUP where MISSION_ID=%1 and USER_ID=%2 "
+                                    "and ACTUAL=1").arg(id).arg(member)),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1 "
+                                    "and MESSAGE_TEXT like ' В рабочую группу%'").arg(id)),
+              1);
+    // The next save lists him as he is: nobody is said to be removed.
+    Mission again;
+    ASSERT_FALSE(s.Load(id, &again));
+    again.description = QStringLiteral("Подробнее");
+    Mission before;
+    ASSERT_FALSE(s.Load(id, &before));
+    ASSERT_FALSE(s.Save(again, before)) << messages->last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTIONS where MISSION_ID=%1 "
+                                    "and MESSAGE_TEXT like ' Из рабочей группы%'").arg(id)),
+              0);
 }
 
 TEST_P(MissionsTest, ASaveDoesNotBringBackAMemberAnotherCardRemovedMeanwhile)
