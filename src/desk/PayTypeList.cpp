@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
+#include "shell/ValueHelpers.h"
 
 namespace kv {
 
@@ -38,20 +39,7 @@ int positionOf(const QStringList& list, const QString& name)
 // as two methods and move the numbers of the methods after it).
 QString typedName(const QString& typed)
 {
-    QString text;
-    text.reserve(typed.size());
-    bool lineBreak = false;
-    for (const QChar c : typed) {
-        if (c == u'\r' || c == u'\n') {
-            lineBreak = true;
-            continue;
-        }
-        if (lineBreak && !text.isEmpty() && !text.back().isSpace() && !c.isSpace())
-            text += u' ';
-        lineBreak = false;
-        text += c;
-    }
-    return db::LeftText(text.trimmed(), kPayTypeNameLength);
+    return db::LeftText(OneLineText(typed), kPayTypeNameLength);
 }
 
 Refusal emptyName()

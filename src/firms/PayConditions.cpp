@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 
 #include <algorithm>
 
@@ -31,20 +32,7 @@ Refusal emptyText()
 
 QString PayCondWording(const QString& typed)
 {
-    QString text;
-    text.reserve(typed.size());
-    bool lineBreak = false;
-    for (const QChar c : typed) {
-        if (c == u'\r' || c == u'\n') {
-            lineBreak = true;
-            continue;
-        }
-        if (lineBreak && !text.isEmpty() && !text.back().isSpace() && !c.isSpace())
-            text += u' ';
-        lineBreak = false;
-        text += c;
-    }
-    return db::LeftText(text.trimmed(), kPayCondLength);
+    return db::LeftText(OneLineText(typed), kPayCondLength);
 }
 
 QStringList SortedWordings(QStringList list)

@@ -165,6 +165,24 @@ int CompareOrderListItems(const QString& a, const QString& b)
     return QString::localeAwareCompare(a, b);
 }
 
+QString OneLineText(const QString& typed)
+{
+    QString text;
+    text.reserve(typed.size());
+    bool lineBreak = false;
+    for (const QChar c : typed) {
+        if (c == u'\r' || c == u'\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak && !text.isEmpty() && !text.back().isSpace() && !c.isSpace())
+            text += u' ';
+        lineBreak = false;
+        text += c;
+    }
+    return text.trimmed();
+}
+
 QString SortOrderList(const QStringList& items)
 {
     QStringList sorted = items;

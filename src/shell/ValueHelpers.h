@@ -33,6 +33,11 @@ QString UnsignedFileName(const QString& s);
 // is its postfix alone.
 QString DocumentNumberText(qint64 number, const QString& postfix);
 
+// Text kept one line a name in a stored list, as typed or pasted: each line
+// break inside it becomes one blank (none beside a blank already there), the
+// blanks around it trimmed.
+QString OneLineText(const QString& typed);
+
 // The items sorted, numbers as numbers, each followed by CR LF.
 QString SortOrderList(const QStringList& items);
 // The comparison of SortOrderList: < 0, 0, > 0.
