@@ -70,7 +70,8 @@ public:
     Refusal Save(StaffMember& m);
 
     StaffRates LoadRates(int staffId);
-    // The staff member's own rates, in one transaction, logged under name.
+    // The staff member's own rates, in one transaction, logged under name;
+    // of rates read by LoadRates only what changed since is written.
     Refusal SaveRates(int staffId, const QString& name, const QList<PriceLine>& fixed, const QList<PriceLine>& services);
 
 private:
