@@ -520,6 +520,34 @@ TEST_P(TermsTest, TwoStaffRatesWindowsKeepEachOthersRates)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Пер_ID=:O"), m.ID), 1);
 }
 
+// Two cards of one staff member open at once: a rate one card left as it
+// read it keeps what the other stored meanwhile.
+TEST_P(TermsTest, TwoStaffCardsKeepEachOthersRates)
+{
+    const int a = worker(QStringLiteral("Грузчики"));
+    StaffStore s(ctx);
+    StaffMember m;
+    m.WorkerID = a;
+    m.Name = QStringLiteral("Петров Петр");
+    m.Phone = QStringLiteral("555");
+    m.HourPrice = Money::fromKopecks(50000);
+    m.FixPrice = Money::fromKopecks(200000);
+    ASSERT_FALSE(s.Save(m));
+
+    const StaffMember read = *s.Load(m.ID);
+    StaffMember x = read, y = read;
+    x.HourPrice = Money::fromKopecks(60000);
+    ASSERT_FALSE(s.Save(x, read));
+    y.FixPrice = Money::fromKopecks(250000);
+    y.Phone = QStringLiteral("777");
+    ASSERT_FALSE(s.Save(y, read));
+    const StaffMember stored = *s.Load(m.ID);
+    EXPECT_EQ(stored.HourPrice, Money::fromKopecks(60000));
+    EXPECT_EQ(stored.FixPrice, Money::fromKopecks(250000));
+    EXPECT_EQ(stored.Phone, "777");
+    EXPECT_EQ(y.HourPrice, Money::fromKopecks(60000));
+}
+
 TEST(PriceTimes, HoursAndMinutesBothWays)
 {
     qint64 v = -1;

@@ -386,6 +386,33 @@ TEST_P(TermsWindowsDb, PricesStoredElsewhereMeanwhileStay)
     EXPECT_EQ(count.integer(QStringLiteral("N")), 1);
 }
 
+// A staff member's rate stored elsewhere while his card is open stays when
+// the card is saved with the other rate changed.
+TEST_P(TermsWindowsDb, AStaffRateStoredElsewhereMeanwhileStays)
+{
+    const int worker = insert(QStringLiteral("insert into Исполнители (Исполнитель, Активно) values (:N, :A)"), QStringLiteral("Бригада"));
+    StaffStore staff(ctx);
+    StaffMember m;
+    m.WorkerID = worker;
+    m.Name = QStringLiteral("Сидоров Сидор");
+    m.Phone = QStringLiteral("555");
+    m.HourPrice = Money::fromKopecks(50000);
+    m.FixPrice = Money::fromKopecks(200000);
+    ASSERT_FALSE(staff.Save(m));
+    auto* card = TStaffEditForm::Open(desk->Host(), worker, QStringLiteral("Бригада"), m.ID);
+    ASSERT_NE(card, nullptr);
+    StaffMember elsewhere = *staff.Load(m.ID);
+    elsewhere.HourPrice = Money::fromKopecks(60000);
+    ASSERT_FALSE(staff.Save(elsewhere));
+    card->FixPrice->setValue(Money::fromKopecks(250000));
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("StaffEditForm1"), nullptr);
+    const StaffMember stored = *staff.Load(m.ID);
+    EXPECT_EQ(stored.HourPrice, Money::fromKopecks(60000));
+    EXPECT_EQ(stored.FixPrice, Money::fromKopecks(250000));
+}
+
 TEST_P(TermsWindowsDb, ATimeTypedPartlyKeepsEachDigitInItsPlace)
 {
     db::Database& db = m_db->db();
