@@ -97,6 +97,11 @@ QList<PriceLine> LoadPriceLines(db::Database& db, const PriceTable& t, int owner
             break;
         }
     }
+    for (PriceLine& l : lines) {
+        l.loaded = true;
+        l.loadedOn = l.on;
+        l.loadedValues = l.values;
+    }
     return lines;
 }
 
@@ -106,30 +111,47 @@ void SavePriceLines(db::Database& db, const PriceTable& t, int ownerId, const QL
     for (const PriceLine& l : lines) {
         if (l.id == 0)
             continue;
+        // A line left as it was read is not written: another window may
+        // have stored its own values since.
+        if (l.loaded && l.on == l.loadedOn && l.values == l.loadedValues)
+            continue;
         if (!l.on) {
+            if (l.loaded && !l.loadedOn)
+                continue;
             Query d(db, QStringLiteral("delete from %1 where %2").arg(t.table, where));
             d.bind(QStringLiteral("Owner"), ownerId).bind(QStringLiteral("Key"), l.id).exec();
             continue;
         }
+        const auto value = [&](int i) { return i < l.values.size() ? l.values[i] : 0; };
         Query has(db, QStringLiteral("select %1 from %2 where %3").arg(t.keyColumn, t.table, where));
         has.bind(QStringLiteral("Owner"), ownerId).bind(QStringLiteral("Key"), l.id).open();
-        Query q(db);
         if (!has.isEmpty()) {
+            // The row stored now keeps the values the line left as read.
+            QList<int> changed;
+            for (int i = 0; i < t.valueColumns.size(); ++i)
+                if (!l.loaded || i >= l.loadedValues.size() || value(i) != l.loadedValues[i])
+                    changed << i;
+            if (changed.isEmpty())
+                continue;
             QStringList sets;
-            for (const QString& c : t.valueColumns)
-                sets << c + QStringLiteral("=:") + c;
-            q.sql(QStringLiteral("update %1 set %2 where %3").arg(t.table, sets.join(QStringLiteral(", ")), where));
-        } else {
-            QStringList params;
-            for (const QString& c : t.valueColumns)
-                params << QStringLiteral(":") + c;
-            q.sql(QStringLiteral("insert into %1 (%2, %3, %4) values (:Owner, :Key, %5)")
-                      .arg(t.table, t.ownerColumn, t.keyColumn, t.valueColumns.join(QStringLiteral(", ")),
-                           params.join(QStringLiteral(", "))));
+            for (int i : changed)
+                sets << t.valueColumns[i] + QStringLiteral("=:") + t.valueColumns[i];
+            Query u(db, QStringLiteral("update %1 set %2 where %3").arg(t.table, sets.join(QStringLiteral(", ")), where));
+            u.bind(QStringLiteral("Owner"), ownerId).bind(QStringLiteral("Key"), l.id);
+            for (int i : changed)
+                u.bind(t.valueColumns[i], stored(t.kinds[i], value(i)));
+            u.exec();
+            continue;
         }
+        QStringList params;
+        for (const QString& c : t.valueColumns)
+            params << QStringLiteral(":") + c;
+        Query q(db, QStringLiteral("insert into %1 (%2, %3, %4) values (:Owner, :Key, %5)")
+                        .arg(t.table, t.ownerColumn, t.keyColumn, t.valueColumns.join(QStringLiteral(", ")),
+                             params.join(QStringLiteral(", "))));
         q.bind(QStringLiteral("Owner"), ownerId).bind(QStringLiteral("Key"), l.id);
         for (int i = 0; i < t.valueColumns.size(); ++i)
-            q.bind(t.valueColumns[i], stored(t.kinds[i], i < l.values.size() ? l.values[i] : 0));
+            q.bind(t.valueColumns[i], stored(t.kinds[i], value(i)));
         q.exec();
     }
 }

@@ -32,6 +32,12 @@ struct PriceLine {
     QString name;
     bool on = false;     // the owner has its own values here
     QList<qint64> values;  // minutes or kopecks, as the table's kinds say
+    // The line as read (loaded set by LoadPriceLines): a save writes only
+    // what changed since, so that what another window stored meanwhile in
+    // the other lines and values stays. A line not read is written whole.
+    bool loaded = false;
+    bool loadedOn = false;
+    QList<qint64> loadedValues;
 
     // Whether any value is not zero (the two times counted together).
     bool anyValue() const;
@@ -51,8 +57,11 @@ PriceTable StaffServicePrices();
 // rows ticked with their values; rows of inactive entries left out.
 QList<PriceLine> LoadPriceLines(db::Database& db, const PriceTable& t, int ownerId);
 // Per line: a ticked one updates the owner's row or inserts one, an
-// unticked one deletes the owner's rows of that entry. The caller holds the
-// transaction.
+// unticked one deletes the owner's rows of that entry. Of a line read by
+// LoadPriceLines only what changed since is written: a line left as read is
+// not written, a changed value updates its column alone in the row stored
+// now, and a line unticked as read deletes nothing. The caller holds the
+// transaction, with the owner's row locked.
 void SavePriceLines(db::Database& db, const PriceTable& t, int ownerId, const QList<PriceLine>& lines);
 
 // "HH:MM" of minutes, and back: nothing for a text that is not a time of

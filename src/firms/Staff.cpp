@@ -71,6 +71,16 @@ QList<QPair<int, QString>> StaffStore::Services()
 
 Refusal StaffStore::Save(StaffMember& m)
 {
+    return save(m, nullptr);
+}
+
+Refusal StaffStore::Save(StaffMember& m, const StaffMember& loaded)
+{
+    return save(m, &loaded);
+}
+
+Refusal StaffStore::save(StaffMember& m, const StaffMember* loaded)
+{
     m.Name = m.Name.trimmed().replace(u'\\', u'/');
     if (m.Name.isEmpty() || m.Phone.trimmed().isEmpty())
         return catalogue::RequiredFields();
@@ -85,6 +95,16 @@ Refusal StaffStore::Save(StaffMember& m)
     if (!isNew)
         if (const Refusal gone = catalogue::GoneOrInactive(db, QStringLiteral("Персонал"), m.ID, kStaffGone))
             return gone;
+    // The row is locked by now: a rate the card left as it read it takes
+    // what another workstation stored since.
+    if (!isNew && loaded && loaded->ID == m.ID) {
+        Query stored(db, QStringLiteral("select ЦенаЧас, Ставка from Персонал where ID=:ID"));
+        stored.bind(QStringLiteral("ID"), m.ID).open();
+        if (m.HourPrice == loaded->HourPrice)
+            m.HourPrice = stored.money(QStringLiteral("ЦенаЧас"));
+        if (m.FixPrice == loaded->FixPrice)
+            m.FixPrice = stored.money(QStringLiteral("Ставка"));
+    }
     const catalogue::UniqueName rule{QStringLiteral("Персонал"), QStringLiteral("ФИО"), QStringLiteral("Активно"), {}, {}};
     if (catalogue::NameTaken(db, rule, m.Name, m.ID))
         return catalogue::Duplicate(isNew, kStaffTaken);

@@ -68,12 +68,19 @@ public:
     // unique among the active staff of all performers; a "\" in the name
     // becomes "/".
     Refusal Save(StaffMember& m);
+    // The same for a card that read the stored staff member as loaded: a
+    // rate (ЦенаЧас, Ставка) the card left as it read it takes what is
+    // stored now, so what another workstation stored there since is kept.
+    Refusal Save(StaffMember& m, const StaffMember& loaded);
 
     StaffRates LoadRates(int staffId);
-    // The staff member's own rates, in one transaction, logged under name.
+    // The staff member's own rates, in one transaction, logged under name;
+    // of rates read by LoadRates only what changed since is written.
     Refusal SaveRates(int staffId, const QString& name, const QList<PriceLine>& fixed, const QList<PriceLine>& services);
 
 private:
+    Refusal save(StaffMember& m, const StaffMember* loaded);
+
     AppContext& m_ctx;
 };
 

@@ -81,7 +81,8 @@ public:
     // Stores the terms and the prices in one transaction and logs it. With
     // the terms as the window read them, the client's exchange identifier
     // (which the EDO export stores as well) is written only when changed
-    // since: otherwise it stays as stored.
+    // since: otherwise it stays as stored. Of the prices only what changed
+    // since they were read is written (see SavePriceLines).
     Refusal Save(const CounterpartyTerms& t, const TermsPrices& prices,
                  const std::optional<CounterpartyTerms>& read = std::nullopt);
 

@@ -419,6 +419,135 @@ TEST_P(TermsTest, StaffNamesAreUniqueAcrossPerformersAndPassportAndRatesRoundTri
     EXPECT_EQ(line(stored.Fixed, route)->values, QList<qint64>({250000}));
 }
 
+// Two terms windows of one client open at once (two workstations): each
+// stores the prices changed in it, and what the other stored meanwhile in
+// the other lines and values stays; a line ticked in both is one row.
+TEST_P(TermsTest, TwoTermsWindowsKeepEachOthersPrices)
+{
+    const int truck = vehicleType(QStringLiteral("Газель"));
+    const int van = vehicleType(QStringLiteral("Фургон"));
+    const int route = fixedTariff(QStringLiteral("Москва — Тверь"));
+    const int loading = service(QStringLiteral("Погрузка"));
+    const int packing = service(QStringLiteral("Упаковка"));
+    const int id = client(QStringLiteral("ООО Клиент"));
+    TermsStore s(ctx, TermsOwner::Client, id);
+    TermsPrices first = s.LoadPrices();
+    line(first.Vehicles, truck)->on = true;
+    line(first.Vehicles, truck)->values = {60, 120, 100000, 3000, 0, 0};
+    line(first.Services, loading)->on = true;
+    line(first.Services, loading)->values = {50000, 20000};
+    ASSERT_FALSE(s.Save(*s.Load(), first));
+
+    TermsPrices a = s.LoadPrices();
+    TermsPrices b = s.LoadPrices();
+    const CounterpartyTerms read = *s.Load();
+    line(a.Vehicles, truck)->values[2] = 120000;  // the hour of "Газель"
+    line(a.Services, packing)->on = true;          // a service without a price yet
+    line(a.Services, packing)->values = {0, 7000};
+    line(a.Fixed, route)->on = true;
+    line(a.Fixed, route)->values = {500000};
+    ASSERT_FALSE(s.Save(read, a, read));
+    line(b.Vehicles, truck)->values[3] = 3500;    // the kilometre of "Газель"
+    line(b.Vehicles, van)->on = true;
+    line(b.Vehicles, van)->values = {0, 0, 90000, 0, 0, 0};
+    line(b.Services, loading)->values[0] = 55000;
+    line(b.Services, packing)->on = true;          // the same service, the other price
+    line(b.Services, packing)->values = {9000, 0};
+    ASSERT_FALSE(s.Save(read, b, read));
+
+    TermsPrices stored = s.LoadPrices();
+    EXPECT_EQ(line(stored.Vehicles, truck)->values, QList<qint64>({60, 120, 120000, 3500, 0, 0}));
+    EXPECT_EQ(line(stored.Vehicles, van)->values, QList<qint64>({0, 0, 90000, 0, 0, 0}));
+    EXPECT_TRUE(line(stored.Fixed, route)->on);
+    EXPECT_EQ(line(stored.Fixed, route)->values, QList<qint64>({500000}));
+    EXPECT_EQ(line(stored.Services, loading)->values, QList<qint64>({55000, 20000}));
+    EXPECT_EQ(line(stored.Services, packing)->values, QList<qint64>({9000, 7000}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Клт_ID=:O"), id), 2);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Прайс where Клиент_ID=:O"), id), 2);
+
+    // A line unticked in one window is deleted; a line the other left
+    // unticked as it read it does not delete a row stored meanwhile.
+    TermsPrices c = s.LoadPrices();
+    TermsPrices d = s.LoadPrices();
+    line(c.Fixed, route)->on = false;
+    line(c.Fixed, route)->values = {0};
+    ASSERT_FALSE(s.Save(read, c, read));
+    TermsPrices e = s.LoadPrices();
+    line(e.Fixed, route)->on = true;
+    line(e.Fixed, route)->values = {400000};
+    ASSERT_FALSE(s.Save(read, e, read));
+    line(d.Services, loading)->values[1] = 25000;
+    ASSERT_FALSE(s.Save(read, d, read));
+    stored = s.LoadPrices();
+    EXPECT_EQ(line(stored.Fixed, route)->values, QList<qint64>({400000}));
+    EXPECT_EQ(line(stored.Services, loading)->values, QList<qint64>({55000, 25000}));
+}
+
+// The same for two rates windows of one staff member.
+TEST_P(TermsTest, TwoStaffRatesWindowsKeepEachOthersRates)
+{
+    const int a = worker(QStringLiteral("Грузчики"));
+    const int route = fixedTariff(QStringLiteral("Москва — Тверь"));
+    const int other = fixedTariff(QStringLiteral("Москва — Клин"));
+    const int loading = service(QStringLiteral("Погрузка"));
+    StaffStore s(ctx);
+    StaffMember m;
+    m.WorkerID = a;
+    m.Name = QStringLiteral("Иванов Иван");
+    m.Phone = QStringLiteral("555");
+    ASSERT_FALSE(s.Save(m));
+    StaffRates first = s.LoadRates(m.ID);
+    line(first.Fixed, route)->on = true;
+    line(first.Fixed, route)->values = {100000};
+    line(first.Services, loading)->on = true;
+    line(first.Services, loading)->values = {30000, 40000};
+    ASSERT_FALSE(s.SaveRates(m.ID, m.Name, first.Fixed, first.Services));
+
+    StaffRates x = s.LoadRates(m.ID);
+    StaffRates y = s.LoadRates(m.ID);
+    line(x.Fixed, route)->values = {150000};
+    line(x.Services, loading)->values[0] = 35000;
+    ASSERT_FALSE(s.SaveRates(m.ID, m.Name, x.Fixed, x.Services));
+    line(y.Fixed, other)->on = true;
+    line(y.Fixed, other)->values = {80000};
+    line(y.Services, loading)->values[1] = 45000;
+    ASSERT_FALSE(s.SaveRates(m.ID, m.Name, y.Fixed, y.Services));
+
+    StaffRates stored = s.LoadRates(m.ID);
+    EXPECT_EQ(line(stored.Fixed, route)->values, QList<qint64>({150000}));
+    EXPECT_EQ(line(stored.Fixed, other)->values, QList<qint64>({80000}));
+    EXPECT_EQ(line(stored.Services, loading)->values, QList<qint64>({35000, 45000}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Пер_ID=:O"), m.ID), 1);
+}
+
+// Two cards of one staff member open at once: a rate one card left as it
+// read it keeps what the other stored meanwhile.
+TEST_P(TermsTest, TwoStaffCardsKeepEachOthersRates)
+{
+    const int a = worker(QStringLiteral("Грузчики"));
+    StaffStore s(ctx);
+    StaffMember m;
+    m.WorkerID = a;
+    m.Name = QStringLiteral("Петров Петр");
+    m.Phone = QStringLiteral("555");
+    m.HourPrice = Money::fromKopecks(50000);
+    m.FixPrice = Money::fromKopecks(200000);
+    ASSERT_FALSE(s.Save(m));
+
+    const StaffMember read = *s.Load(m.ID);
+    StaffMember x = read, y = read;
+    x.HourPrice = Money::fromKopecks(60000);
+    ASSERT_FALSE(s.Save(x, read));
+    y.FixPrice = Money::fromKopecks(250000);
+    y.Phone = QStringLiteral("777");
+    ASSERT_FALSE(s.Save(y, read));
+    const StaffMember stored = *s.Load(m.ID);
+    EXPECT_EQ(stored.HourPrice, Money::fromKopecks(60000));
+    EXPECT_EQ(stored.FixPrice, Money::fromKopecks(250000));
+    EXPECT_EQ(stored.Phone, "777");
+    EXPECT_EQ(y.HourPrice, Money::fromKopecks(60000));
+}
+
 TEST(PriceTimes, HoursAndMinutesBothWays)
 {
     qint64 v = -1;

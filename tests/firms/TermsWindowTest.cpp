@@ -322,6 +322,97 @@ TEST_P(TermsWindowsDb, AStoredTimeOfADayOrMoreIsKeptWhenTheTermsAreSavedUntouche
     flushTermEvents();
 }
 
+// Another workstation stores a price of the client while the terms window
+// is open: the window stores only the prices changed in it, and the other's
+// stay.
+TEST_P(TermsWindowsDb, PricesStoredElsewhereMeanwhileStay)
+{
+    const int truck = insert(QStringLiteral("insert into ТС (Наименование, Активно) values (:N, :A)"), QStringLiteral("Газель"));
+    const int loading = insert(QStringLiteral("insert into Услуги (Услуга, Активно) values (:N, :A)"), QStringLiteral("Погрузка"));
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    TermsStore store(ctx, TermsOwner::Client, client);
+    TermsPrices first = store.LoadPrices();
+    // The lines of the type and the service (the grids show the same lines).
+    const auto at = [](const QList<PriceLine>& lines, int id) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].id == id)
+                return i;
+        return -1;
+    };
+    const int t = at(first.Vehicles, truck), sv = at(first.Services, loading);
+    ASSERT_GE(t, 0);
+    ASSERT_GE(sv, 0);
+    first.Vehicles[t].on = true;
+    first.Vehicles[t].values = {0, 0, 100000, 3000, 0, 0};
+    first.Services[sv].on = true;
+    first.Services[sv].values = {50000, 0};
+    ASSERT_FALSE(store.Save(*store.Load(), first));
+
+    auto* terms = TClientPriceForm::Open(desk->Host(), client, QStringLiteral("ООО Клиент"));
+    ASSERT_NE(terms, nullptr);
+    TermsPrices elsewhere = store.LoadPrices();
+    elsewhere.Vehicles[t].values[3] = 3500;
+    elsewhere.Services[sv].values[0] = 60000;
+    ASSERT_FALSE(store.Save(*store.Load(), elsewhere));
+    terms->Grid->setValueText(t, 2, QStringLiteral("1200"));
+    terms->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("ClientPriceForm1"), nullptr);
+    const TermsPrices stored = store.LoadPrices();
+    EXPECT_EQ(stored.Vehicles[t].values, QList<qint64>({0, 0, 120000, 3500, 0, 0}));
+    EXPECT_EQ(stored.Services[sv].values, QList<qint64>({60000, 0}));
+
+    // The staff rates window likewise.
+    const int worker = insert(QStringLiteral("insert into Исполнители (Исполнитель, Активно) values (:N, :A)"), QStringLiteral("Бригада"));
+    StaffStore staff(ctx);
+    StaffMember m;
+    m.WorkerID = worker;
+    m.Name = QStringLiteral("Сидоров Сидор");
+    m.Phone = QStringLiteral("555");
+    ASSERT_FALSE(staff.Save(m));
+    auto* rates = TStaffPriceForm::Open(desk->Host(), m.ID, m.Name);
+    ASSERT_NE(rates, nullptr);
+    StaffRates other = staff.LoadRates(m.ID);
+    other.Services[sv].on = true;
+    other.Services[sv].values = {0, 40000};
+    ASSERT_FALSE(staff.SaveRates(m.ID, m.Name, other.Fixed, other.Services));
+    rates->ServiceGrid->setValueText(sv, 0, QStringLiteral("700"));
+    rates->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("StaffPriceForm1"), nullptr);
+    EXPECT_EQ(staff.LoadRates(m.ID).Services[sv].values, QList<qint64>({70000, 40000}));
+    Query count(m_db->db(), QStringLiteral("select count(*) as N from УслугиПрайс where Пер_ID=:P"));
+    count.bind(QStringLiteral("P"), m.ID).open();
+    EXPECT_EQ(count.integer(QStringLiteral("N")), 1);
+}
+
+// A staff member's rate stored elsewhere while his card is open stays when
+// the card is saved with the other rate changed.
+TEST_P(TermsWindowsDb, AStaffRateStoredElsewhereMeanwhileStays)
+{
+    const int worker = insert(QStringLiteral("insert into Исполнители (Исполнитель, Активно) values (:N, :A)"), QStringLiteral("Бригада"));
+    StaffStore staff(ctx);
+    StaffMember m;
+    m.WorkerID = worker;
+    m.Name = QStringLiteral("Сидоров Сидор");
+    m.Phone = QStringLiteral("555");
+    m.HourPrice = Money::fromKopecks(50000);
+    m.FixPrice = Money::fromKopecks(200000);
+    ASSERT_FALSE(staff.Save(m));
+    auto* card = TStaffEditForm::Open(desk->Host(), worker, QStringLiteral("Бригада"), m.ID);
+    ASSERT_NE(card, nullptr);
+    StaffMember elsewhere = *staff.Load(m.ID);
+    elsewhere.HourPrice = Money::fromKopecks(60000);
+    ASSERT_FALSE(staff.Save(elsewhere));
+    card->FixPrice->setValue(Money::fromKopecks(250000));
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("StaffEditForm1"), nullptr);
+    const StaffMember stored = *staff.Load(m.ID);
+    EXPECT_EQ(stored.HourPrice, Money::fromKopecks(60000));
+    EXPECT_EQ(stored.FixPrice, Money::fromKopecks(250000));
+}
+
 TEST_P(TermsWindowsDb, ATimeTypedPartlyKeepsEachDigitInItsPlace)
 {
     db::Database& db = m_db->db();

@@ -19,6 +19,8 @@ namespace {
 constexpr int kFirstValue = 3;
 // The value a cell was filled with, kept beside the text it shows.
 constexpr int kLoadedRole = Qt::UserRole + 1;
+// The value of a line as read from the database.
+constexpr int kReadRole = Qt::UserRole + 2;
 
 QString moneyText(qint64 kopecks)
 {
@@ -139,6 +141,10 @@ void TPriceGrid::setLines(const QList<PriceLine>& lines)
         auto* tick = new QTableWidgetItem;
         tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         tick->setCheckState(l.on ? Qt::Checked : Qt::Unchecked);
+        // The line as read, handed back with the line: a save writes only
+        // what changed since.
+        if (l.loaded)
+            tick->setData(kLoadedRole, l.loadedOn);
         setItem(r, 1, tick);
         auto* name = new QTableWidgetItem(l.name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -147,6 +153,8 @@ void TPriceGrid::setLines(const QList<PriceLine>& lines)
             const qint64 v = i < l.values.size() ? l.values[i] : 0;
             auto* value = new QTableWidgetItem(m_kinds[i] == PriceKind::Minutes ? MinutesText(v) : moneyText(v));
             value->setData(kLoadedRole, v);
+            if (l.loaded)
+                value->setData(kReadRole, i < l.loadedValues.size() ? l.loadedValues[i] : 0);
             setItem(r, kFirstValue + i, value);
         }
         paintLine(r);
@@ -162,6 +170,9 @@ QList<PriceLine> TPriceGrid::lines() const
         l.id = item(r, 0)->text().toInt();
         l.name = item(r, 2)->text();
         l.on = item(r, 1)->checkState() == Qt::Checked;
+        const QVariant loadedOn = item(r, 1)->data(kLoadedRole);
+        l.loaded = loadedOn.isValid();
+        l.loadedOn = loadedOn.toBool();
         for (int i = 0; i < m_kinds.size(); ++i) {
             const QTableWidgetItem* cell = item(r, kFirstValue + i);
             const QString text = cell->text();
@@ -178,6 +189,8 @@ QList<PriceLine> TPriceGrid::lines() const
                     v = m.kopecks();
             }
             l.values << v;
+            if (l.loaded)
+                l.loadedValues << cell->data(kReadRole).toLongLong();
         }
         out << l;
     }

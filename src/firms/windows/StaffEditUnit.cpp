@@ -247,6 +247,7 @@ void TStaffEditForm::LoadCard(const StaffMember& m)
     LoadData(m.ServiceID);
     HourPrice->setValue(m.HourPrice);
     FixPrice->setValue(m.FixPrice);
+    m_loaded = m;
 }
 
 void TStaffEditForm::LoadData(int serviceId)
@@ -290,7 +291,8 @@ bool TStaffEditForm::save()
     m.ServiceID = i > 0 && i <= m_services.size() ? m_services[i - 1].first : 0;
     m.HourPrice = HourPrice->value();
     m.FixPrice = FixPrice->value();
-    const Refusal r = catalogue::StoreText([&] { return StaffStore(ctx()).Save(m); });
+    const Refusal r = catalogue::StoreText(
+        [&] { return m_loaded && m.ID != 0 ? StaffStore(ctx()).Save(m, *m_loaded) : StaffStore(ctx()).Save(m); });
     if (StaffName->text() != m.Name && !m.Name.isEmpty())
         StaffName->setText(m.Name);
     if (r) {
@@ -298,6 +300,9 @@ bool TStaffEditForm::save()
         return false;
     }
     ID = m.ID;
+    m_loaded = m;
+    HourPrice->setValue(m.HourPrice);
+    FixPrice->setValue(m.FixPrice);
     SetMode(1);
     if (OwnerRefresh)
         OwnerRefresh();

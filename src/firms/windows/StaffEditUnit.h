@@ -84,6 +84,8 @@ private:
 
     int m_mode = 0;
     QList<QPair<int, QString>> m_services;
+    // The staff member as the card read or last stored it.
+    std::optional<StaffMember> m_loaded;
 };
 
 }  // namespace kv
