@@ -21,6 +21,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/DocumentOutput.h"
+#include "support/Contender.h"
 #include "support/ModalAnswerer.h"
 #include "support/OfficeTools.h"
 #include "support/PaperCheck.h"
@@ -307,6 +308,31 @@ TEST_P(OrderPapers, CertificateCounterMadeAndTakenOnce)
     }
     EXPECT_EQ(counter(QStringLiteral("БланкКУ")), QStringLiteral("3"));
     EXPECT_EQ(opener->opened.size(), shown);
+}
+
+// Two workstations issuing trip orders at once, both offered the same
+// number: the second waits for the first's paper and takes the next number.
+TEST_P(OrderPapers, TripOrderNumbersOfTwoWorkstations)
+{
+    setCounter(QStringLiteral("ПриказКУ"), QStringLiteral("9"));
+    const TripData data = ReadTripData(ctx, TripPaper::Order, orders[0]);
+    auto observer = tdb().openSecond();
+    int mine = 0, theirs = 0;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        mine = IssueDocumentNumber(ctx, QStringLiteral("ПриказКУ"), 10, 10, [](int) {});
+        test::Contender other(tdb(), [&theirs](AppContext& c) {
+            theirs = IssueDocumentNumber(c, QStringLiteral("ПриказКУ"), 10, 10, [](int) {});
+        });
+        const bool waited = other.waitUntilBlocked(*observer);
+        hold.commit();
+        EXPECT_NO_THROW(other.finish());
+        EXPECT_TRUE(waited) << "the second workstation waits for the first";
+    }
+    EXPECT_EQ(mine, 10);
+    EXPECT_EQ(theirs, 11);
+    EXPECT_EQ(counter(QStringLiteral("ПриказКУ")), QStringLiteral("11"));
+    EXPECT_EQ(IssueTripPaper(ctx, TripPaper::Order, data, 12, 12), 12);
 }
 
 // The service job cell by cell; an order of one moment is one day.

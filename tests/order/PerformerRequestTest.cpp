@@ -25,6 +25,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "support/Contender.h"
 #include "support/ModalAnswerer.h"
 #include "support/OfficeTools.h"
 #include "support/PaperCheck.h"
@@ -405,6 +406,39 @@ TEST_P(PerformerRequest, NumbersUniquePerFirmAndYear)
     EXPECT_EQ(storedNumber(orders[1]), -1);
     StorePerformerRequestNumber(ctx, b, 2, true);
     EXPECT_EQ(storedNumber(orders[1]), 2);
+}
+
+// Two workstations numbering requests of one firm at once: the second
+// waits for the first to commit and is then refused the number the first
+// stored, so one number never goes to two orders of a firm and year.
+TEST_P(PerformerRequest, NumberTakenOnAnotherWorkstationMeanwhileRefused)
+{
+    const PerformerRequestHead a = ReadPerformerRequestHead(ctx, orders[0]);
+    const PerformerRequestHead b = ReadPerformerRequestHead(ctx, orders[1]);
+    const int year = RequestNumberYear(ctx, a);
+    ASSERT_EQ(RequestNumberYear(ctx, b), year);
+    ASSERT_EQ(NextPerformerRequestNumber(ctx, 1, year), 1);
+    auto observer = tdb().openSecond();
+    QString refused;
+    {
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
+        StorePerformerRequestNumber(ctx, a, 1, true);
+        test::Contender other(tdb(), [&refused, b](AppContext& c) {
+            try {
+                StorePerformerRequestNumber(c, b, 1, true);
+            } catch (const DocumentError& e) {
+                refused = e.html();
+            }
+        });
+        const bool waited = other.waitUntilBlocked(*observer);
+        hold.commit();
+        EXPECT_NO_THROW(other.finish());
+        EXPECT_TRUE(waited) << "the second workstation waits for the first";
+    }
+    EXPECT_TRUE(refused.contains(QStringLiteral("уже выдан заказу %1").arg(orders[0]))) << refused.toStdString();
+    EXPECT_EQ(storedNumber(orders[0]), 1);
+    EXPECT_EQ(storedNumber(orders[1]), 0);
+    EXPECT_EQ(NextPerformerRequestNumber(ctx, 1, year), 2);
 }
 
 // The blanks tried: the performer's, the client's, the firm's folder and the

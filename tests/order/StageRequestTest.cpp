@@ -321,6 +321,50 @@ TEST_P(StageRequest, ShownFromTheStagesPage)
     settle();
 }
 
+// The request with the stamp and signature ("Уже подписанная") needs the
+// right to signed requests, and "Отправить @" the right to mail requests,
+// as on the ribbon: without them the buttons are hidden and make nothing.
+TEST_P(StageRequest, SignedAndMailedRequestsNeedTheirRights)
+{
+    ctx.options().system.EnableOrderNumberControl = false;
+    openDesk();
+    QList<RequestMail> mails;
+    SetRequestMailer(desk->Host(), [&mails](const RequestMail& m) { mails << m; });
+    ctx.rights().ACCESS_ORDER_SIGNED = false;
+    ctx.rights().ACCESS_ORDER_SEND = false;
+    TOrderForm* w = commands->LoadOrder(order, 1);
+    ASSERT_NE(w, nullptr);
+    OrderStagesPage* page = stagesOf(w);
+    const qlonglong numbered = scalar(QStringLiteral("select НомерЗаявки_Исп from Заказы where ID=:ID"), {{QStringLiteral("ID"), order}});
+    EXPECT_TRUE(page->PrintWorkerOrderBtn->isVisibleTo(w));
+    EXPECT_FALSE(page->SignWorkerOrderBtn->isVisibleTo(w));
+    EXPECT_FALSE(page->SendWorkerOrderBtn->isVisibleTo(w));
+    page->SignWorkerOrderBtnClick();
+    page->SendWorkerOrderBtnClick();
+    settle();
+    EXPECT_EQ(opener->opened.size(), 0);
+    EXPECT_EQ(mails.size(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select НомерЗаявки_Исп from Заказы where ID=:ID"), {{QStringLiteral("ID"), order}}), numbered);
+    // The plain request stays the user's.
+    QTest::mouseClick(page->PrintWorkerOrderBtn, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(opener->opened.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(office::WordDocument::open(opener->opened[0]).text().contains(QStringLiteral("М.П.")));
+    w->CloseWindow();
+    settle();
+
+    // With the rights both are offered again.
+    ctx.rights().ACCESS_ORDER_SIGNED = true;
+    ctx.rights().ACCESS_ORDER_SEND = true;
+    w = commands->LoadOrder(order, 1);
+    ASSERT_NE(w, nullptr);
+    page = stagesOf(w);
+    EXPECT_TRUE(page->SignWorkerOrderBtn->isVisibleTo(w));
+    EXPECT_TRUE(page->SendWorkerOrderBtn->isVisibleTo(w));
+    w->CloseWindow();
+    settle();
+}
+
 // "Отправить @" under number control: the dialog offers the firm's next
 // number; confirmed, the number is stored and the PDF handed to the mailer;
 // cancelled, nothing changes.

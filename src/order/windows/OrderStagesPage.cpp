@@ -124,10 +124,13 @@ void OrderStagesPage::LoadWorkerList()
     DelSubWorkerBtn->setVisible(canRemove && SubWorkerList->rowCount() > 0);
     PDWorkerOrderBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK &&
                                  bool(FindOrderDocumentOpeners(m_w.host()).stageDocuments));
-    const bool print = SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_ORDER_PRINT_WRK && m_w.host();
+    const Rights& rights = m.ctx().rights();
+    const bool print = SubWorkerList->rowCount() > 0 && rights.ACCESS_ORDER_PRINT_WRK && m_w.host();
     PrintWorkerOrderBtn->setVisible(print);
-    SignWorkerOrderBtn->setVisible(print);
-    SendWorkerOrderBtn->setVisible(print && bool(FindRequestMailer(m_w.host())));
+    // The request with the stamp and the mailed one by their own rights, as
+    // on the ribbon.
+    SignWorkerOrderBtn->setVisible(print && rights.ACCESS_ORDER_SIGNED);
+    SendWorkerOrderBtn->setVisible(print && rights.ACCESS_ORDER_SEND && bool(FindRequestMailer(m_w.host())));
     PDWorkerOrderLogBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK_LOG &&
                                     bool(FindOrderDocumentOpeners(m_w.host()).stageJournal));
 }
@@ -144,7 +147,10 @@ void OrderStagesPage::WorkerOrder(bool signedBlank, bool toSend)
 {
     const int id = CurrentStage();
     const int order = orderId();
-    if (id <= 0 || order <= 0 || !m_w.host() || !m_w.Model().ctx().rights().ACCESS_ORDER_PRINT_WRK)
+    const Rights& rights = m_w.Model().ctx().rights();
+    if (id <= 0 || order <= 0 || !m_w.host() || !rights.ACCESS_ORDER_PRINT_WRK)
+        return;
+    if ((signedBlank && !toSend && !rights.ACCESS_ORDER_SIGNED) || (toSend && !rights.ACCESS_ORDER_SEND))
         return;
     SubWorkerOrder(*m_w.host(), &m_w, order, id, SubWorkerList->currentRow(), signedBlank, toSend);
 }
