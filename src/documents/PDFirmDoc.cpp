@@ -281,7 +281,14 @@ void TPDForm::GetFirmAsClient(int FirmID)
         return 0;
     };
     try {
-        db::Transaction tx(db);
+        db::Transaction tx(db, db::Isolation::ReadCommitted);
+        // One workstation at a time looks for the firm's client and makes
+        // it: the firm's row is held until the client is stored, so a
+        // second one waits and finds it.
+        if (db.isServer()) {
+            Query lock(db, QStringLiteral("select ID from Фирмы where ID=:ID") + db.dialect().forUpdate());
+            lock.bind(QStringLiteral("ID"), FirmID).open();
+        }
         int id = find();
         if (id == 0) {
             const auto cut = [](const QString& s, int n) { return db::LeftText(s, n); };

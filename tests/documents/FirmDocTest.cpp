@@ -7,6 +7,7 @@
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/ExtractData.h"
+#include "support/Contender.h"
 #include "support/OfficeTools.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,32 @@ TEST_P(FirmDocTest, OwnFirmAsClientFoundOrMade)
     const int before = pd.Client_ID;
     EXPECT_THROW(pd.GetFirmAsClient(polus), DocumentError);
     EXPECT_EQ(pd.Client_ID, before);
+}
+
+// Two workstations make the own firm a client at the same moment (the
+// first documents between two own firms): the second waits for the first
+// to store its client and takes it; the firm has one client.
+TEST_P(FirmDocTest, OwnFirmAsClientMadeOnceOnTwoWorkstations)
+{
+    scene();
+    db::Transaction hold(ctx.db());
+    TPDForm ours(ctx);
+    ours.GetFirmAsClient(polus);
+    const int mine = ours.Client_ID;
+    ASSERT_NE(mine, 0);
+    int theirs = 0;
+    test::Contender they(tdb(), [&](AppContext& other) {
+        other.env() = ctx.env();
+        TPDForm pd(other);
+        pd.GetFirmAsClient(polus);
+        theirs = pd.Client_ID;
+    });
+    const bool waited = they.waitUntilBlocked(db());
+    hold.commit();
+    ASSERT_NO_THROW(they.finish());
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(theirs, mine);
+    EXPECT_EQ(count("select count(*) as N from Клиенты where ИННКПП='5001234567/500101001'"), 1);
 }
 
 // The client made for an own firm takes the firm's main account, as any
