@@ -53,19 +53,19 @@ std::optional<DataScope> DataScope::fromSource(const UserScopeSource& s)
     return d;
 }
 
-DataScope::OrderParts DataScope::orderParts() const
+DataScope::OrderParts DataScope::orderParts(const QString& client) const
 {
     const QString userName = QStringLiteral("ScopeUser");
     const SqlCondition own = SqlCondition::equals(QStringLiteral("Creator_ID"), userName, userId);
     const SqlCondition managed = SqlCondition::text(
-        QStringLiteral("Заказы.Клиент_ID in (select ID from Клиенты where Manager_ID="))
+        client + QStringLiteral(" in (select ID from Клиенты where Manager_ID="))
         .addValue(userName, userId)
         .add(QStringLiteral(" or Manager_ID=-1)"));
 
     // A client limit replaces the rest, the firms included.
     if (!clients.isEmpty()) {
         const SqlCondition limit =
-            SqlCondition::in(QStringLiteral("Заказы.Клиент_ID"), QStringLiteral("ScopeClient"), clients);
+            SqlCondition::in(client, QStringLiteral("ScopeClient"), clients);
         OrderParts p;
         if (onlyOwnOrders && ownClientOrders)
             p.who = SqlCondition(own).add(QStringLiteral(" and (")).add(limit).add(QStringLiteral(" or "))
@@ -97,7 +97,13 @@ DataScope::OrderParts DataScope::orderParts() const
 
 SqlCondition DataScope::ordersCondition() const
 {
-    const OrderParts p = orderParts();
+    const OrderParts p = orderParts(QStringLiteral("Заказы.Клиент_ID"));
+    return SqlCondition::allOf({p.who, p.firm});
+}
+
+SqlCondition DataScope::trashedOrdersCondition() const
+{
+    const OrderParts p = orderParts(QStringLiteral("abs(Заказы.Клиент_ID)"));
     return SqlCondition::allOf({p.who, p.firm});
 }
 
@@ -116,7 +122,7 @@ SqlCondition DataScope::clientsCondition() const
 
 QString DataScope::ordersText() const
 {
-    const OrderParts p = orderParts();
+    const OrderParts p = orderParts(QStringLiteral("Заказы.Клиент_ID"));
     QString t;
     if (!p.who.isEmpty())
         t = QStringLiteral("and (") + p.who.textWithWholeNumbers() + u')';

@@ -49,6 +49,9 @@ struct DataScope {
     // Empty when nothing limits.
     SqlCondition ordersCondition() const;
     SqlCondition clientsCondition() const;
+    // The orders condition for orders in the trash, whose client reference
+    // is negated: their client counts as it did before.
+    SqlCondition trashedOrdersCondition() const;
 
     // The text forms the session keeps for the readers that append them to
     // their own statements (UserGroup, UserCond): the same conditions with
@@ -63,7 +66,8 @@ private:
     struct OrderParts {
         SqlCondition who, firm;
     };
-    OrderParts orderParts() const;
+    // `client`: the orders' client reference as the statement reads it.
+    OrderParts orderParts(const QString& client) const;
 };
 
 // The limits of the user's row of Пользователи on which the query stands

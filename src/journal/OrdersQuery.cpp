@@ -426,7 +426,7 @@ BoundSql OrdersQuery::render() const
     if (m_period)
         condition(m_period->condition(m_server));
     if (m_scope)
-        condition(m_scope->ordersCondition());
+        condition(m_trash ? m_scope->trashedOrdersCondition() : m_scope->ordersCondition());
     if (const QString order = orderLine(); !order.isEmpty())
         lines << order;
     if (m_limit > 0)

@@ -714,3 +714,40 @@ TEST_P(JournalDb, TheHintOfAnInvoiceWithoutANumberNamesItsPostfix)
     EXPECT_TRUE(hints.Hint(46, order, {}).contains("<b>Счет № АБ-0012 от ")) << hints.Hint(46, order, {}).toStdString();
     EXPECT_TRUE(hints.Hint(55, order, {}).contains("<b>Счет № ИП-7 от ")) << hints.Hint(55, order, {}).toStdString();
 }
+
+// The trash lists the trashed orders the user's scope holds: a trashed
+// order's client reference is negated, and its client still counts.
+TEST_P(JournalDb, TheTrashKeepsTheUsersScopeByTheClient)
+{
+    kv::test::addSampleOrders(ctx.db());  // order 7: Вега's, negated, by user 2
+    auto trash = [&](const DataScope& d) {
+        OrdersJournal j(ctx);
+        j.LoadSettings();
+        j.setScope(d);
+        j.FilterType = Trash;
+        j.FilterData = SqlCondition::text("Заказы.Клиент_ID<0");
+        j.LoadData();
+        return listed(j);
+    };
+    DataScope limited;
+    limited.userId = 4;
+    limited.clients = {1};
+    EXPECT_EQ(trash(limited), QList<qint64>{7});
+    limited.clients = {2, 3};
+    EXPECT_EQ(trash(limited), QList<qint64>());
+    // The orders of the clients the user manages (Вега is the third user's).
+    DataScope manager;
+    manager.userId = 3;
+    manager.onlyOwnOrders = true;
+    manager.ownClientOrders = true;
+    EXPECT_EQ(trash(manager), QList<qint64>{7});
+    manager.userId = 4;
+    EXPECT_EQ(trash(manager), QList<qint64>());
+    // Out of the trash the scope is as before.
+    OrdersJournal j(ctx);
+    j.LoadSettings();
+    limited.clients = {1};
+    j.setScope(limited);
+    j.LoadData();
+    EXPECT_EQ(listed(j), (QList<qint64>{1, 4}));
+}
