@@ -77,6 +77,29 @@ void SettingsStore::SaveParamValue(const QString& key, int value)
     tx.commit();
 }
 
+void SettingsStore::AddParamValueIfMissing(const QString& key, int value)
+{
+    // Under the same lock as SaveParamValue: never a second row of the key.
+    db::Transaction tx(m_db);
+    Query lock(m_db, QStringLiteral("select ID from Пользователи where ID=:User_ID") + m_db.dialect().forUpdate());
+    lock.bind(QStringLiteral("User_ID"), m_session.UserID).open();
+    Query q(m_db);
+    q.add(QStringLiteral("select ID from Настройки where User_ID=:User_ID"));
+    q.add(QStringLiteral("and Параметр=:Параметр"));
+    q.bind(QStringLiteral("User_ID"), m_session.UserID).bind(QStringLiteral("Параметр"), key);
+    q.open();
+    if (!q.eof())
+        return;
+    Query ins(m_db);
+    ins.add(QStringLiteral("insert into Настройки (User_ID, Параметр, Значение)"));
+    ins.add(QStringLiteral("values (:User_ID, :Параметр, :Значение)"));
+    ins.bind(QStringLiteral("User_ID"), m_session.UserID)
+        .bind(QStringLiteral("Параметр"), key)
+        .bind(QStringLiteral("Значение"), value);
+    ins.exec();
+    tx.commit();
+}
+
 QString SettingsStore::LoadConstantValue(const QString& key)
 {
     Query q(m_db, QStringLiteral("select Значение from Константы where Ключ=:Ключ"));
@@ -115,6 +138,13 @@ void SettingsStore::SaveConstantValue(const QString& key, const QString& value)
                                          {QStringLiteral("Значение")}));
     up.bind(QStringLiteral("Ключ"), key).bind(QStringLiteral("Значение"), value);
     up.exec();
+}
+
+void SettingsStore::AddConstantValueIfMissing(const QString& key, const QString& value)
+{
+    Query q(m_db, m_db.dialect().insertIgnore(QStringLiteral("Константы"), {QStringLiteral("Ключ"), QStringLiteral("Значение")}));
+    q.bind(QStringLiteral("Ключ"), key).bind(QStringLiteral("Значение"), value);
+    q.exec();
 }
 
 }  // namespace kv

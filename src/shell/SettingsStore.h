@@ -26,6 +26,8 @@ public:
     // From the bulk result; "$LOAD$" performs the bulk load and gives -1.
     int LoadParamRecordValue(const QString& key);
     void SaveParamValue(const QString& key, int value);
+    // Stores the value only while the user has no row of the key.
+    void AddParamValueIfMissing(const QString& key, int value);
 
     // The key's value; "" when there is no row.
     QString LoadConstantValue(const QString& key);
@@ -34,6 +36,8 @@ public:
     // Whether the bulk result holds a row of the key (also an empty one).
     bool HasConstantRecord(const QString& key) const { return m_bulkConstants.contains(key); }
     void SaveConstantValue(const QString& key, const QString& value);
+    // Stores the value only while no row of the key exists.
+    void AddConstantValueIfMissing(const QString& key, const QString& value);
 
 private:
     db::Database& m_db;

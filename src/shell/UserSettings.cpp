@@ -12,6 +12,8 @@ bool UserSettings::Load(AppContext& ctx)
     SettingsStore& s = ctx.settings();
     m_paramsRead.clear();
     m_constantsRead.clear();
+    m_paramsAbsent.clear();
+    m_constantsAbsent.clear();
     // The sign-in has filled the favourites just before.
     m_favoritesRead = MY_FAV_LIST;
 
@@ -23,6 +25,9 @@ bool UserSettings::Load(AppContext& ctx)
     const bool standard = !AnyJournalColumnShown(s);
     if (standard)
         personal.SetStandardLayout();
+    for (const auto& [key, value] : personal.ToSettings())
+        if (!m_paramsRead.contains(key))
+            m_paramsAbsent.insert(key, value);
 
     documentKinds = ActiveDateColumnKinds(ctx.db());
     s.LoadConstantRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
@@ -32,6 +37,10 @@ bool UserSettings::Load(AppContext& ctx)
     for (const QString& key : SystemOptions::Keys())
         if (s.HasConstantRecord(key))
             m_constantsRead.insert(key, s.LoadConstantRecordValue(key));
+    for (const SystemPage page : {SystemPage::System, SystemPage::Documents, SystemPage::Additional})
+        for (const auto& [key, value] : system.ToSettings(page))
+            if (!m_constantsRead.contains(key))
+                m_constantsAbsent.insert(key, value);
 
     HandToCaches(ctx);
     return standard;
@@ -85,8 +94,15 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
     db::Transaction tx(ctx.db());
     for (const auto& [key, value] : personal.ToSettings()) {
         const auto read = m_paramsRead.constFind(key);
-        if (read == m_paramsRead.cend() || *read != value)
+        const auto absent = m_paramsAbsent.constFind(key);
+        if (read != m_paramsRead.cend()) {
+            if (*read != value)
+                s.SaveParamValue(key, value);
+        } else if (absent != m_paramsAbsent.cend() && *absent == value) {
+            s.AddParamValueIfMissing(key, value);
+        } else {
             s.SaveParamValue(key, value);
+        }
     }
     // The window state is the session's: a session another workstation took
     // over (the sign-in frees one idle for two hours) keeps the new holder's.
@@ -102,8 +118,15 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
             continue;
         for (const auto& [key, value] : system.ToSettings(page)) {
             const auto read = m_constantsRead.constFind(key);
-            if (read == m_constantsRead.cend() || *read != value)
+            const auto absent = m_constantsAbsent.constFind(key);
+            if (read != m_constantsRead.cend()) {
+                if (*read != value)
+                    s.SaveConstantValue(key, value);
+            } else if (absent != m_constantsAbsent.cend() && *absent == value) {
+                s.AddConstantValueIfMissing(key, value);
+            } else {
                 s.SaveConstantValue(key, value);
+            }
         }
     }
     tx.commit();

@@ -64,6 +64,11 @@ private:
     // option saved with that value is not written again.
     QHash<QString, int> m_paramsRead;
     QHash<QString, QString> m_constantsRead;
+    // The options no row held at the sign-in, with the values the pages
+    // gave them then: saved unchanged, they are stored only while still no
+    // row holds them (another workstation may have stored one meanwhile).
+    QHash<QString, int> m_paramsAbsent;
+    QHash<QString, QString> m_constantsAbsent;
     // The favourites as the sign-in read them; nothing before a Load.
     std::optional<QStringList> m_favoritesRead;
 };

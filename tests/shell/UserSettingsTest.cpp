@@ -290,6 +290,29 @@ TEST_P(UserOptions, AnOptionReadEmptyIsNotWrittenBackOverAnotherWorkstation)
     EXPECT_EQ(storedConstant("ShowDoc1_Name"), "Акт получен");
 }
 
+// An option no row held at the sign-in and this run left as it was: stored
+// at exit only while still no row holds it, so that a value another
+// workstation stored meanwhile stays in place.
+TEST_P(UserOptions, AnOptionNeverStoredAndLeftAsItWasKeepsAnotherWorkstationsValue)
+{
+    oneColumnShown();
+    ctx->options().Load(*ctx);
+    EXPECT_TRUE(ctx->options().system.EGRYL);
+    EXPECT_FALSE(ctx->options().personal.HideZeros);
+    auto other = tdb().openSecond();
+    other->exec("insert into Константы (Ключ, Значение) values ('EGRYL', '0')");
+    other->exec("insert into Настройки (User_ID, Параметр, Значение) values (1, 'HideZeros', 1)");
+    // This run changes one option that no row held either.
+    ctx->options().system.ConfirmExit = true;
+    ctx->options().Save(*ctx, kEveryPage, false);
+    EXPECT_EQ(storedConstant("EGRYL"), "0");
+    EXPECT_EQ(storedParam("HideZeros"), 1);
+    EXPECT_EQ(storedConstant("ConfirmExit"), "1");
+    // Still missing: stored with the value the page held.
+    EXPECT_EQ(storedConstant("CheckUpdate"), "1");
+    EXPECT_EQ(storedParam("GridFontSize"), 2);
+}
+
 TEST_P(UserOptions, OnlyThePagesTheUserSeesAreWritten)
 {
     oneColumnShown();
