@@ -408,3 +408,51 @@ TEST_P(OrderPagesWindows, TheServicesCatalogueOpensFromTheServicesPageAndItsChan
     w->CloseWindow();
     pagesSettle();
 }
+
+// An order that is over, opened by a user who may not change such orders:
+// its data are locked, and so is the services grid, whose ticks and
+// quantities decide the order's money; what the grid shows is not stored.
+TEST_P(OrderPagesWindows, TheServicesOfAnOrderThatIsOverAreLockedWithoutTheRightToChangeIt)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    r.End = QDateTime(QDate(2024, 5, 10), QTime(18, 0));
+    r.OrderNumberShown = false;
+    r.Services.clear();
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
+          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    ctx.rights().ACCESS_ORDER_CHANGE = false;
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    // The window stores (notes and marks), its data are locked.
+    EXPECT_FALSE(w->SaveBtn->isHidden());
+    EXPECT_FALSE(w->Summ->isEnabled());
+    w->Pager->setCurrentWidget(w->ServicePage);
+    QTableWidget* g = w->ServiceGrid;
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColFix)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+
+    // A tick that reaches the grid anyway changes nothing that is stored.
+    tick(g, 1, OrderServicesPage::ColFix);
+    pagesSettle();
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColFix)->checkState(), Qt::Unchecked);
+    w->Comment->setPlainText(QStringLiteral("после окончания"));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), id}}), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:O and Заметки=:N"),
+                     {{QStringLiteral("O"), id}, {QStringLiteral("N"), QStringLiteral("после окончания")}}),
+              1);
+    w->CloseWindow();
+    pagesSettle();
+}

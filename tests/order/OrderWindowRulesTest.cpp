@@ -62,7 +62,7 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
              r.ACCESS_ORDER_CHANGE = false;
          },
          true, false, {"Comment", "ClientPayment", "AddFileBtn", "SaveBtn", "ClientPayCond"},
-         {"ClientName", "AutoType", "StartDate", "Load", "WorkerName", "Gruz", "Summ", "WorkerMoney"}, {}},
+         {"ClientName", "AutoType", "StartDate", "Load", "WorkerName", "Gruz", "Summ", "WorkerMoney", "ServiceGrid"}, {}},
         {"ends today: not locked",
          [](auto&, Rights& r, OrderLockState& s) {
              s.endDate = kToday;
