@@ -371,10 +371,11 @@ OrderControlRules OrderControlRules::Make(const OrderWindowSettings& s, const Ri
                 "DispPiecePaymentBtn"});
     }
     if (locks.money) {
+        // The services grid decides the order's sums as the expenses do.
         r.disable({"AutoType", "TarifName", "FixTarif", "Freight", "AddTime", "CurrencyType", "ClientPayType",
                    "WorkerPayType", "ClientCurrency", "Summ", "WorkerCurrency", "WorkerMoney", "DriverMust",
                    "DispMoney", "BonusSum", "ClientSumm", "SubSum", "CargoCost", "Insurance", "Insurer1", "Insurer2",
-                   "CopyInsuranceSumBtn", "Grid"});
+                   "CopyInsuranceSumBtn", "Grid", "ServiceGrid"});
         r.disable(kPeriod);
         r.disable(kValues.mid(1, 9));
         r.hide({"OpenAutoTypeMenu", "OpenTarifMenu", "CondSubMenu", "CalcSubMenu", "ClientCalcPanel",

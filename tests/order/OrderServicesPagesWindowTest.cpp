@@ -456,3 +456,52 @@ TEST_P(OrderPagesWindows, TheServicesOfAnOrderThatIsOverAreLockedWithoutTheRight
     w->CloseWindow();
     pagesSettle();
 }
+
+// A paid order opened by a user who may not change the money of paid orders:
+// its money is locked, and so are the services, which decide it; a service
+// was stored while the order's sum the lock kept left it out.
+TEST_P(OrderPagesWindows, TheServicesOfAPaidOrderAreLockedWithItsMoney)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Services.clear();
+    r.Staff.clear();
+    r.Files.clear();
+    r.ClientPayment.on = true;
+    r.ClientPayment.date = QDate(2024, 5, 14);
+    stored(r);
+    const int id = r.ID;
+    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
+          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    ctx.rights().ACCESS_PAID_EDIT = false;
+    const auto sum = [&] {
+        return scalar(QStringLiteral("select Сумма*100 from Оплата where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+    const qlonglong before = sum();
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Summ->isEnabled());
+    w->Pager->setCurrentWidget(w->ServicePage);
+    QTableWidget* g = w->ServiceGrid;
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColFix)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+    tick(g, 1, OrderServicesPage::ColFix);
+    pagesSettle();
+    w->Comment->setPlainText(QStringLiteral("оплачен"));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), id}}), 0);
+    EXPECT_EQ(sum(), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:O and Заметки=:N"),
+                     {{QStringLiteral("O"), id}, {QStringLiteral("N"), QStringLiteral("оплачен")}}),
+              1);
+    w->CloseWindow();
+    pagesSettle();
+}

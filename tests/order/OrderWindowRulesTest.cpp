@@ -82,7 +82,7 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
              r.ACCESS_PAID_EDIT = false;
          },
          true, false, {"ClientName", "WorkerName", "Load", "ClientPayment"},
-         {"Summ", "WorkerMoney", "DispMoney", "Grid", "Insurance"}, {}},
+         {"Summ", "WorkerMoney", "DispMoney", "Grid", "Insurance", "ServiceGrid"}, {}},
         {"without ACCESS_ORDER_SUM_EDIT", [](auto&, Rights& r, auto&) { r.ACCESS_ORDER_SUM_EDIT = false; }, true, false,
          {"ClientName", "Comment"}, {"Summ", "KM", "CurrencyType"}, {"CalcSubMenu"}},
         {"FIELD_CLT without change, FIELD_MEMO without read",
