@@ -505,3 +505,44 @@ TEST_P(OrderPagesWindows, TheServicesOfAPaidOrderAreLockedWithItsMoney)
     w->CloseWindow();
     pagesSettle();
 }
+
+// A paid order opened by a user who may not change the money of paid orders:
+// the staff booked on it are priced into its services and its sums, and are
+// locked with its money.
+TEST_P(OrderPagesWindows, TheStaffOfAPaidOrderAreLockedWithItsMoney)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    r.ClientPayment.on = true;
+    r.ClientPayment.date = QDate(2024, 5, 14);
+    stored(r);
+    const int id = r.ID;
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    ASSERT_GT(performer, 0);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    ctx.rights().ACCESS_PAID_EDIT = false;
+    const auto services = [&] {
+        return scalar(QStringLiteral("select count(*)*1000000 + coalesce(sum(КолВо*100), 0) from УчетУслуг where Заказ_ID=:O"),
+                      {{QStringLiteral("O"), id}});
+    };
+    const qlonglong before = services();
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    QTableWidget* g = w->StaffGrid;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_FALSE(g->item(0, OrderStaffPage::ColFix)->flags() & Qt::ItemIsUserCheckable);
+    tick(g, 0, OrderStaffPage::ColFix);
+    pagesSettle();
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}}), 0);
+    EXPECT_EQ(services(), before);
+    w->CloseWindow();
+    pagesSettle();
+}
