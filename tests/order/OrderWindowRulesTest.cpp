@@ -63,7 +63,7 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
          },
          true, false, {"Comment", "ClientPayment", "AddFileBtn", "SaveBtn", "ClientPayCond"},
          {"ClientName", "AutoType", "StartDate", "Load", "WorkerName", "Gruz", "Summ", "WorkerMoney", "ServiceGrid",
-          "StaffGrid"}, {}},
+          "StaffGrid", "CargoCost", "Insurance"}, {}},
         {"ends today: not locked",
          [](auto&, Rights& r, OrderLockState& s) {
              s.endDate = kToday;
