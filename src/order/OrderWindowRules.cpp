@@ -352,8 +352,8 @@ OrderControlRules OrderControlRules::Make(const OrderWindowSettings& s, const Ri
                    "AddTime", "WorkerName", "AgentCombo", "AutoCombo", "DriverCombo", "WrkContract", "ALLTC",
                    "SelectAnyTrailerBtn", "OrderSourceCombo", "SpecCombo", "CurrencyType", "ClientCurrency", "Summ",
                    "WorkerCurrency", "WorkerMoney", "DriverMust", "DispMoney", "BonusSum", "Load", "Unload",
-                   "InfoGrid", "Grid", "ServiceGrid", "StaffGrid", "CargoCost", "Insurance", "Insurer1", "Insurer2",
-                   "CopyInsuranceSumBtn"});
+                   "ClientSumm", "SubSum", "InfoGrid", "Grid", "ServiceGrid", "StaffGrid", "CargoCost", "Insurance",
+                   "Insurer1", "Insurer2", "CopyInsuranceSumBtn"});
         r.disable(kPeriod);
         r.disable(kCargo.mid(0, 8));
         r.disable(kValues.mid(1, 9));

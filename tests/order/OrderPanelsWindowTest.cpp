@@ -757,3 +757,34 @@ TEST_P(OrderPanels, TheInsuranceOfAnOrderThatIsOverIsLockedWithoutTheRightToChan
     w->CloseWindow();
     panels::settle();
 }
+
+// The same: the client's sum to pay and the sum of the firm's share are the
+// order's money, locked with its sum.
+TEST_P(OrderPanels, TheSumToPayOfAnOrderThatIsOverIsLockedWithoutTheRightToChangeIt)
+{
+    OrderRecord r = samples->order(2, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    r.End = QDateTime(QDate(2024, 5, 10), QTime(18, 0));
+    r.OrderNumberShown = false;
+    stored(r);
+    exec(QStringLiteral("update Оплата set СуммаКлиенту=Сумма+500, SubSum=300 where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}});
+    const auto paid = [&] {
+        return scalar(QStringLiteral("select (СуммаКлиенту-Сумма)*100 + SubSum from Оплата where Заказ_ID=:ID"),
+                      {{QStringLiteral("ID"), r.ID}});
+    };
+    ASSERT_EQ(paid(), 50300);
+    ctx.rights().ACCESS_ORDER_CHANGE = false;
+
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.ClientSummShown);
+    EXPECT_FALSE(w->Summ->isEnabled());
+    EXPECT_FALSE(w->ClientSumm->isEnabled());
+    EXPECT_FALSE(w->SubSum->isEnabled());
+    w->Model().ClientSummTyped(w->Model().record.ClientSumm + Money::fromDouble(1000));
+    w->Model().record.SubSum = Money::fromDouble(900);
+    w->SaveBtn->click();
+    panels::settle();
+    EXPECT_EQ(paid(), 50300);
+    w->CloseWindow();
+    panels::settle();
+}

@@ -63,7 +63,7 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
          },
          true, false, {"Comment", "ClientPayment", "AddFileBtn", "SaveBtn", "ClientPayCond"},
          {"ClientName", "AutoType", "StartDate", "Load", "WorkerName", "Gruz", "Summ", "WorkerMoney", "ServiceGrid",
-          "StaffGrid", "CargoCost", "Insurance"}, {}},
+          "StaffGrid", "CargoCost", "Insurance", "ClientSumm", "SubSum"}, {}},
         {"ends today: not locked",
          [](auto&, Rights& r, OrderLockState& s) {
              s.endDate = kToday;
