@@ -352,7 +352,8 @@ OrderControlRules OrderControlRules::Make(const OrderWindowSettings& s, const Ri
                    "AddTime", "WorkerName", "AgentCombo", "AutoCombo", "DriverCombo", "WrkContract", "ALLTC",
                    "SelectAnyTrailerBtn", "OrderSourceCombo", "SpecCombo", "CurrencyType", "ClientCurrency", "Summ",
                    "WorkerCurrency", "WorkerMoney", "DriverMust", "DispMoney", "BonusSum", "Load", "Unload",
-                   "InfoGrid", "Grid"});
+                   "ClientSumm", "SubSum", "InfoGrid", "Grid", "ServiceGrid", "StaffGrid", "CargoCost", "Insurance",
+                   "Insurer1", "Insurer2", "CopyInsuranceSumBtn"});
         r.disable(kPeriod);
         r.disable(kCargo.mid(0, 8));
         r.disable(kValues.mid(1, 9));
@@ -371,10 +372,12 @@ OrderControlRules OrderControlRules::Make(const OrderWindowSettings& s, const Ri
                 "DispPiecePaymentBtn"});
     }
     if (locks.money) {
+        // The services and the staff booked decide the order's sums as the
+        // expenses do.
         r.disable({"AutoType", "TarifName", "FixTarif", "Freight", "AddTime", "CurrencyType", "ClientPayType",
                    "WorkerPayType", "ClientCurrency", "Summ", "WorkerCurrency", "WorkerMoney", "DriverMust",
                    "DispMoney", "BonusSum", "ClientSumm", "SubSum", "CargoCost", "Insurance", "Insurer1", "Insurer2",
-                   "CopyInsuranceSumBtn", "Grid"});
+                   "CopyInsuranceSumBtn", "Grid", "ServiceGrid", "StaffGrid"});
         r.disable(kPeriod);
         r.disable(kValues.mid(1, 9));
         r.hide({"OpenAutoTypeMenu", "OpenTarifMenu", "CondSubMenu", "CalcSubMenu", "ClientCalcPanel",

@@ -728,3 +728,63 @@ TEST_P(OrderPanels, ChoosingTheClientOffersTheInsuranceOfItsEarlierOrderOfTheSam
     w->CloseWindow();
     panels::settle();
 }
+
+// An order that is over, opened by a user who may not change such orders:
+// its data are locked, the cargo value and the insurance sum with them.
+TEST_P(OrderPanels, TheInsuranceOfAnOrderThatIsOverIsLockedWithoutTheRightToChangeIt)
+{
+    ctx.options().system.InsuranceService = true;
+    commands->OpenInsurance = [](int, bool) {};
+    OrderRecord r = samples->order(2, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    r.End = QDateTime(QDate(2024, 5, 10), QTime(18, 0));
+    r.OrderNumberShown = false;
+    stored(r);
+    exec(QStringLiteral("update Оплата set CargoCost=100000, Insurance=1000, Insurer=1 where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}});
+    ctx.rights().ACCESS_ORDER_CHANGE = false;
+
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.InsuranceShown);
+    EXPECT_FALSE(w->SaveBtn->isHidden());
+    EXPECT_FALSE(w->Summ->isEnabled());
+    EXPECT_FALSE(w->CargoCost->isEnabled());
+    EXPECT_FALSE(w->Insurance->isEnabled());
+    w->Model().CargoCostTyped(Money::fromDouble(120000));
+    w->SaveBtn->click();
+    panels::settle();
+    EXPECT_EQ(scalar(QStringLiteral("select CargoCost from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}}), 100000);
+    EXPECT_EQ(scalar(QStringLiteral("select Insurance from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}}), 1000);
+    w->CloseWindow();
+    panels::settle();
+}
+
+// The same: the client's sum to pay and the sum of the firm's share are the
+// order's money, locked with its sum.
+TEST_P(OrderPanels, TheSumToPayOfAnOrderThatIsOverIsLockedWithoutTheRightToChangeIt)
+{
+    OrderRecord r = samples->order(2, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    r.End = QDateTime(QDate(2024, 5, 10), QTime(18, 0));
+    r.OrderNumberShown = false;
+    stored(r);
+    exec(QStringLiteral("update Оплата set СуммаКлиенту=Сумма+500, SubSum=300 where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}});
+    const auto paid = [&] {
+        return scalar(QStringLiteral("select (СуммаКлиенту-Сумма)*100 + SubSum from Оплата where Заказ_ID=:ID"),
+                      {{QStringLiteral("ID"), r.ID}});
+    };
+    ASSERT_EQ(paid(), 50300);
+    ctx.rights().ACCESS_ORDER_CHANGE = false;
+
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.ClientSummShown);
+    EXPECT_FALSE(w->Summ->isEnabled());
+    EXPECT_FALSE(w->ClientSumm->isEnabled());
+    EXPECT_FALSE(w->SubSum->isEnabled());
+    w->Model().ClientSummTyped(w->Model().record.ClientSumm + Money::fromDouble(1000));
+    w->Model().record.SubSum = Money::fromDouble(900);
+    w->SaveBtn->click();
+    panels::settle();
+    EXPECT_EQ(paid(), 50300);
+    w->CloseWindow();
+    panels::settle();
+}

@@ -408,3 +408,141 @@ TEST_P(OrderPagesWindows, TheServicesCatalogueOpensFromTheServicesPageAndItsChan
     w->CloseWindow();
     pagesSettle();
 }
+
+// An order that is over, opened by a user who may not change such orders:
+// its data are locked, and so is the services grid, whose ticks and
+// quantities decide the order's money; what the grid shows is not stored.
+TEST_P(OrderPagesWindows, TheServicesOfAnOrderThatIsOverAreLockedWithoutTheRightToChangeIt)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    r.End = QDateTime(QDate(2024, 5, 10), QTime(18, 0));
+    r.OrderNumberShown = false;
+    r.Services.clear();
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
+          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    ctx.rights().ACCESS_ORDER_CHANGE = false;
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    // The window stores (notes and marks), its data are locked.
+    EXPECT_FALSE(w->SaveBtn->isHidden());
+    EXPECT_FALSE(w->Summ->isEnabled());
+    w->Pager->setCurrentWidget(w->ServicePage);
+    QTableWidget* g = w->ServiceGrid;
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColFix)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+
+    // A tick that reaches the grid anyway changes nothing that is stored.
+    tick(g, 1, OrderServicesPage::ColFix);
+    pagesSettle();
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColFix)->checkState(), Qt::Unchecked);
+    w->Comment->setPlainText(QStringLiteral("после окончания"));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), id}}), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:O and Заметки=:N"),
+                     {{QStringLiteral("O"), id}, {QStringLiteral("N"), QStringLiteral("после окончания")}}),
+              1);
+    w->CloseWindow();
+    pagesSettle();
+}
+
+// A paid order opened by a user who may not change the money of paid orders:
+// its money is locked, and so are the services, which decide it; a service
+// was stored while the order's sum the lock kept left it out.
+TEST_P(OrderPagesWindows, TheServicesOfAPaidOrderAreLockedWithItsMoney)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Services.clear();
+    r.Staff.clear();
+    r.Files.clear();
+    r.ClientPayment.on = true;
+    r.ClientPayment.date = QDate(2024, 5, 14);
+    stored(r);
+    const int id = r.ID;
+    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
+          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    ctx.rights().ACCESS_PAID_EDIT = false;
+    const auto sum = [&] {
+        return scalar(QStringLiteral("select Сумма*100 from Оплата where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+    const qlonglong before = sum();
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Summ->isEnabled());
+    w->Pager->setCurrentWidget(w->ServicePage);
+    QTableWidget* g = w->ServiceGrid;
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColFix)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+    tick(g, 1, OrderServicesPage::ColFix);
+    pagesSettle();
+    w->Comment->setPlainText(QStringLiteral("оплачен"));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), id}}), 0);
+    EXPECT_EQ(sum(), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:O and Заметки=:N"),
+                     {{QStringLiteral("O"), id}, {QStringLiteral("N"), QStringLiteral("оплачен")}}),
+              1);
+    w->CloseWindow();
+    pagesSettle();
+}
+
+// A paid order opened by a user who may not change the money of paid orders:
+// the staff booked on it are priced into its services and its sums, and are
+// locked with its money.
+TEST_P(OrderPagesWindows, TheStaffOfAPaidOrderAreLockedWithItsMoney)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    r.ClientPayment.on = true;
+    r.ClientPayment.date = QDate(2024, 5, 14);
+    stored(r);
+    const int id = r.ID;
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    ASSERT_GT(performer, 0);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    ctx.rights().ACCESS_PAID_EDIT = false;
+    const auto services = [&] {
+        return scalar(QStringLiteral("select count(*)*1000000 + coalesce(sum(КолВо*100), 0) from УчетУслуг where Заказ_ID=:O"),
+                      {{QStringLiteral("O"), id}});
+    };
+    const qlonglong before = services();
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    QTableWidget* g = w->StaffGrid;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_FALSE(g->item(0, OrderStaffPage::ColFix)->flags() & Qt::ItemIsUserCheckable);
+    tick(g, 0, OrderStaffPage::ColFix);
+    pagesSettle();
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}}), 0);
+    EXPECT_EQ(services(), before);
+    w->CloseWindow();
+    pagesSettle();
+}

@@ -62,7 +62,8 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
              r.ACCESS_ORDER_CHANGE = false;
          },
          true, false, {"Comment", "ClientPayment", "AddFileBtn", "SaveBtn", "ClientPayCond"},
-         {"ClientName", "AutoType", "StartDate", "Load", "WorkerName", "Gruz", "Summ", "WorkerMoney"}, {}},
+         {"ClientName", "AutoType", "StartDate", "Load", "WorkerName", "Gruz", "Summ", "WorkerMoney", "ServiceGrid",
+          "StaffGrid", "CargoCost", "Insurance", "ClientSumm", "SubSum"}, {}},
         {"ends today: not locked",
          [](auto&, Rights& r, OrderLockState& s) {
              s.endDate = kToday;
@@ -82,7 +83,7 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
              r.ACCESS_PAID_EDIT = false;
          },
          true, false, {"ClientName", "WorkerName", "Load", "ClientPayment"},
-         {"Summ", "WorkerMoney", "DispMoney", "Grid", "Insurance"}, {}},
+         {"Summ", "WorkerMoney", "DispMoney", "Grid", "Insurance", "ServiceGrid", "StaffGrid"}, {}},
         {"without ACCESS_ORDER_SUM_EDIT", [](auto&, Rights& r, auto&) { r.ACCESS_ORDER_SUM_EDIT = false; }, true, false,
          {"ClientName", "Comment"}, {"Summ", "KM", "CurrencyType"}, {"CalcSubMenu"}},
         {"FIELD_CLT without change, FIELD_MEMO without read",
