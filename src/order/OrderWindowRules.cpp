@@ -534,6 +534,13 @@ QStringList GuardEdits(const OrderRecord& before, OrderRecord& after, const Orde
         return x.kindId == y.kindId && x.comment == y.comment && x.inInvoice == y.inInvoice && x.client == y.client &&
                x.worker == y.worker;
     });
+    // The services decide the sums: locked with them, they stay as read also
+    // when a change the lock leaves open (another client or performer) prices
+    // them anew.
+    rows(QStringLiteral("ServiceGrid"), &R::Services, [](const OrderServiceRow& x, const OrderServiceRow& y) {
+        return x.serviceId == y.serviceId && x.fixPrice == y.fixPrice && x.count == y.count && x.client == y.client &&
+               x.worker == y.worker;
+    });
     rows(QStringLiteral("AddFileBtn"), &R::Files, [](const OrderFileRow& x, const OrderFileRow& y) {
         return x.name == y.name && x.sourcePath == y.sourcePath;
     });

@@ -241,3 +241,47 @@ TEST_P(OrderServicesGrid, ADuplicateStoresSumsThatCountTheServicesItHolds)
     EXPECT_EQ(beside(d->record.ID, QStringLiteral("СуммаИсполнителю"), QStringLiteral("СуммаИсп")),
               beside(r.ID, QStringLiteral("СуммаИсполнителю"), QStringLiteral("СуммаИсп")));
 }
+
+// An order whose money is locked (a user without ACCESS_ORDER_SUM_EDIT) may
+// still be given another client; the services, locked with the money, keep
+// the prices the kept sums count, so the stored services still add up to the
+// order's sum.
+TEST_P(OrderServicesGrid, AnotherClientOfAnOrderWhoseMoneyIsLockedKeepsItsServices)
+{
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    ASSERT_EQ(r.Services[1].serviceName, QStringLiteral("Услуга 2"));
+    ASSERT_EQ(r.Services[1].count, 2);
+    ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
+    stored(r);
+    const int service2 = r.Services[1].serviceId;
+    const OrderRecord other = samples->order(4, r.Start);
+    ASSERT_NE(other.ClientName, r.ClientName);
+    const int otherClient = idOf(QStringLiteral("Клиенты"), QStringLiteral("Организация"), other.ClientName);
+    exec(QStringLiteral("insert into УслугиПрайс (Услуга_ID, Клт_ID, ЦенаЧас, Ставка) values (:S, :K, 150, 0)"),
+         {{QStringLiteral("S"), service2}, {QStringLiteral("K"), otherClient}});
+    const auto services = [&] {
+        return money(QStringLiteral("select coalesce(sum(СуммаКлт), 0) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}});
+    };
+    const auto sum = [&] {
+        return money(QStringLiteral("select Сумма from Оплата where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}});
+    };
+    const Money servicesBefore = services();
+    const Money sumBefore = sum();
+    ctx.rights().ACCESS_ORDER_SUM_EDIT = false;
+
+    auto m = opened(r.ID);
+    ASSERT_FALSE(m->rules.editable(QStringLiteral("ServiceGrid")));
+    ASSERT_TRUE(m->rules.editable(QStringLiteral("ClientName")));
+    m->record.ClientName = other.ClientName;
+    m->record.ClientFaceCombo = other.ClientFaceCombo;
+    m->ClientChanged();
+    ASSERT_TRUE(m->Store(false, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:O"), {{QStringLiteral("O"), r.ID}}), otherClient);
+    EXPECT_EQ(sum(), sumBefore);
+    EXPECT_EQ(services(), servicesBefore);
+    EXPECT_EQ(money(QStringLiteral("select СуммаКлт from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
+              Money::fromDouble(200));
+}
