@@ -44,6 +44,16 @@ int SettingsStore::LoadParamRecordValue(const QString& key)
 
 void SettingsStore::SaveParamValue(const QString& key, int value)
 {
+    storeParam(key, value, true);
+}
+
+void SettingsStore::AddParamValueIfMissing(const QString& key, int value)
+{
+    storeParam(key, value, false);
+}
+
+void SettingsStore::storeParam(const QString& key, int value, bool overwrite)
+{
     // Настройки has no unique key: the look-up and the insert run in one
     // transaction that two workstations cannot both be in for one user (the
     // file's write lock; on the server the user's row, locked first), so a
@@ -58,7 +68,7 @@ void SettingsStore::SaveParamValue(const QString& key, int value)
     q.bind(QStringLiteral("User_ID"), m_session.UserID).bind(QStringLiteral("Параметр"), key);
     q.open();
     if (!q.eof()) {
-        if (!q.isNull(QStringLiteral("Значение")) && q.integer(QStringLiteral("Значение")) == value)
+        if (!overwrite || (!q.isNull(QStringLiteral("Значение")) && q.integer(QStringLiteral("Значение")) == value))
             return;
         const int id = q.integer(QStringLiteral("ID"));
         Query u(m_db, QStringLiteral("update Настройки set Значение=:Значение where ID=:ID"));
@@ -67,29 +77,6 @@ void SettingsStore::SaveParamValue(const QString& key, int value)
         tx.commit();
         return;
     }
-    Query ins(m_db);
-    ins.add(QStringLiteral("insert into Настройки (User_ID, Параметр, Значение)"));
-    ins.add(QStringLiteral("values (:User_ID, :Параметр, :Значение)"));
-    ins.bind(QStringLiteral("User_ID"), m_session.UserID)
-        .bind(QStringLiteral("Параметр"), key)
-        .bind(QStringLiteral("Значение"), value);
-    ins.exec();
-    tx.commit();
-}
-
-void SettingsStore::AddParamValueIfMissing(const QString& key, int value)
-{
-    // Under the same lock as SaveParamValue: never a second row of the key.
-    db::Transaction tx(m_db);
-    Query lock(m_db, QStringLiteral("select ID from Пользователи where ID=:User_ID") + m_db.dialect().forUpdate());
-    lock.bind(QStringLiteral("User_ID"), m_session.UserID).open();
-    Query q(m_db);
-    q.add(QStringLiteral("select ID from Настройки where User_ID=:User_ID"));
-    q.add(QStringLiteral("and Параметр=:Параметр"));
-    q.bind(QStringLiteral("User_ID"), m_session.UserID).bind(QStringLiteral("Параметр"), key);
-    q.open();
-    if (!q.eof())
-        return;
     Query ins(m_db);
     ins.add(QStringLiteral("insert into Настройки (User_ID, Параметр, Значение)"));
     ins.add(QStringLiteral("values (:User_ID, :Параметр, :Значение)"));

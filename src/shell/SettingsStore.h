@@ -40,6 +40,10 @@ public:
     void AddConstantValueIfMissing(const QString& key, const QString& value);
 
 private:
+    // The user's row of the key written (overwrite) or added only when
+    // missing, under the user's lock.
+    void storeParam(const QString& key, int value, bool overwrite);
+
     db::Database& m_db;
     const Session& m_session;
     QHash<QString, int> m_bulkParams;         // first row per key, by ID
