@@ -66,6 +66,16 @@ protected:
     QString path(const QString& name) const { return data.path() + name; }
     int rows(const QString& sql) { return count(sql); }
 
+    // The documents imported on another workstation (the right to exchange
+    // granted) while this one holds what it has written; the result in into.
+    std::unique_ptr<test::Contender> importElsewhere(const ReadDocument& d, DocumentImport& into)
+    {
+        return std::make_unique<test::Contender>(tdb(), [this, d, &into](AppContext& c) {
+            c.session().UserID = 1;
+            c.rights().ACCESS_1C = true;
+            into = Exchange1C(c).ImportDocuments(firm(), {d}, false);
+        });
+    }
     std::unique_ptr<Exchange1C> ex;
 };
 
@@ -524,14 +534,10 @@ TEST_P(Exchange1CTest, ADocumentImportedOnTwoWorkstationsAtOnceIsEnteredOnce)
     {
         db::Transaction hold(ctx.db());
         ASSERT_EQ(ex->ImportDocuments(firm(), {d}, false).added, 1);
-        test::Contender other(tdb(), [&](AppContext& c) {
-            c.session().UserID = 1;
-            c.rights().ACCESS_1C = true;
-            second = Exchange1C(c).ImportDocuments(firm(), {d}, false);
-        });
-        EXPECT_TRUE(other.waitUntilBlocked(*observer));
+        const auto other = importElsewhere(d, second);
+        EXPECT_TRUE(other->waitUntilBlocked(*observer));
         hold.commit();
-        ASSERT_NO_THROW(other.finish());
+        ASSERT_NO_THROW(other->finish());
     }
     EXPECT_EQ(second.added, 0);
     EXPECT_EQ(second.duplicates.size(), 1);
@@ -561,14 +567,10 @@ TEST_P(Exchange1CTest, AnOrderBoundElsewhereDuringTheImportStaysWithItsInvoice)
         db::Transaction hold(ctx.db());
         Query bind(ctx.db(), QStringLiteral("update Заказы set Счет_ID=:S where ID=:ID"));
         bind.bind(QStringLiteral("S"), other).bind(QStringLiteral("ID"), o1).exec();
-        test::Contender importer(tdb(), [&](AppContext& c) {
-            c.session().UserID = 1;
-            c.rights().ACCESS_1C = true;
-            r = Exchange1C(c).ImportDocuments(firm(), {d}, false);
-        });
-        EXPECT_TRUE(importer.waitUntilBlocked(*observer));
+        const auto importer = importElsewhere(d, r);
+        EXPECT_TRUE(importer->waitUntilBlocked(*observer));
         hold.commit();
-        ASSERT_NO_THROW(importer.finish());
+        ASSERT_NO_THROW(importer->finish());
     }
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(r.refused.size(), 1);
@@ -591,15 +593,11 @@ TEST_P(Exchange1CTest, AnImportWaitsForASpreadOfItsClientWithoutEitherFailing)
     {
         db::Transaction hold(ctx.db());
         Query(ctx.db(), QStringLiteral("update Заказы set Клиент_ID=Клиент_ID where ID=%1").arg(o1)).exec();
-        test::Contender importer(tdb(), [&](AppContext& c) {
-            c.session().UserID = 1;
-            c.rights().ACCESS_1C = true;
-            r = Exchange1C(c).ImportDocuments(firm(), {d}, false);
-        });
-        EXPECT_TRUE(importer.waitUntilBlocked(*observer));
+        const auto importer = importElsewhere(d, r);
+        EXPECT_TRUE(importer->waitUntilBlocked(*observer));
         EXPECT_NO_THROW(Query(ctx.db(), QStringLiteral("update Клиенты set Организация=Организация where ID=%1").arg(north)).exec());
         EXPECT_NO_THROW(hold.commit());
-        ASSERT_NO_THROW(importer.finish());
+        ASSERT_NO_THROW(importer->finish());
     }
     EXPECT_EQ(r.added, 1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Заказы where Счет_ID>0 and ID in (%1, %2)").arg(o1).arg(o2)), 2);
@@ -628,14 +626,10 @@ TEST_P(Exchange1CTest, AnImportWaitsForADocumentIssuedMeanwhileAndRefusesItsNumb
             .bind(QStringLiteral("S"), money(50000))
             .bind(QStringLiteral("P"), money(0))
             .exec();
-        test::Contender importer(tdb(), [&](AppContext& c) {
-            c.session().UserID = 1;
-            c.rights().ACCESS_1C = true;
-            r = Exchange1C(c).ImportDocuments(firm(), {d}, false);
-        });
-        EXPECT_TRUE(importer.waitUntilBlocked(*observer));
+        const auto importer = importElsewhere(d, r);
+        EXPECT_TRUE(importer->waitUntilBlocked(*observer));
         hold.commit();
-        ASSERT_NO_THROW(importer.finish());
+        ASSERT_NO_THROW(importer->finish());
     }
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(r.duplicates.size(), 1);
