@@ -186,17 +186,19 @@ void Exchange1C::SaveSetting(const QString& key, const QString& value) const
     IniFile(IniPath()).writeString(kSection, key, value);
 }
 
+// The section of a firm's prefix: its name without the blanks a name typed
+// in the firm's card may keep at its ends, which a section name cannot hold.
 QString Exchange1C::Prefix(const QString& firm) const
 {
-    if (firm.isEmpty())
+    if (firm.trimmed().isEmpty())
         return {};
-    return IniFile(IniPath()).readString(firm, QStringLiteral("Префикс"));
+    return IniFile(IniPath()).readString(firm.trimmed(), QStringLiteral("Префикс"));
 }
 
 void Exchange1C::SavePrefix(const QString& firm, const QString& prefix) const
 {
-    if (!firm.isEmpty())
-        IniFile(IniPath()).writeString(firm, QStringLiteral("Префикс"), prefix);
+    if (!firm.trimmed().isEmpty())
+        IniFile(IniPath()).writeString(firm.trimmed(), QStringLiteral("Префикс"), prefix);
 }
 
 bool Exchange1C::IsMarked(const QString& section, const QString& key) const

@@ -284,6 +284,38 @@ TEST_P(Exchange1CTest, ExportTakesPurchasesAsTheyAreNowNotAsListed)
     EXPECT_FALSE(ex->IsMarked(QStringLiteral("ПоступлениеЗаказ"), QString::number(o1)));
 }
 
+// A firm's name may end (or begin) with a blank as typed in its card; its
+// number prefix is still remembered, and its documents and purchases are
+// exported.
+TEST_P(Exchange1CTest, AFirmNamedWithATrailingBlankExportsAndKeepsItsPrefix)
+{
+    const QString spaced = firm() + QStringLiteral(" ");
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Firm"), spaced}});
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
+    document(1, north, 15, QString(), 800000, 20);
+    const int firmId = ex->FirmId(spaced);
+    ASSERT_EQ(firmId, 1);
+    const QList<ListRow> list = ex->Documents(firmId, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(ex->ExportDocuments(spaced, QStringLiteral("КВ-"), false, list, path(QStringLiteral("docs.xml"))), 1);
+    const ExchangeFile back = Exchange1C::ReadFile(path(QStringLiteral("docs.xml")));
+    ASSERT_EQ(back.fullDocuments.size(), 1);
+    EXPECT_EQ(back.fullDocuments[0].number, u"КВ-15");
+    EXPECT_EQ(ex->Prefix(spaced), u"КВ-") << "the prefix is read back for the firm";
+
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Петров")},
+                                                              {QStringLiteral("ИспИННКПП"), QStringLiteral("500100000001")},
+                                                              {QStringLiteral("ИспБезНДС"), no()},
+                                                              {QStringLiteral("Активно"), yes()}});
+    const int o = order(north, 500000, QDate(2023, 3, 14));
+    update(QStringLiteral("Заказы"), o, {{QStringLiteral("Исполнитель_ID"), worker}, {QStringLiteral("ФирмаИсп_ID"), 1}});
+    const QList<ListRow> orders = ex->Purchases(firmId, QDate(2023, 3, 1), QDate(2023, 3, 31), AllOrders, false);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(ex->ExportPurchases(spaced, QStringLiteral("П-"), false, AllOrders, orders, path(QStringLiteral("buy.xml"))), 1);
+    EXPECT_EQ(ex->Prefix(spaced), u"П-");
+    EXPECT_TRUE(ex->IsMarked(QStringLiteral("ПоступлениеЗаказ"), QString::number(o)));
+}
+
 TEST_P(Exchange1CTest, ExportTakesCounterpartiesAsTheyAreNowNotAsListed)
 {
     const int north = client(QStringLiteral("АО Север"), QStringLiteral("7712345678/771201001"));
