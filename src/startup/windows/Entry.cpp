@@ -51,17 +51,16 @@ void showUpdateFailure()
     box.exec();
 }
 
-
-
-void showUpdaterMissing()
+// A new version waits beside the program but cannot be installed now: the
+// user is told why, and the program starts without it.
+void showUpdaterProblem(const QString& why)
 {
     TMessageInformation box;
     box.Position = TSharedDialog::Placement::ScreenCenter;
     box.AutoClose->setChecked(false);
     box.setWindowTitle(QStringLiteral("Ошибка обновления"));
-    box.Message->setHTMLText(QStringLiteral("<b>Новая версия</b> программы загружена, но <b>программа обновления</b> "
-                                            "не найдена рядом с программой.<br><br>"
-                                            "Программа будет запущена <b>без обновления</b>."));
+    box.Message->setHTMLText(QStringLiteral("<b>Новая версия</b> программы загружена, но ") + why
+                             + QStringLiteral(".<br><br>Программа будет запущена <b>без обновления</b>."));
     box.exec();
 }
 
@@ -148,10 +147,14 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     } else {
         switch (CheckUpdateHandover(mode, programDir)) {
         case UpdateHandover::StartUpdater:
-            QProcess::startDetached(QDir(programDir).filePath(kUpdaterFile), {kUpdaterArgument}, programDir);
-            return 0;
+            if (QProcess::startDetached(QDir(programDir).filePath(kUpdaterFile), {kUpdaterArgument}, programDir))
+                return 0;
+            // Ending all the same would end every start without a word, the
+            // new version waiting for an updater that never runs.
+            showUpdaterProblem(QStringLiteral("<b>программу обновления</b> не удалось запустить"));
+            break;
         case UpdateHandover::UpdaterMissing:
-            showUpdaterMissing();
+            showUpdaterProblem(QStringLiteral("<b>программа обновления</b> не найдена рядом с программой"));
             break;
         case UpdateHandover::None:
             break;
