@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace kv {
 
 QString RouteDestination(const QStringList& loads, const QStringList& unloads)
@@ -93,15 +95,25 @@ std::optional<QString> RouteHelper::readAnswer(const QString& from, const QStrin
     const IniFile answer(answerFile());
     if (!answer.exists())
         return std::nullopt;
+    // One reading of the file: an answer another caller replaces with its
+    // own, or removes once read, while this one looks is never taken in
+    // part (its route checked in one file, its distance read in the next).
+    const QList<IniSection> sections = answer.readAll();
+    const auto route = std::find_if(sections.cbegin(), sections.cend(), [](const IniSection& s) {
+        return s.name.compare(QStringLiteral("Route"), Qt::CaseInsensitive) == 0;
+    });
+    // None read: the file was removed (and perhaps written anew) meanwhile;
+    // the helper's answer always holds its section.
+    if (route == sections.cend())
+        return std::nullopt;
     // The helper writes back the request it took; an answer without it is
     // taken as it is.
-    const QString section = QStringLiteral("Route");
-    const auto names = [&](const QString& key, const QString& asked) {
-        return !answer.valueExists(section, key) || answer.readString(section, key) == asked;
+    const auto names = [&route](const QString& key, const QString& asked) {
+        return !route->has(key) || route->value(key) == asked;
     };
     if (!names(QStringLiteral("From"), from) || !names(QStringLiteral("To"), to))
         return std::nullopt;
-    return answer.readString(section, QStringLiteral("Way"), QStringLiteral("0"));
+    return route->value(QStringLiteral("Way"), QStringLiteral("0"));
 }
 
 namespace {

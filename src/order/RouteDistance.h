@@ -52,7 +52,8 @@ public:
     // there is no answer yet.
     std::optional<QString> readAnswer() const;
     // The same for the route asked: an answer that names another route (a
-    // helper started earlier answering late) is none.
+    // helper started earlier answering late) is none, and so is a file
+    // without the section Route (removed or replaced while it was read).
     std::optional<QString> readAnswer(const QString& from, const QString& to) const;
 
 private:

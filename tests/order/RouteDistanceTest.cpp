@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
 using namespace kv;
 
 TEST(RouteDistance, TheDestinationListsThePointsAfterTheOriginOnce)
@@ -112,6 +118,50 @@ TEST(RouteDistance, AnAnswerForAnotherRouteIsNotTakenForThisOne)
     EXPECT_FALSE(QFile::exists(helper.answerFile()));
     IniFile(helper.answerFile()).writeString("Route", "Way", "7,5");
     EXPECT_EQ(helper.readAnswer(from, to).value_or(QString()), "7,5");
+}
+
+// Several workstations of one program folder share the helper's folder: an
+// answer another caller replaces with its own, or removes once it has read
+// it, while this one reads, is never taken in part: neither the distance of
+// another route nor the "0" of an answer without a distance.
+TEST(RouteDistance, AnAnswerReplacedOrRemovedWhileReadIsNotTakenInPart)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const RouteHelper helper(program.path());
+    ASSERT_TRUE(QDir().mkpath(helper.folder()));
+    const std::string answer = QFile::encodeName(helper.answerFile()).toStdString();
+    const std::string next = answer + ".new";
+    // As the helper saves it: the whole file at once, in place of the old.
+    const auto save = [&](const char* text) {
+        {
+            std::ofstream f(next, std::ios::binary | std::ios::trunc);
+            f << text;
+        }
+        std::rename(next.c_str(), answer.c_str());
+    };
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop) {
+            save("[Route]\r\nFrom=A\r\nTo=B\r\nWay=12,5\r\n");
+            save("[Route]\r\nFrom=A\r\nTo=C\r\nWay=99\r\n");
+            std::remove(answer.c_str());
+        }
+    });
+    int taken = 0;
+    QStringList wrong;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until && wrong.size() < 5) {
+        if (const std::optional<QString> way = helper.readAnswer(QStringLiteral("A"), QStringLiteral("B"))) {
+            ++taken;
+            if (*way != QStringLiteral("12,5"))
+                wrong << *way;
+        }
+    }
+    stop = true;
+    other.join();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(" ")).toStdString();
+    EXPECT_GT(taken, 0);
 }
 
 TEST(RouteDistance, TheMapQueriesKeepTheAddressesWhole)
