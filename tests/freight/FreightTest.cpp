@@ -239,6 +239,41 @@ TEST_P(Exchange, TheDictionaries)
     EXPECT_THROW(freight::AtiDictionary(dir.path() + QStringLiteral("/none/")), db::DbError);
 }
 
+// The dictionaries' names are found whatever the case of the letters, as
+// the pickers' other lists and the program's own searches find them: a city
+// typed in small letters, a body type or a loading kind written with a
+// capital as the order's vehicle type or kind names it.
+TEST_P(Exchange, DictionaryNamesAreFoundWhateverTheirCase)
+{
+    freight::AtiDictionary d(ctx.env().ProgramDir);
+    EXPECT_EQ(d.Names(freight::kLoadCity, QStringLiteral("моск")), QStringList({QStringLiteral("Москва")}));
+    EXPECT_EQ(d.Names(freight::kUnloadCity, QStringLiteral("ТВЕР")), QStringList({QStringLiteral("Тверь")}));
+    EXPECT_EQ(d.Names(freight::kLoadCity, QStringLiteral("ква-с")), QStringList());  // never the hidden row
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("тверь")), "500");
+    EXPECT_EQ(d.ValueId(freight::kCarType, QStringLiteral("Тент")), "200");
+    EXPECT_EQ(d.ValueId(freight::kLoadKind, QStringLiteral("Верхняя")), "1");
+    EXPECT_EQ(d.ValueId(freight::kCargo, QStringLiteral("МЕБЕЛЬ")), "12");
+    EXPECT_EQ(d.ValueId(freight::kCargo, QStringLiteral("Мебел")), "");
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("мос")), "77");
+
+    const QDate today(2026, 12, 16);
+    freight::CargoPosting p;
+    p.dateFrom = p.dateTo = today;
+    p.load = QStringLiteral("москва");
+    p.unload = QStringLiteral("Тверь");
+    p.cargo = QStringLiteral("Мебель");
+    p.mass = "2";
+    p.carType = QStringLiteral("Тент");
+    p.loadKind = QStringLiteral("Верхняя");
+    p.sum = Money::fromKopecks(100000);
+    QString error;
+    const freight::LoadOffer o = freight::PrepareOffer(p, d, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.load, "1");
+    EXPECT_EQ(o.carType, "200");
+    EXPECT_EQ(o.loadKind, "1");
+}
+
 TEST_P(Exchange, ThePostingRules)
 {
     const QDate today(2026, 12, 16);
