@@ -1,10 +1,12 @@
 #include "freight/AtiDictionary.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -19,6 +21,15 @@ QAtomicInt g_serial;
 {
     throw db::DbError(QStringLiteral("Не удается прочитать справочник АТИ (%1).").arg(kDictionaryFile), sql,
                       db::errorText(e));
+}
+
+// The connection's SQLite handle; none when the driver gives none.
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(h.constData());
+    return nullptr;
 }
 
 QString escapedLike(QString s)
@@ -58,6 +69,17 @@ AtiDictionary::AtiDictionary(const QString& programDir)
         QSqlDatabase::removeDatabase(m_connection);
         fail(e);
     }
+    // Names compare without regard to case, Cyrillic included, as in the
+    // program's own database: "москва" finds "Москва", "Тент" is "тент".
+    QString error;
+    sqlite3* handle = handleOf(db);
+    if (!handle || !db::registerSqliteCollation(handle, &error)) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw db::DbError(QStringLiteral("Не удается прочитать справочник АТИ (%1).").arg(kDictionaryFile), {},
+                          handle ? error : QStringLiteral("Нет доступа к соединению SQLite"));
+    }
 }
 
 AtiDictionary::~AtiDictionary()
@@ -74,11 +96,15 @@ QString AtiDictionary::ValueId(int kind, const QString& name)
     const QString table = Table(kind);
     if (table.isEmpty())
         return QString();
-    const QString sql = QStringLiteral("select ID from %1 where ShortName=:name").arg(table);
+    // The name as typed first, then one that differs from it in case only.
+    const QString sql = QStringLiteral("select ID from %1 where ShortName=:name collate CI "
+                                       "order by case when ShortName=:exact then 0 else 1 end, rowid")
+                            .arg(table);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.prepare(sql))
         fail(q.lastError(), sql);
     q.bindValue(QStringLiteral(":name"), name);
+    q.bindValue(QStringLiteral(":exact"), name);
     if (!q.exec())
         fail(q.lastError(), sql);
     return q.next() ? q.value(0).toString() : QString();

@@ -2,7 +2,8 @@
 // "ati.api": a SQLite file with the tables cities, cargotypes, packtypes,
 // loading and cartypes, each ID and ShortName, as the exchange gives them).
 // Opened read-only for the time of one use; a file that cannot be opened or
-// read raises db::DbError.
+// read raises db::DbError. Names compare without regard to case (Cyrillic
+// included), as the program's own database compares them.
 #pragma once
 
 #include <QString>
@@ -35,7 +36,8 @@ public:
     AtiDictionary(const AtiDictionary&) = delete;
     AtiDictionary& operator=(const AtiDictionary&) = delete;
 
-    // The ID of the entry named exactly so in the kind's table; "" when none.
+    // The ID of the entry so named in the kind's table, the same letters in
+    // any case (the case as given first); "" when none.
     QString ValueId(int kind, const QString& name);
     // The names of the kind's table by name; for the city kinds only those
     // that contain `search` (never the hidden row).

@@ -43,6 +43,9 @@ AtiExchange::AtiExchange(AppContext& ctx) : m_ctx(ctx)
     httpOptions.timeoutSeconds = 30;
     httpOptions.maxBytes = kMaxAnswerBytes;
     httpOptions.followRedirects = true;
+    // An offer moved elsewhere is posted there, never told as added after a
+    // GET of the new address.
+    httpOptions.keepPostOnRedirect = true;
     httpOptions.userAgent.clear();
 }
 

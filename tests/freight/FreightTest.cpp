@@ -148,6 +148,70 @@ TEST_P(Exchange, ALoadOfferAndItsOutcomes)
     }
 }
 
+// The exchange moved its address for offers (301 or 302): the offer goes on
+// to the new address as the same POST with its body, so that "Груз успешно
+// добавлен" means the offer was taken there. Before, the client went on with
+// a GET, the new address answered its list, and the offer that never
+// arrived was told as added. A 303 (the offer taken, its result elsewhere)
+// is followed by a GET.
+TEST_P(Exchange, AnOfferRedirectedGoesOnAsTheSamePost)
+{
+    ati->StoreToken(QString::fromLatin1(fake.token), true);
+    ASSERT_TRUE(ati->LoadAutorization());
+    QList<FakeRequest> arrived;
+    QMutex mutex;
+    server->setHandler([&](const FakeRequest& r) -> std::optional<FakeAnswer> {
+        const auto moved = [](int status, const QByteArray& to) {
+            FakeAnswer a{status, {}, {}, {}};
+            a.headers.append(qMakePair(QByteArray("Location"), to));
+            return a;
+        };
+        if (r.method == "POST" && r.path == u"/loads")
+            return moved(301, "/v2/loads");
+        if (r.method == "POST" && r.path == u"/old-loads")
+            return moved(302, "/moved");
+        if (r.method == "POST" && r.path == u"/taken")
+            return moved(303, "/v2/loads/77");
+        if (r.path.startsWith(u"/v2/loads") || r.path == u"/moved") {
+            {
+                QMutexLocker lock(&mutex);
+                arrived << r;
+            }
+            if (r.method == "POST" && r.path == u"/v2/loads")
+                return FakeAnswer{200, R"({"id":77})", {}, {}};
+            if (r.method == "GET")
+                return FakeAnswer{200, "[]", {}, {}};
+            return FakeAnswer{404, {}, {}, {}};
+        }
+        return fake.answer(r);
+    });
+
+    EXPECT_TRUE(ati->NewGruz(offer()));
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived[0].method, "POST");
+    EXPECT_EQ(arrived[0].path, u"/v2/loads");
+    EXPECT_EQ(arrived[0].body, freight::LoadOfferBody(offer()));
+    EXPECT_EQ(arrived[0].headers.value("authorization"), "Bearer " + fake.token);
+    EXPECT_EQ(messages->last(), QStringLiteral("<b>Груз успешно добавлен</b>."));
+
+    // Moved where no offer is taken: refused, never told as added.
+    arrived.clear();
+    messages->shown.clear();
+    int code = 0;
+    ati->Post(QStringLiteral("old-loads"), ati->Token, freight::LoadOfferBody(offer()), &code);
+    EXPECT_EQ(code, 404);
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived[0].method, "POST");
+
+    // Taken, its result elsewhere: read with a GET.
+    arrived.clear();
+    ati->Post(QStringLiteral("taken"), ati->Token, freight::LoadOfferBody(offer()), &code);
+    EXPECT_EQ(code, 200);
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived[0].method, "GET");
+    EXPECT_TRUE(messages->shown.isEmpty());
+}
+
 TEST_P(Exchange, AFirmCardAndItsActivity)
 {
     ati->StoreToken(QString::fromLatin1(fake.token), false);
@@ -237,6 +301,41 @@ TEST_P(Exchange, TheDictionaries)
     EXPECT_EQ(d.GetCity(QStringLiteral("москва")), QStringLiteral("москва"));
     EXPECT_EQ(d.GetCity(QString()), QString());
     EXPECT_THROW(freight::AtiDictionary(dir.path() + QStringLiteral("/none/")), db::DbError);
+}
+
+// The dictionaries' names are found whatever the case of the letters, as
+// the pickers' other lists and the program's own searches find them: a city
+// typed in small letters, a body type or a loading kind written with a
+// capital as the order's vehicle type or kind names it.
+TEST_P(Exchange, DictionaryNamesAreFoundWhateverTheirCase)
+{
+    freight::AtiDictionary d(ctx.env().ProgramDir);
+    EXPECT_EQ(d.Names(freight::kLoadCity, QStringLiteral("моск")), QStringList({QStringLiteral("Москва")}));
+    EXPECT_EQ(d.Names(freight::kUnloadCity, QStringLiteral("ТВЕР")), QStringList({QStringLiteral("Тверь")}));
+    EXPECT_EQ(d.Names(freight::kLoadCity, QStringLiteral("ква-с")), QStringList());  // never the hidden row
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("тверь")), "500");
+    EXPECT_EQ(d.ValueId(freight::kCarType, QStringLiteral("Тент")), "200");
+    EXPECT_EQ(d.ValueId(freight::kLoadKind, QStringLiteral("Верхняя")), "1");
+    EXPECT_EQ(d.ValueId(freight::kCargo, QStringLiteral("МЕБЕЛЬ")), "12");
+    EXPECT_EQ(d.ValueId(freight::kCargo, QStringLiteral("Мебел")), "");
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("мос")), "77");
+
+    const QDate today(2026, 12, 16);
+    freight::CargoPosting p;
+    p.dateFrom = p.dateTo = today;
+    p.load = QStringLiteral("москва");
+    p.unload = QStringLiteral("Тверь");
+    p.cargo = QStringLiteral("Мебель");
+    p.mass = "2";
+    p.carType = QStringLiteral("Тент");
+    p.loadKind = QStringLiteral("Верхняя");
+    p.sum = Money::fromKopecks(100000);
+    QString error;
+    const freight::LoadOffer o = freight::PrepareOffer(p, d, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.load, "1");
+    EXPECT_EQ(o.carType, "200");
+    EXPECT_EQ(o.loadKind, "1");
 }
 
 TEST_P(Exchange, ThePostingRules)

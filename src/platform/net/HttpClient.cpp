@@ -219,6 +219,8 @@ HttpResult HttpClient::send(const HttpRequest& request, const BodySink& sink, co
         // cookies, its authentication and the answer would travel unprotected.
         const bool secure = u.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        if (m_options.keepPostOnRedirect)
+            curl_easy_setopt(curl, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     } else {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     }

@@ -36,6 +36,10 @@ struct HttpOptions {
     // At most five, to http or https only; from an https address to https
     // only.
     bool followRedirects = false;
+    // When following: a POST moved by 301 or 302 goes on as the same POST
+    // with its body, not as a GET whose answer would tell nothing of what was
+    // posted; a 303 (posted, the result elsewhere) is read with a GET.
+    bool keepPostOnRedirect = false;
     // The certificates to trust instead of the system's ("" = the system's).
     QString caFile;
     QByteArray userAgent = "Kalvaro";
