@@ -837,6 +837,35 @@ TEST_P(OrderWindows, AStoredOrderKeepsItsDeletedTypeAndSourceWhenItsListsReload)
     EXPECT_EQ(refsNow(), before);
 }
 
+// A trailer chosen in the trailer picker whose documents ran out, refused
+// at the question, leaves the trailer label as empty as the order's trailer.
+TEST_P(OrderWindows, ATrailerRefusedForItsDocumentsLeavesTheLabelEmpty)
+{
+    exec(QStringLiteral("insert into Прицепы (ПрицепМарка, ПрицепНомер, DOPOGDate, Активно) values ('Кроне', 'АК9999', :D, :A)"),
+         {{QStringLiteral("D"), QDateTime(QDate(2001, 1, 1), QTime(0, 0))}, {QStringLiteral("A"), yes()}});
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const OrderRecord sample = samples->order(3, QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    choose(w->WorkerName, sample.WorkerName);
+    dialogs.clear();
+    dialogs.answers = {false};
+    ctx.exchange().Put(w->Ref(), 26, QStringLiteral("Кроне [АК9999]"));
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("ДОПОГ"));
+    EXPECT_EQ(w->Model().record.TrailerLabel, QString());
+    EXPECT_EQ(w->TrailerLabel->text(), QString());
+
+    // Kept at the question, it shows and is the order's.
+    dialogs.answers = {true};
+    ctx.exchange().Put(w->Ref(), 26, QStringLiteral("Кроне [АК9999]"));
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->Model().record.TrailerLabel, QStringLiteral("/ Кроне [АК9999]"));
+    EXPECT_EQ(w->TrailerLabel->text(), QStringLiteral("/ Кроне [АК9999]"));
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    settleEvents();
+}
+
 TEST_P(OrderWindows, TheRightsHoldWhateverRoadOpensAnOrder)
 {
     const int id = storedOrder(13);

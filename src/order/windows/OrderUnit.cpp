@@ -920,8 +920,9 @@ void TOrderForm::setTrailer(const QString& label, bool checkDocuments)
 {
     m_model->record.TrailerLabel = label;
     TrailerLabel->setText(label);
-    if (checkDocuments)
-        CheckDocExpiry(ctx(), m_model->record, 2, ctx().messages());
+    // Refused for its documents, it is no longer the order's: the label shows so.
+    if (checkDocuments && !CheckDocExpiry(ctx(), m_model->record, 2, ctx().messages()))
+        TrailerLabel->setText(m_model->record.TrailerLabel);
 }
 
 void TOrderForm::clearSpecHint()
