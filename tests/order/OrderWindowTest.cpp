@@ -755,6 +755,117 @@ TEST_P(OrderWindows, ASlotIsTakenWhenTheWindowIsActivated)
     EXPECT_TRUE(ctx.exchange().Get(w->Ref(), 8).isEmpty());
 }
 
+// A vehicle type or an order source deleted from its list while a new order
+// shows it leaves the field empty, as the list shows it, and a save does not
+// store the order with the deleted entry the window no longer shows.
+TEST_P(OrderWindows, AChoiceDeletedFromItsListLeavesTheNewOrderWithoutIt)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const OrderRecord sample = samples->order(3, QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    choose(w->ClientName, sample.ClientName);
+    choose(w->ClientFaceCombo, sample.ClientFaceCombo);
+    choose(w->AutoType, sample.AutoType);
+    choose(w->WorkerName, sample.WorkerName);
+    choose(w->OrderSourceCombo, sample.OrderSourceCombo);
+    const qlonglong before = scalar(QStringLiteral("select count(*) from Заказы"));
+
+    exec(QStringLiteral("update ТС set Активно=:Нет where Наименование=:N"),
+         {{QStringLiteral("Нет"), no()}, {QStringLiteral("N"), sample.AutoType}});
+    ctx.exchange().Put(w->Ref(), 13, QStringLiteral("_delete_"));
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->AutoType->currentText(), QString());
+    EXPECT_EQ(w->Model().record.AutoType, QString());
+    dialogs.clear();
+    w->SaveBtn->click();
+    settleEvents();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы")), before);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+
+    // The type back in the list and chosen again; now the source goes.
+    exec(QStringLiteral("update ТС set Активно=:Да where Наименование=:N"),
+         {{QStringLiteral("Да"), yes()}, {QStringLiteral("N"), sample.AutoType}});
+    ctx.exchange().Put(w->Ref(), 12, sample.AutoType);
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->AutoType->currentText(), sample.AutoType);
+    exec(QStringLiteral("update Источники set Active=:Нет where Наименование=:N"),
+         {{QStringLiteral("Нет"), no()}, {QStringLiteral("N"), sample.OrderSourceCombo}});
+    ctx.exchange().Put(w->Ref(), 27, QStringLiteral("_delete_"));
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->OrderSourceCombo->currentText(), QString());
+    EXPECT_EQ(w->Model().record.OrderSourceCombo, QString());
+    dialogs.clear();
+    w->SaveBtn->click();
+    settleEvents();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы")), before);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    settleEvents();
+}
+
+// A stored order keeps the type and the source it has when they are deleted
+// from their lists opened from its window, as it shows them when opened.
+TEST_P(OrderWindows, AStoredOrderKeepsItsDeletedTypeAndSourceWhenItsListsReload)
+{
+    const int id = storedOrder(3);
+    const OrderRecord sample = samples->order(3, {});
+    const QString refs = QStringLiteral("select ТипТС_ID, Источник_ID from Заказы where ID=:ID");
+    auto refsNow = [&] {
+        db::Query q(ctx.db(), refs);
+        q.bind(QStringLiteral("ID"), id).open();
+        return QStringList{q.str(QStringLiteral("ТипТС_ID")), q.str(QStringLiteral("Источник_ID"))};
+    };
+    const QStringList before = refsNow();
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    exec(QStringLiteral("update ТС set Активно=:Нет where Наименование=:N"),
+         {{QStringLiteral("Нет"), no()}, {QStringLiteral("N"), sample.AutoType}});
+    exec(QStringLiteral("update Источники set Active=:Нет where Наименование=:N"),
+         {{QStringLiteral("Нет"), no()}, {QStringLiteral("N"), sample.OrderSourceCombo}});
+    ctx.exchange().Put(w->Ref(), 13, QStringLiteral("_delete_"));
+    ctx.exchange().Put(w->Ref(), 27, QStringLiteral("_delete_"));
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->AutoType->currentText(), sample.AutoType);
+    EXPECT_EQ(w->OrderSourceCombo->currentText(), sample.OrderSourceCombo);
+    w->Comment->setPlainText(QStringLiteral("Только заметка"));
+    dialogs.clear();
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty()) << dialogs.titles().join(u',').toStdString();
+    EXPECT_EQ(cellOf(id, QStringLiteral("Заметки")), QStringLiteral("Только заметка"));
+    EXPECT_EQ(refsNow(), before);
+}
+
+// A trailer chosen in the trailer picker whose documents ran out, refused
+// at the question, leaves the trailer label as empty as the order's trailer.
+TEST_P(OrderWindows, ATrailerRefusedForItsDocumentsLeavesTheLabelEmpty)
+{
+    exec(QStringLiteral("insert into Прицепы (ПрицепМарка, ПрицепНомер, DOPOGDate, Активно) values ('Кроне', 'АК9999', :D, :A)"),
+         {{QStringLiteral("D"), QDateTime(QDate(2001, 1, 1), QTime(0, 0))}, {QStringLiteral("A"), yes()}});
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const OrderRecord sample = samples->order(3, QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    choose(w->WorkerName, sample.WorkerName);
+    dialogs.clear();
+    dialogs.answers = {false};
+    ctx.exchange().Put(w->Ref(), 26, QStringLiteral("Кроне [АК9999]"));
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("ДОПОГ"));
+    EXPECT_EQ(w->Model().record.TrailerLabel, QString());
+    EXPECT_EQ(w->TrailerLabel->text(), QString());
+
+    // Kept at the question, it shows and is the order's.
+    dialogs.answers = {true};
+    ctx.exchange().Put(w->Ref(), 26, QStringLiteral("Кроне [АК9999]"));
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->Model().record.TrailerLabel, QStringLiteral("/ Кроне [АК9999]"));
+    EXPECT_EQ(w->TrailerLabel->text(), QStringLiteral("/ Кроне [АК9999]"));
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    settleEvents();
+}
+
 TEST_P(OrderWindows, TheRightsHoldWhateverRoadOpensAnOrder)
 {
     const int id = storedOrder(13);

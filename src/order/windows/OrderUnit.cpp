@@ -802,6 +802,9 @@ void TOrderForm::reloadList(List l)
     auto kept = [&r](const KeptLink& link, const QString& shown) { return r.kept(link, shown) != 0; };
     // The performer's rows only while he is the one the order was read with.
     auto his = [&r](const KeptLink& link, const QString& shown) { return r.keptOfWorker(link, shown) != 0; };
+    // A stored order keeps its type and source listed, as when it was
+    // opened; a new one offers only what the list holds now.
+    const bool stored = r.stored();
     switch (l) {
     case List::Clients:
         setItems(ClientName, OrderClientNames(ctx()), r.ClientName, kept(r.Links.client, r.ClientName));
@@ -809,7 +812,7 @@ void TOrderForm::reloadList(List l)
     case List::Contacts:
         setItems(ClientFaceCombo, m.ContactItems(), r.ClientFaceCombo, kept(r.Links.contact, r.ClientFaceCombo));
         break;
-    case List::VehicleTypes: setItems(AutoType, OrderVehicleTypeNames(ctx().db()), r.AutoType, false); break;
+    case List::VehicleTypes: setItems(AutoType, OrderVehicleTypeNames(ctx().db()), r.AutoType, stored); break;
     case List::Tariffs: setItems(TarifName, m.TariffItems(), r.TarifName, false); break;
     case List::Performers:
         setItems(WorkerName, OrderPerformerNames(ctx().db()).names, r.WorkerName, kept(r.Links.worker, r.WorkerName));
@@ -817,7 +820,7 @@ void TOrderForm::reloadList(List l)
     case List::Agents: setItems(AgentCombo, m.AgentItems(), r.AgentCombo, his(r.Links.workerContact, r.AgentCombo)); break;
     case List::Vehicles: setItems(AutoCombo, m.VehicleItems(), r.AutoCombo, his(r.Links.vehicle, r.AutoCombo)); break;
     case List::Drivers: setItems(DriverCombo, m.DriverItems(), r.DriverCombo, his(r.Links.driver, r.DriverCombo)); break;
-    case List::Sources: setItems(OrderSourceCombo, OrderSourceNames(ctx().db()).names, r.OrderSourceCombo, false); break;
+    case List::Sources: setItems(OrderSourceCombo, OrderSourceNames(ctx().db()).names, r.OrderSourceCombo, stored); break;
     case List::SourceDetail: {
         const OrderSourceDetail d = m.SourceDetail();
         SpecLabel->setText(d.label);
@@ -826,6 +829,9 @@ void TOrderForm::reloadList(List l)
         break;
     }
     }
+    // The choice is what the list shows: a name it no longer holds (deleted
+    // from it) is no longer the order's, and a save does not store it unseen.
+    takeChoice(l);
 }
 
 QString TOrderForm::current(List l) const
@@ -914,8 +920,9 @@ void TOrderForm::setTrailer(const QString& label, bool checkDocuments)
 {
     m_model->record.TrailerLabel = label;
     TrailerLabel->setText(label);
-    if (checkDocuments)
-        CheckDocExpiry(ctx(), m_model->record, 2, ctx().messages());
+    // Refused for its documents, it is no longer the order's: the label shows so.
+    if (checkDocuments && !CheckDocExpiry(ctx(), m_model->record, 2, ctx().messages()))
+        TrailerLabel->setText(m_model->record.TrailerLabel);
 }
 
 void TOrderForm::clearSpecHint()
