@@ -96,18 +96,31 @@ QString AtiDictionary::ValueId(int kind, const QString& name)
     const QString table = Table(kind);
     if (table.isEmpty())
         return QString();
-    // The name as typed first, then one that differs from it in case only.
-    const QString sql = QStringLiteral("select ID from %1 where ShortName=:name collate CI "
-                                       "order by case when ShortName=:exact then 0 else 1 end, rowid")
+    // Every entry the collation takes for the name (it also takes Ё for Е
+    // and ignores blanks at the end); of them the name as typed first, then
+    // one of the same letters in another case, then the first other one: an
+    // entry of its own for the spelling with Ё is another place.
+    const QString sql = QStringLiteral("select ID, ShortName from %1 where ShortName=:name collate CI order by rowid")
                             .arg(table);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(q.lastError(), sql);
     q.bindValue(QStringLiteral(":name"), name);
-    q.bindValue(QStringLiteral(":exact"), name);
     if (!q.exec())
         fail(q.lastError(), sql);
-    return q.next() ? q.value(0).toString() : QString();
+    QString caseOnly, other;
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        const QString shortName = q.value(1).toString();
+        if (shortName == name)
+            return id;
+        if (caseOnly.isEmpty() && shortName.compare(name, Qt::CaseInsensitive) == 0)
+            caseOnly = id;
+        else if (other.isEmpty())
+            other = id;
+    }
+    return caseOnly.isEmpty() ? other : caseOnly;
 }
 
 QStringList AtiDictionary::Names(int kind, const QString& search)

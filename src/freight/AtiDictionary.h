@@ -36,8 +36,10 @@ public:
     AtiDictionary(const AtiDictionary&) = delete;
     AtiDictionary& operator=(const AtiDictionary&) = delete;
 
-    // The ID of the entry so named in the kind's table, the same letters in
-    // any case (the case as given first); "" when none.
+    // The ID of the entry so named in the kind's table: written as given
+    // first, then the same letters in another case, then a name the
+    // database's comparison takes for it (Е for Ё, blanks at its end); ""
+    // when none.
     QString ValueId(int kind, const QString& name);
     // The names of the kind's table by name; for the city kinds only those
     // that contain `search` (never the hidden row).

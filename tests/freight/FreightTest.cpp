@@ -338,6 +338,42 @@ TEST_P(Exchange, DictionaryNamesAreFoundWhateverTheirCase)
     EXPECT_EQ(o.loadKind, "1");
 }
 
+// Two entries that differ in Ё and Е are two places: a name typed with the
+// letters of one of them in another case is that one, whichever of the two
+// the table holds first; a name written with Е for Ё finds the only one.
+TEST_P(Exchange, ANameDifferingInCaseOnlyGoesBeforeOneWithAnotherE)
+{
+    {
+        const QString name = QStringLiteral("ati-extra");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dir.path() + QStringLiteral("/ati.api"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const auto& [id, city] : QList<QPair<int, QString>>{{601, QStringLiteral("Березовка")},
+                                                                  {602, QStringLiteral("Берёзовка")},
+                                                                  {801, QStringLiteral("Ёлкино")},
+                                                                  {802, QStringLiteral("Елкино")},
+                                                                  {900, QStringLiteral("Орёл")}}) {
+            q.prepare(QStringLiteral("insert into cities (ID, ShortName) values (:id, :name)"));
+            q.bindValue(QStringLiteral(":id"), id);
+            q.bindValue(QStringLiteral(":name"), city);
+            ASSERT_TRUE(q.exec());
+        }
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    freight::AtiDictionary d(ctx.env().ProgramDir);
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("Берёзовка")), "602");
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("БЕРЁЗОВКА")), "602");
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("березовка")), "601");
+    EXPECT_EQ(d.ValueId(freight::kUnloadCity, QStringLiteral("елкино")), "802");
+    EXPECT_EQ(d.ValueId(freight::kUnloadCity, QStringLiteral("ЁЛКИНО")), "801");
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("Орел")), "900");
+    EXPECT_EQ(d.ValueId(freight::kLoadCity, QStringLiteral("ОРЁЛ")), "900");
+}
+
 TEST_P(Exchange, ThePostingRules)
 {
     const QDate today(2026, 12, 16);
