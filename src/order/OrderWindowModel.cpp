@@ -164,11 +164,21 @@ void OrderWindowModel::FillNew(const QString& firm)
     }
 }
 
+// An order priced at the vehicle type's own rates (or at no fixed rate)
+// points at no tariff: the list shows its first item, and the rates are read
+// by it, as for a new order.
+void OrderWindowModel::showFirstTariffItem()
+{
+    if (record.TarifName.isEmpty())
+        record.TarifName = record.FixTarif ? kNoFixedRateItem : kDefaultTariffItem;
+}
+
 bool OrderWindowModel::FillStored(int orderId, const DuplicateKeys& keys)
 {
     setupRecordFlags();
     if (!LoadOrderRecord(m_ctx, orderId, record, options))
         return false;
+    showFirstTariffItem();
     heading = ReadOrderHeading(m_ctx.db(), orderId);
     record.SubFirmShown = record.SubFirmShown || record.SubSum != Money();
     // Values of fields the settings hide stay as stored: a typed number, the
@@ -198,6 +208,7 @@ bool OrderWindowModel::FillPreorder(int preorderId)
     if (!LoadPreorderRecord(m_ctx, preorderId, r))
         return false;
     record = r;
+    showFirstTariffItem();
     if (mode == OrderWindowMode::NewFromPreorder) {
         record.DraftMode = false;
         record.WorkerName = OrderPerformerNames(m_ctx.db()).defaultName;

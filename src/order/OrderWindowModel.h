@@ -217,6 +217,7 @@ private:
     // (a stored row keeps only its cost).
     static Money shownPrice(Money price, Money cost, double count);
     void setupRecordFlags();
+    void showFirstTariffItem();
     // The services grid's rows from the stored ones, their prices from the
     // rates where the order has none of its own yet.
     void prepareServices();

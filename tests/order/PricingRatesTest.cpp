@@ -3,10 +3,13 @@
 #include "OrderTestSupport.h"
 #include "PricingTestSupport.h"
 #include "order/CurrencyInsurance.h"
+#include "order/OrderChangeLog.h"
 #include "order/OrderOwnRate.h"
 #include "order/OrderPricing.h"
+#include "order/OrderWindowModel.h"
 #include "order/PaymentPanel.h"
 #include "platform/db/Query.h"
+#include "shell/ReferenceCaches.h"
 #include "support/ContextDbTest.h"
 #include "support/RecordingMessages.h"
 
@@ -441,4 +444,73 @@ TEST_P(PricingOrderTest, PartPaymentsOfANewOrderStoreItFirst)
     EXPECT_TRUE(PiecePaymentBtnClick(ctx, r, options, dialogs, PaySide::Dispatcher, 2));
     EXPECT_EQ(r.ID, id);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы"), {}), 1);
+}
+
+TEST_P(PricingOrderTest, AnOrderAtTheVehicleTypesOwnRatesIsPricedAtThemWhenOpenedAgain)
+{
+#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
+#undef KV_GRANT_ACCESS
+#undef KV_GRANT_FIELD
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+    exec(QStringLiteral("insert into ТС (Наименование, Аренда, Пробег, СтавкаИсполнителя, ПробегИсполнителя, Активно) "
+                        "values ('Фургон', 1000, 20, 800, 15, :A)"),
+         {{QStringLiteral("A"), yes()}});
+    // 09:00 to 11:00 and 100 km at the type's own rates ("(по умолчанию)").
+    OrderRecord r = sample(1);
+    r.OrderNumberShown = false;
+    r.AutoType = QStringLiteral("Фургон");
+    r.TarifName = kDefaultTariffItem;
+    r.Start = QDateTime(QDate(2024, 5, 20), QTime(9, 0));
+    r.End = QDateTime(QDate(2024, 5, 20), QTime(11, 0));
+    r.TotalTimeValue = 120;
+    r.KM = 100;
+    r.Mileage = pricingRub(2000);
+    r.WRK_Mileage = pricingRub(1500);
+    r.Summ = pricingRub(4000);
+    r.WorkerMoney = pricingRub(3100);
+    r.DispMoney = Money();
+    r.Profit = pricingRub(900);
+    r.ServicesShown = false;
+    r.Services.clear();
+    r.Staff.clear();
+    for (OrderExpenseRow& e : r.Expenses)
+        e.client = e.worker = Money();
+    stored(r);
+
+    OrderWindowModel m(ctx, OrderWindowMode::StoredOrder, dialogs);
+    ASSERT_TRUE(m.FillStored(r.ID));
+    m.Settle();
+    EXPECT_EQ(m.record.TarifName, kDefaultTariffItem);
+    EXPECT_EQ(m.pricing.rates.Rent, pricingRub(1000));
+    EXPECT_EQ(m.record.Summ, pricingRub(4000));
+    EXPECT_FALSE(m.Changed());
+    // Two hours longer: four hours and the kilometres at the type's rates.
+    m.record.End = QDateTime(QDate(2024, 5, 20), QTime(13, 0));
+    m.PeriodChanged();
+    EXPECT_EQ(m.record.Summ, pricingRub(4 * 1000 + 2000));
+    EXPECT_EQ(m.record.WorkerMoney, pricingRub(4 * 800 + 1500));
+    EXPECT_EQ(m.record.Profit, pricingRub(6000 - 4700));
+    // The tariff is not logged as changed.
+    const QString changes = BuildChangeText(m.record.memory.reference, MakeChangeSnapshot(m.record, m.options), r.ID).text;
+    EXPECT_FALSE(changes.contains(QStringLiteral("тарифа"))) << changes.toStdString();
+    EXPECT_TRUE(changes.contains(QStringLiteral("окончания"))) << changes.toStdString();
+    ASSERT_TRUE(m.Store(false, *files).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select Сумма from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), r.ID}}),
+              pricingRub(6000));
+    EXPECT_EQ(scalar(QStringLiteral("select Тариф_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}), 0);
+
+    // A preorder made from it, opened again, reads the same rates.
+    OrderWindowModel made(ctx, OrderWindowMode::PreorderFromOrder, dialogs);
+    ASSERT_TRUE(made.FillStored(r.ID));
+    made.Settle();
+    ASSERT_TRUE(made.Store(false, *files).stored) << dialogs.lastText().toStdString();
+    OrderWindowModel pre(ctx, OrderWindowMode::StoredPreorder, dialogs);
+    ASSERT_TRUE(pre.FillPreorder(made.record.ID));
+    pre.Settle();
+    EXPECT_EQ(pre.record.TarifName, kDefaultTariffItem);
+    EXPECT_EQ(pre.pricing.rates.Rent, pricingRub(1000));
+    EXPECT_EQ(pre.pricing.rates.WorkerPrice, pricingRub(800));
 }
