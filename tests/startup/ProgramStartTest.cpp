@@ -1,9 +1,7 @@
-#include "support/TempDir.h"
+#include "ProgramCopy.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -12,17 +10,13 @@ using namespace kv;
 
 namespace {
 
-// The program copied into a folder of its own, with a downloaded new
-// version beside it waiting for the updater.
-class ProgramStart : public ::testing::Test {
+// The program in a folder of its own, with a downloaded new version beside
+// it waiting for the updater.
+class ProgramStart : public test::ProgramCopy {
 protected:
     void SetUp() override
     {
-        const QString built = qEnvironmentVariable("KV_PROGRAM_DIR") + QStringLiteral("/Kalvaro");
-        ASSERT_TRUE(QFile::exists(built)) << built.toStdString();
-        program = dir.file(QStringLiteral("Kalvaro"));
-        ASSERT_TRUE(QFile::copy(built, program));
-        QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        ProgramCopy::SetUp();
         dir.write(QStringLiteral("Kalvaro.new"), "new version");
     }
     void writeUpdater(const QByteArray& script)
@@ -30,29 +24,7 @@ protected:
         dir.write(QStringLiteral("Updater"), script);
         QFile(dir.file(QStringLiteral("Updater"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    // The run's exit code; -1 when it has not ended within the time given
-    // (a window waits for the user).
-    int run(int ms)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.setProgram(program);
-        p.setWorkingDirectory(dir.path());
-        p.start();
-        if (!p.waitForStarted(10000))
-            return -2;
-        if (!p.waitForFinished(ms)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitCode();
-    }
-
-    test::TempDir dir;
-    QString program;
+    int run(int ms) { return ProgramCopy::run({}, ms); }
 };
 
 }  // namespace

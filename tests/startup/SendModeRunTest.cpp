@@ -1,8 +1,5 @@
-#include "support/TempDir.h"
+#include "ProgramCopy.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -12,40 +9,7 @@ using namespace kv;
 namespace {
 
 // The program copied into a folder of its own, as a workstation holds it.
-class SendModeRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString built = qEnvironmentVariable("KV_PROGRAM_DIR") + QStringLiteral("/Kalvaro");
-        ASSERT_TRUE(QFile::exists(built)) << built.toStdString();
-        program = dir.file(QStringLiteral("Kalvaro"));
-        ASSERT_TRUE(QFile::copy(built, program));
-        QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    // The run's exit code; -1 when it has not ended within the time given.
-    int run(const QStringList& arguments, int ms)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.setProgram(program);
-        p.setArguments(arguments);
-        p.setWorkingDirectory(dir.path());
-        p.start();
-        if (!p.waitForStarted(10000))
-            return -2;
-        if (!p.waitForFinished(ms)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitCode();
-    }
-
-    test::TempDir dir;
-    QString program;
-};
+using SendModeRun = test::ProgramCopy;
 
 }  // namespace
 
