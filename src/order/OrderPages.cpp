@@ -214,7 +214,11 @@ void DeleteOrderStages(db::Database& db, int orderId, const QList<int>& ids)
 {
     for (int id : ids) {
         Query q(db, QStringLiteral("delete from Привлечены where ID=:ID and Заказ_ID=:Заказ_ID"));
-        q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Заказ_ID"), orderId).exec();
+        if (q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Заказ_ID"), orderId).exec() < 1)
+            continue;
+        // Its shipper's and consignee's details go with it.
+        Query p(db, QStringLiteral("delete from Маршруты where Суб_ID=:ID"));
+        p.bind(QStringLiteral("ID"), id).exec();
     }
 }
 

@@ -91,8 +91,8 @@ QList<OrderStage> LoadOrderStages(db::Database& db, int orderId);
 QString StageDescription(const OrderStage& s);
 // "<b>make</b> plate<br><b>driver</b> — phone", each part when known.
 QString StageHint(const OrderStage& s);
-// Deletes the stages of the order among the IDs (another order's stage is
-// left alone); run inside the order's save.
+// Deletes the stages of the order among the IDs with their points (another
+// order's stage is left alone); run inside the order's save.
 void DeleteOrderStages(db::Database& db, int orderId, const QList<int>& ids);
 
 // Deletes the booked staff rows (Грузчики) of the order among the IDs; run

@@ -183,6 +183,9 @@ void OrderTrash::Purge(int orderId)
     const KeptInvoices kept = retotalDocuments(db, orderId);
     m_clientDocuments = m_clientDocuments || kept.clientDocuments;
     m_workerDocuments = m_workerDocuments || kept.workerDocuments;
+    // The points of its stages name the stage only.
+    Query stagePoints(db, QStringLiteral("delete from Маршруты where Суб_ID in (select ID from Привлечены where Заказ_ID=:ID)"));
+    stagePoints.bind(QStringLiteral("ID"), orderId).exec();
     for (const auto& [table, column] : kChildRows) {
         Query q(db, QStringLiteral("delete from %1 where %2=:ID").arg(trashText(table), trashText(column)));
         q.bind(QStringLiteral("ID"), orderId).exec();

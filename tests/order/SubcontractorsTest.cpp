@@ -3,6 +3,7 @@
 // "none" for no vehicle or driver, the base currency stored as such.
 #include "OrderTestSupport.h"
 
+#include "order/OrderTrash.h"
 #include "order/RoutePoints.h"
 #include "order/Subcontractors.h"
 #include "shell/ReferenceCaches.h"
@@ -214,4 +215,43 @@ TEST(Subcontractors, AVehicleEntrySplitsIntoMakeAndNumber)
 {
     EXPECT_EQ(SplitVehicleEntry(QStringLiteral("MAN TGX [А 001 АА]")), qMakePair(QStringLiteral("MAN TGX"), QStringLiteral("А 001 АА")));
     EXPECT_EQ(SplitVehicleEntry(QStringLiteral("Газель")), qMakePair(QStringLiteral("Газель"), QString()));
+}
+
+// A stage's points go with it: when the order window removes the stage, and
+// when its order is deleted for good. Nothing is left of them under the key
+// of a stage that is gone.
+TEST_P(SubcontractorRows, AStageRemovedOrDeletedWithItsOrderTakesItsPoints)
+{
+    ctx.rights().ACCESS_ORDER_DEL = true;
+    ctx.rights().ACCESS_TRASH_EMPTY = true;
+    OrderRecord r = sample(1);
+    r.Route = {{2, 1, {}, QStringLiteral("Своя точка"), {}, {}, {}, 0}};
+    r.Load << QStringLiteral("Клин");
+    stored(r);
+    SubcontractorStore store(ctx);
+    Subcontractor first = fresh(r.ID), second = fresh(r.ID);
+    first.points[0].organisation = QStringLiteral("Отправитель 1");
+    first.points[1].organisation = QStringLiteral("Получатель 1");
+    second.points[0].organisation = QStringLiteral("Отправитель 2");
+    ASSERT_FALSE(store.Save(first));
+    ASSERT_FALSE(store.Save(second));
+    ASSERT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 4);
+    const QString stagePoints = QStringLiteral("select count(*) from Маршруты where Суб_ID=%1");
+
+    r = OrderRecord();
+    r.ServicesShown = true;
+    ASSERT_TRUE(LoadOrderRecord(ctx, first.orderId, r, options));
+    r.RemovedStages << first.id;
+    stored(r);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Привлечены")), 1);
+    EXPECT_EQ(count(stagePoints.arg(first.id)), 0) << "the points of the stage removed";
+    EXPECT_EQ(count(stagePoints.arg(second.id)), 1);
+    EXPECT_EQ(LoadRoutePoints(ctx.db(), r.ID).size(), 1) << "the order's own point stays";
+
+    OrderTrash trash(ctx);
+    ASSERT_TRUE(trash.MoveToTrash(r.ID));
+    EXPECT_EQ(count(stagePoints.arg(second.id)), 1) << "the trash keeps them";
+    ASSERT_TRUE(trash.DeleteForGood(r.ID));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Привлечены")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 0);
 }
