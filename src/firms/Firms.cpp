@@ -256,7 +256,11 @@ Refusal FirmStore::Wipe(int id)
     if (firm.boolean(QStringLiteral("Active")))
         return {QStringLiteral("Ошибка удаления"), QStringLiteral("Стереть можно только данные <b>удаленной</b> фирмы.")};
     const QString name = firm.str(QStringLiteral("Firm"));
-    // The order's children first, while the firm's orders can still be found.
+    // The order's children first, while the firm's orders can still be found;
+    // the points of their stages, which name the stage only, before the stages.
+    Query stagePoints(db, QStringLiteral("delete from Маршруты where Суб_ID in (select ID from Привлечены where Заказ_ID in "
+                                         "(select ID from Заказы where Фирма_ID=:Firm))"));
+    stagePoints.bind(QStringLiteral("Firm"), id).exec();
     for (const auto& [table, key] : OrderChildTables()) {
         Query q(db, QStringLiteral("delete from %1 where %2 in (select ID from Заказы where Фирма_ID=:Firm)").arg(table, key));
         q.bind(QStringLiteral("Firm"), id).exec();

@@ -221,6 +221,36 @@ TEST_P(FirmStoreTest, AWipeRemovesTheDeletedFirmWithEverythingItsOrdersHoldAndNo
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление данных организации Уходит")));
 }
 
+// The points of a subcontracted stage name the stage only: they go with the
+// wiped firm's orders, those of another firm's stages stay.
+TEST_P(FirmStoreTest, AWipeTakesThePointsOfItsOrdersStages)
+{
+    const int gone = addFirm(QStringLiteral("Уходит"));
+    const int stays = addFirm(QStringLiteral("Остается"));
+    auto stageWithPoint = [&](int firm) {
+        const int order = addOrder(firm);
+        Query s(db(), QStringLiteral("insert into Привлечены (Заказ_ID) values (:O)"));
+        s.bind(QStringLiteral("O"), order).exec();
+        Query p(db(), QStringLiteral("insert into Маршруты (Суб_ID) values (:S)"));
+        p.bind(QStringLiteral("S"), int(s.lastInsertId())).exec();
+    };
+    stageWithPoint(gone);
+    stageWithPoint(stays);
+    auto stagePoints = [&] {
+        Query q(db(), QStringLiteral("select count(*) from Маршруты where Суб_ID<>0"));
+        q.open();
+        return q.value(0).toInt();
+    };
+    const QString pointsOfFirm = QStringLiteral(
+        "select count(*) from Маршруты where Суб_ID in (select ID from Привлечены where Заказ_ID in "
+        "(select ID from Заказы where Фирма_ID=:F))");
+    ASSERT_EQ(stagePoints(), 2);
+    ASSERT_FALSE(FirmStore(ctx).Delete(gone));
+    ASSERT_FALSE(FirmStore(ctx).Wipe(gone));
+    EXPECT_EQ(stagePoints(), 1) << "only the other firm's stage point is left";
+    EXPECT_EQ(count(pointsOfFirm, stays), 1);
+}
+
 TEST_P(FirmStoreTest, AFirmWipedElsewhereIsNotSavedIntoNothingNorMadeTheDefault)
 {
     const int firm = addFirm(QStringLiteral("Уходит"));
