@@ -10,7 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/RightsKeys.h"
-#include "shell/RightsList.h"
+#include "support/AllRights.h"
 #include "support/Contender.h"
 #include "support/ContextDbTest.h"
 
@@ -34,11 +34,7 @@ protected:
     void SetUp() override
     {
         ContextDbTest::SetUp();
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
     }
     int rows(int profile, const QString& key = {})
     {

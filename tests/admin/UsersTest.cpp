@@ -12,8 +12,8 @@
 #include "platform/db/Query.h"
 #include "platform/sys/PasswordHash.h"
 #include "shell/ColorScheme.h"
-#include "shell/RightsList.h"
 #include "startup/SignIn.h"
+#include "support/AllRights.h"
 #include "support/Contender.h"
 #include "support/ContextDbTest.h"
 
@@ -21,25 +21,12 @@
 
 using namespace kv;
 
-namespace {
-
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS(section, key) r.key = true;
-#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-}
-
-}  // namespace
-
 class Users : public test::ContextDbTest {
 protected:
     void SetUp() override
     {
         ContextDbTest::SetUp();
-        grantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
     }
     // A profile with one right (none: no right at all).
     int profile(const QString& name, const QString& right = {})

@@ -17,6 +17,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
 #include "ui/CatalogueList.h"
@@ -87,11 +88,7 @@ protected:
         m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
         test::StartContext(ctx, *m_db);
         ctx.session().UserID = 1;
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         desk = std::make_unique<TDesktopForm>(ctx);
         BindClientsCommands(*desk);
         desk->HideUnavailableCommands();

@@ -16,6 +16,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/DialogMessages.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
@@ -115,11 +116,7 @@ protected:
         ctx.setMessages(std::make_shared<DialogMessages>());
         ctx.env().WorkDir = data.path();
         ctx.env().AppDataDir = data.path();
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         desk = std::make_unique<TDesktopForm>(ctx);
         BindClientsCommands(*desk);
         desk->HideUnavailableCommands();

@@ -16,6 +16,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/DialogMessages.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -93,11 +94,7 @@ protected:
         ctx.setOpener(opener);
         ctx.setMessages(std::make_shared<DialogMessages>());
         ctx.setClock(clock);
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         desk = std::make_unique<TDesktopForm>(ctx);
         BindCrmCommands(*desk);
         desk->HideUnavailableCommands();

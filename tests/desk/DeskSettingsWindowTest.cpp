@@ -15,6 +15,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
@@ -71,11 +72,7 @@ protected:
         ctx.db().open(tdb().params());
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         desk = std::make_unique<TDesktopForm>(ctx);
         BindDeskCommands(*desk);
         desk->HideUnavailableCommands();

@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/Windows1251.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingMessages.h"
@@ -53,11 +54,7 @@ protected:
         ctx.db().open(tdb().params());
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
         ctx.setMessages(messages);
         ctx.setOpener(opener);

@@ -23,6 +23,7 @@
 #include "order/windows/OrderOpen.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
 #include "ui/LinkLabel.h"
@@ -54,15 +55,6 @@ void settle()
     }
 }
 
-void grantEverything(Rights& r)
-{
-#define KV_GRANT_ACCESS5(section, key) r.key = true;
-#define KV_GRANT_FIELD5(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
-#undef KV_GRANT_ACCESS5
-#undef KV_GRANT_FIELD5
-}
-
 class DispatchWindows : public OrderDbTest {
 public:
     void SetUp() override
@@ -70,7 +62,7 @@ public:
         OrderDbTest::SetUp();
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
-        grantEverything(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

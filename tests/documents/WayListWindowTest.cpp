@@ -18,6 +18,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingMessages.h"
 #include "support/TempDir.h"
@@ -59,11 +60,7 @@ protected:
     void SetUp() override
     {
         WayListDataTest::SetUp();
-#define KV_GRANT_ACCESS_WL(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD_WL(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS_WL, KV_GRANT_FIELD_WL)
-#undef KV_GRANT_ACCESS_WL
-#undef KV_GRANT_FIELD_WL
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(messages);
         // What the journal joins the orders with.
         const int contact = insert(QStringLiteral("Заказчики"), {{QStringLiteral("Клиент_ID"), client}, {QStringLiteral("ФИО"), QStringLiteral("Контакт")}});

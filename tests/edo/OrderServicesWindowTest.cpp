@@ -15,6 +15,7 @@
 #include "order/windows/OrderMapCommands.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/FakeHttpServer.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingOpener.h"
@@ -51,11 +52,7 @@ protected:
         ctx.env().WorkDir = tdb().dir().path();
         ctx.env().ProgramDir = program.path();
         ctx.session().UserID = 1;
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(12, 0))));
         ctx.setMessages(messages);
         ctx.setOpener(opener);

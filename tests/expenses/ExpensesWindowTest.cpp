@@ -21,6 +21,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -90,11 +91,7 @@ protected:
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 6, 15), QTime(10, 0))));
         opener = std::make_shared<test::RecordingOpener>();
         ctx.setOpener(opener);
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         db::Database& db = ctx.db();
         const QVariant yes = db.dialect().GetBool(true);
         db::Query f(db, QStringLiteral("insert into Фирмы (Firm, FirmFullName, Active) values ('Альфа', 'ООО Альфа', :A)"));

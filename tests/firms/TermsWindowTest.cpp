@@ -25,6 +25,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -106,11 +107,7 @@ protected:
             ctx.db().open(m_db->params());
         ctx.session().UserID = 1;
         ctx.session().UserFullName = QStringLiteral("Иванов Иван");
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         ctx.options().system.EnableCheckWorkers = true;
         opener = std::make_shared<test::RecordingOpener>();
         ctx.setOpener(opener);

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/RecordingOpener.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
@@ -82,11 +83,7 @@ protected:
         }
         ctx.session().UserID = 1;
         ctx.session().UserFullName = QStringLiteral("Петрова А. А.");
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         opener = std::make_shared<RecordingOpener>();
         ctx.setOpener(opener);
         ctx.env().CardDir = files.path();

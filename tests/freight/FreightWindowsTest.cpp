@@ -23,6 +23,7 @@
 #include "shell/Clock.h"
 #include "shell/windows/AtiCardOpener.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/MemorySecretStore.h"
 #include "support/ModalAnswerer.h"
@@ -73,11 +74,7 @@ protected:
         ctx.db().open(tdb().params());
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
         ctx.setMessages(messages);
         ctx.setOpener(opener);

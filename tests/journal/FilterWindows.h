@@ -7,6 +7,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractButton>
@@ -23,15 +24,6 @@
 #include <memory>
 
 namespace kv::test {
-
-inline void grantFilterRights(Rights& r)
-{
-#define KV_GRANT_ACCESS4(section, key) r.key = true;
-#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
-#undef KV_GRANT_ACCESS4
-#undef KV_GRANT_FIELD4
-}
 
 inline void settleFilter()
 {
@@ -88,7 +80,7 @@ protected:
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path() + u'/';
         ctx.session().UserID = 1;
-        grantFilterRights(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(12, 0))));
         kv::test::addFilterSampleOrders(ctx.db());
         desk = std::make_unique<TDesktopForm>(ctx);

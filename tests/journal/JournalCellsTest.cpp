@@ -3,6 +3,7 @@
 #include "journal/JournalCells.h"
 #include "shell/PayTypes.h"
 #include "shell/Rights.h"
+#include "support/AllRights.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,6 @@ using F = OrderField;
 using T = JournalCell::Type;
 
 namespace {
-
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS(section, key) r.key = true;
-#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-}
 
 QDateTime at(const char* s)
 {
@@ -403,7 +395,7 @@ TEST(JournalCells, KindsWithTheirStoredValues)
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.what);
         CellSetup s;
-        grantAll(s.rights);
+        test::GrantAllRights(s.rights);
         c.setup(s);
         const JournalCellContext ctx = contextOf(s);
         const JournalCell got = JournalCellRules(ctx).Cell(c.kind, c.wide, s.r);
@@ -450,7 +442,7 @@ TEST(JournalCells, RowColours)
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.what);
         CellSetup s;
-        grantAll(s.rights);
+        test::GrantAllRights(s.rights);
         s.s.BandsShow = c.mode;
         s.s.UseOrderState = c.useStates;
         s.look.states.insert(1, {"Новый", TColor(0x00FF00)});

@@ -7,6 +7,7 @@
 #include "journal/OrdersJournal.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "support/AllRights.h"
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
@@ -18,15 +19,6 @@ using kv::db::Query;
 using kv::test::DbTest;
 
 namespace {
-
-void grantAllRights(Rights& r)
-{
-#define KV_GRANT_ACCESS4(section, key) r.key = true;
-#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
-#undef KV_GRANT_ACCESS4
-#undef KV_GRANT_FIELD4
-}
 
 QList<qint64> listedIds(const OrdersJournal& j)
 {
@@ -72,7 +64,7 @@ protected:
         ctx.db().open(tdb().params());
         ctx.env().InternetServer = server();
         ctx.session().UserID = 1;
-        grantAllRights(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
         // A year of orders, several a day: some hundreds of active ones.
         gen::GeneratorOptions o;

@@ -3,6 +3,7 @@
 #include "journal/JournalTable.h"
 #include "shell/PayTypes.h"
 #include "shell/Rights.h"
+#include "support/AllRights.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,13 @@ using F = OrderField;
 
 namespace {
 
-void grantTheRights(Rights& r)
-{
-#define KV_GRANT_ACCESS5(section, key) r.key = true;
-#define KV_GRANT_FIELD5(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
-#undef KV_GRANT_ACCESS5
-#undef KV_GRANT_FIELD5
-}
-
 // Orders given as their stored values, written through the cell rules of a
 // kind into a table of one position.
 class SortFixture {
 public:
     explicit SortFixture(int kind) : m_kind(kind)
     {
-        grantTheRights(m_rights);
+        test::GrantAllRights(m_rights);
         m_look.currencies = {{1, QStringLiteral("р")}, {2, QStringLiteral("$")}, {3, QStringLiteral("€")}};
         m_context.settings = &settings;
         m_context.rights = &m_rights;

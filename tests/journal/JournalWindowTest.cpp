@@ -12,6 +12,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
 #include "ui/BackstageView.h"
@@ -38,15 +39,6 @@ using kv::test::DbTest;
 
 namespace {
 
-void grantEverything(Rights& r)
-{
-#define KV_GRANT_ACCESS3(section, key) r.key = true;
-#define KV_GRANT_FIELD3(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS3, KV_GRANT_FIELD3)
-#undef KV_GRANT_ACCESS3
-#undef KV_GRANT_FIELD3
-}
-
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -64,7 +56,7 @@ protected:
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
-        grantEverything(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
         kv::test::addSampleOrders(ctx.db());
     }

@@ -9,6 +9,7 @@
 #include "journal/windows/TotalUnit.h"
 #include "shell/CommandIds.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -108,11 +109,7 @@ class JournalOptions : public JournalWiring {
 protected:
     TOrdersListForm* openJournal()
     {
-#define KV_GRANT_ACCESS5(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD5(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
-#undef KV_GRANT_ACCESS5
-#undef KV_GRANT_FIELD5
+        test::GrantAllRights(ctx.rights());
         desk = std::make_unique<TDesktopForm>(ctx);
         BindJournalCommands(*desk);
         desk->resize(1200, 800);

@@ -12,6 +12,7 @@
 #include "journal/windows/TotalUnit.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
@@ -33,15 +34,6 @@ using kv::test::DbTest;
 
 namespace {
 
-void grantWholly(Rights& r)
-{
-#define KV_GRANT_ACCESS6(section, key) r.key = true;
-#define KV_GRANT_FIELD6(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS6, KV_GRANT_FIELD6)
-#undef KV_GRANT_ACCESS6
-#undef KV_GRANT_FIELD6
-}
-
 void letItSettle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -59,7 +51,7 @@ protected:
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
-        grantWholly(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
         gen::GeneratorOptions o;
         o.orders = 3000;

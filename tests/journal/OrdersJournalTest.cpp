@@ -11,6 +11,7 @@
 #include "journal/OrdersListQuery.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "support/AllRights.h"
 #include "support/TestDatabase.h"
 
 #include <QScopeGuard>
@@ -26,15 +27,6 @@ using kv::db::Query;
 using kv::test::DbTest;
 
 namespace {
-
-void grantEveryRight(Rights& r)
-{
-#define KV_GRANT_ACCESS2(section, key) r.key = true;
-#define KV_GRANT_FIELD2(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS2, KV_GRANT_FIELD2)
-#undef KV_GRANT_ACCESS2
-#undef KV_GRANT_FIELD2
-}
 
 QList<qint64> listed(const OrdersJournal& j)
 {
@@ -54,7 +46,7 @@ protected:
         ctx.db().open(tdb().params());
         ctx.env().InternetServer = server();
         ctx.session().UserID = 1;
-        grantEveryRight(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
     }
     void TearDown() override

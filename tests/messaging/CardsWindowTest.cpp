@@ -34,6 +34,7 @@
 #include "shell/windows/DialogMessages.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/FakeMailAndFileServers.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -194,11 +195,7 @@ protected:
         ctx.session().UserFullName = QStringLiteral("Иванов Иван");
         ctx.setMessages(std::make_shared<DialogMessages>());
         ctx.setOpener(opener);
-#define KV_GRANT_ACCESS49(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD49(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS49, KV_GRANT_FIELD49)
-#undef KV_GRANT_ACCESS49
-#undef KV_GRANT_FIELD49
+        test::GrantAllRights(ctx.rights());
         mailSettings(QStringLiteral("_1"), sink.port());
         firm = insert(QStringLiteral("Фирмы"), {{QStringLiteral("Firm"), QStringLiteral("Наша фирма")},
                                                  {QStringLiteral("FirmFullName"), QStringLiteral("ООО «Наша фирма»")},

@@ -12,6 +12,7 @@
 #include "shell/ServiceSecrets.h"
 #include "shell/SettingsStore.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/FakeMailAndFileServers.h"
 #include "support/MemorySecretStore.h"
 #include "support/RecordingMessages.h"
@@ -56,11 +57,7 @@ protected:
         ctx.session().UserFullName = QStringLiteral("Иванов Иван");
         ctx.setMessages(messages);
         ctx.setClock(clock);
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         ctx.setSecretStore(std::make_shared<test::MemorySecretStore>());
         const QString suffix = QStringLiteral("_1");
         SettingsStore& s = ctx.settings();

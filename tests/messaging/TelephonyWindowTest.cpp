@@ -11,8 +11,8 @@
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "messaging/windows/TelephonyCommands.h"
-#include "shell/RightsList.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
@@ -36,11 +36,7 @@ protected:
     void SetUp() override
     {
         MessagingFixture::SetUp();
-#define KV_GRANT_ACCESS_T(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD_T(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS_T, KV_GRANT_FIELD_T)
-#undef KV_GRANT_ACCESS_T
-#undef KV_GRANT_FIELD_T
+        test::GrantAllRights(ctx.rights());
         client = insert("Клиенты", {{"Организация", "Альфа"}, {"КлтТел", "8 (916) 111-22-33"}, {"Активно", yes()}});
         ctx.env().Settings.serviceHost = relay.host();
         ctx.setOpener(opener);

@@ -16,6 +16,7 @@
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
 #include "platform/office/WordDocument.h"
+#include "support/AllRights.h"
 #include "support/TempDir.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
@@ -60,15 +61,6 @@ using kv::test::DbTest;
 
 namespace {
 
-void grantEverything(Rights& r)
-{
-#define KV_GRANT_ACCESS4(section, key) r.key = true;
-#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
-#undef KV_GRANT_ACCESS4
-#undef KV_GRANT_FIELD4
-}
-
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -86,7 +78,7 @@ protected:
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
-        grantEverything(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
         ctx.setMessages(messages);
         kv::test::addSampleOrders(ctx.db());

@@ -26,6 +26,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "support/AllRights.h"
 #include "support/Contender.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -46,15 +47,6 @@ using namespace kv;
 using kv::test::OrderDbTest;
 
 namespace {
-
-void crGrantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS9(section, key) r.key = true;
-#define KV_GRANT_FIELD9(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS9, KV_GRANT_FIELD9)
-#undef KV_GRANT_ACCESS9
-#undef KV_GRANT_FIELD9
-}
 
 void crSettle()
 {
@@ -165,7 +157,7 @@ public:
         ctx.setOpener(opener);
         ctx.setPrinter(printer);
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        crGrantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
         for (int n : {1, 2}) {

@@ -8,6 +8,7 @@
 #include "order/windows/OrderOpen.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,11 +32,7 @@ public:
     void openDesk()
     {
         ctx.env().WorkDir = tdb().dir().path();
-#define KV_GRANT_ACCESS_DESK(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD_DESK(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS_DESK, KV_GRANT_FIELD_DESK)
-#undef KV_GRANT_ACCESS_DESK
-#undef KV_GRANT_FIELD_DESK
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

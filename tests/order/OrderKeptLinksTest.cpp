@@ -6,20 +6,12 @@
 
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
+#include "support/AllRights.h"
 
 using namespace kv;
 using kv::test::OrderDbTest;
 
 namespace {
-
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS(section, key) r.key = true;
-#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-}
 
 struct Links {
     qlonglong client, contact, worker, agent, vehicle, trailer, driver;
@@ -208,7 +200,7 @@ TEST_P(OrderKeptLinks, AVehicleAndDriverOfTheSameNamesGoWithTheNewPerformer)
     exec(QStringLiteral("update Заказы set Исполнитель_ID=:W, Автомобиль_ID=:V, Водитель_ID=:D where ID=:ID"),
          {{QStringLiteral("W"), before.worker}, {QStringLiteral("V"), before.vehicle}, {QStringLiteral("D"), before.driver},
           {QStringLiteral("ID"), r.ID}});
-    grantAll(ctx.rights());
+    test::GrantAllRights(ctx.rights());
     LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
     LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
     OrderWindowModel m(ctx, OrderWindowMode::StoredOrder, dialogs);
@@ -236,7 +228,7 @@ TEST_P(OrderKeptLinks, TheOrderWindowKeepsWhatTheOrderPointsAt)
     deleteWorkerOf(before);
     replaceClientOf(before, r.ClientName, r.ClientFaceCombo);
 
-    grantAll(ctx.rights());
+    test::GrantAllRights(ctx.rights());
     LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
     LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
     OrderWindowModel m(ctx, OrderWindowMode::StoredOrder, dialogs);

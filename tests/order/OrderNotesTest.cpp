@@ -4,6 +4,7 @@
 #include "OrderTestSupport.h"
 #include "order/OrderOpening.h"
 #include "shell/ReferenceCaches.h"
+#include "support/AllRights.h"
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -14,11 +15,7 @@ public:
     {
         OrderDbTest::SetUp();
         ctx.session().UserID = 1;
-#define KV_GRANT_ACCESS_N(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD_N(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS_N, KV_GRANT_FIELD_N)
-#undef KV_GRANT_ACCESS_N
-#undef KV_GRANT_FIELD_N
+        test::GrantAllRights(ctx.rights());
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
     }

@@ -20,6 +20,7 @@
 #include "shell/windows/PayDocsMailer.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "order/ParcelTracking.h"
+#include "support/AllRights.h"
 #include "support/FakeHttpServer.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
@@ -55,15 +56,6 @@ void pagesSettle()
     }
 }
 
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS5(section, key) r.key = true;
-#define KV_GRANT_FIELD5(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
-#undef KV_GRANT_ACCESS5
-#undef KV_GRANT_FIELD5
-}
-
 // Opens nothing, and notes what it was asked to open.
 class NotingOpener : public Opener {
 public:
@@ -84,7 +76,7 @@ public:
         OrderDbTest::SetUp();
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
-        grantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         ctx.setOpener(opener);
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());

@@ -21,6 +21,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/DocumentOutput.h"
+#include "support/AllRights.h"
 #include "support/Contender.h"
 #include "support/ModalAnswerer.h"
 #include "support/OfficeTools.h"
@@ -42,15 +43,6 @@ using namespace kv;
 using kv::test::OrderDbTest;
 
 namespace {
-
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS9(section, key) r.key = true;
-#define KV_GRANT_FIELD9(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS9, KV_GRANT_FIELD9)
-#undef KV_GRANT_ACCESS9
-#undef KV_GRANT_FIELD9
-}
 
 void settle()
 {
@@ -176,7 +168,7 @@ public:
         ctx.env().ProgramDir = program;
         ctx.setOpener(opener);
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        grantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.options().system.CurrencyValue = QStringLiteral(" руб.");
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         for (int n : {1, 2}) {

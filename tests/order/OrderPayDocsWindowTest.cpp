@@ -26,6 +26,7 @@
 #include "platform/office/Spreadsheet.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
 #include "ui/HtmlLabel.h"
@@ -61,15 +62,6 @@ void docsSettle()
     }
 }
 
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS6(section, key) r.key = true;
-#define KV_GRANT_FIELD6(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS6, KV_GRANT_FIELD6)
-#undef KV_GRANT_ACCESS6
-#undef KV_GRANT_FIELD6
-}
-
 }  // namespace
 
 class OrderPayDocsWindows : public OrderDbTest {
@@ -85,7 +77,7 @@ public:
         ctx.env().ProgramDir = program;
         // No page count through the office converter: one sheet.
         ctx.setConverter(std::make_shared<office::Converter>(tdb().dir().path() + QStringLiteral("/нет/soffice")));
-        grantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         const QVariant yes = ctx.db().dialect().GetBool(true);
         db::Query f(ctx.db(), QStringLiteral("update Фирмы set INNKPP='7701234567/770101001', WithoutNDS=:N where ID=1"));

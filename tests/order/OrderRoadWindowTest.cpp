@@ -17,6 +17,7 @@
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "ui/ErrorReport.h"
 #include "ui/MoneyEdit.h"
 
@@ -47,15 +48,6 @@ void settleEvents()
     }
 }
 
-void grantEverything(Rights& r)
-{
-#define KV_GRANT_ACCESS5(section, key) r.key = true;
-#define KV_GRANT_FIELD5(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
-#undef KV_GRANT_ACCESS5
-#undef KV_GRANT_FIELD5
-}
-
 // Replaces what the field holds by the keys typed, as a user does: the
 // old text is selected and erased first.
 void retype(QLineEdit* e, const char* keys)
@@ -75,7 +67,7 @@ public:
         OrderDbTest::SetUp();
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
-        grantEverything(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

@@ -6,6 +6,7 @@
 #include "OrderTestSupport.h"
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
+#include "support/AllRights.h"
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -15,12 +16,7 @@ public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
-        Rights& rt = ctx.rights();
-#define KV_GRID_ACCESS(section, key) rt.key = true;
-#define KV_GRID_FIELD(section, key) rt.key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRID_ACCESS, KV_GRID_FIELD)
-#undef KV_GRID_ACCESS
-#undef KV_GRID_FIELD
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

@@ -6,6 +6,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/SettingsStore.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -28,15 +29,6 @@ void staffSettle()
     }
 }
 
-void grantEveryRight(Rights& r)
-{
-#define KV_GRANT_ACCESS6(section, key) r.key = true;
-#define KV_GRANT_FIELD6(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS6, KV_GRANT_FIELD6)
-#undef KV_GRANT_ACCESS6
-#undef KV_GRANT_FIELD6
-}
-
 }  // namespace
 
 class OrderStaffWindows : public OrderDbTest {
@@ -46,7 +38,7 @@ public:
         OrderDbTest::SetUp();
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
-        grantEveryRight(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

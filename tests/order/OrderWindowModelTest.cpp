@@ -9,22 +9,10 @@
 #include "order/OrderPages.h"
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
+#include "support/AllRights.h"
 
 using namespace kv;
 using kv::test::OrderDbTest;
-
-namespace {
-
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS(section, key) r.key = true;
-#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-}
-
-}  // namespace
 
 class OrderWindowModelTest : public OrderDbTest {
 public:
@@ -36,7 +24,7 @@ public:
     void prepare(AppContext& c, int user)
     {
         c.session().UserID = user;
-        grantAll(c.rights());
+        test::GrantAllRights(c.rights());
         c.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(c.db(), c.session(), false, c.caches());
         LoadFinances(c.db(), QStringLiteral("руб."), c.caches());

@@ -3,6 +3,7 @@
 // puts back what the user may not change whatever road changed it.
 #include "order/OrderWindowRules.h"
 #include "shell/Rights.h"
+#include "support/AllRights.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@
 using namespace kv;
 
 namespace {
-
-Rights allRights()
-{
-    Rights r;
-#define KV_GRANT_ACCESS(section, key) r.key = true;
-#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-    return r;
-}
 
 const QDate kToday(2024, 5, 15);
 
@@ -110,7 +100,7 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
     };
     for (const Case& c : cases) {
         OrderWindowSettings settings;
-        Rights rights = allRights();
+        Rights rights = test::AllRights();
         OrderLockState state;
         state.endDate = kToday.addDays(3);
         c.setUp(settings, rights, state);
@@ -127,7 +117,7 @@ TEST(OrderWindowRules, ModesStatesAndRightsDecideWhatIsEditable)
 
 TEST(OrderWindowRules, TheProgramStillComputesAReadOnlySum)
 {
-    Rights rights = allRights();
+    Rights rights = test::AllRights();
     rights.ACCESS_ORDER_DSP_INPUT = false;
     const OrderControlRules rules = OrderControlRules::Make({}, rights, {}, false);
     EXPECT_FALSE(rules.editable(QStringLiteral("DispMoney")));
@@ -136,7 +126,7 @@ TEST(OrderWindowRules, TheProgramStillComputesAReadOnlySum)
 
 TEST(OrderWindowRules, TheSaveGuardPutsBackWhatTheUserMayNotChange)
 {
-    Rights rights = allRights();
+    Rights rights = test::AllRights();
     rights.ACCESS_INVOICE_DATA = false;
     OrderLockState state;
     state.endDate = kToday.addDays(1);

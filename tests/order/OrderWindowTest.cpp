@@ -17,6 +17,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "ui/HtmlLabel.h"
@@ -59,15 +60,6 @@ void settleEvents()
     }
 }
 
-void grantEverything(Rights& r)
-{
-#define KV_GRANT_ACCESS4(section, key) r.key = true;
-#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
-#undef KV_GRANT_ACCESS4
-#undef KV_GRANT_FIELD4
-}
-
 void choose(QComboBox* box, const QString& text)
 {
     const int i = box->findText(text);
@@ -84,7 +76,7 @@ public:
         OrderDbTest::SetUp();
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
-        grantEverything(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

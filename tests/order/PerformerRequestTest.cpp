@@ -25,6 +25,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "support/AllRights.h"
 #include "support/Contender.h"
 #include "support/ModalAnswerer.h"
 #include "support/OfficeTools.h"
@@ -46,15 +47,6 @@ using namespace kv;
 using kv::test::OrderDbTest;
 
 namespace {
-
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS8(section, key) r.key = true;
-#define KV_GRANT_FIELD8(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS8, KV_GRANT_FIELD8)
-#undef KV_GRANT_ACCESS8
-#undef KV_GRANT_FIELD8
-}
 
 void settle()
 {
@@ -188,7 +180,7 @@ public:
         ctx.env().NDS = 20;
         ctx.setOpener(opener);
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        grantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
         for (int n : {1, 2}) {

@@ -10,6 +10,7 @@
 #include "order/PaymentPanel.h"
 #include "platform/db/Query.h"
 #include "shell/ReferenceCaches.h"
+#include "support/AllRights.h"
 #include "support/ContextDbTest.h"
 #include "support/RecordingMessages.h"
 
@@ -448,11 +449,7 @@ TEST_P(PricingOrderTest, PartPaymentsOfANewOrderStoreItFirst)
 
 TEST_P(PricingOrderTest, AnOrderAtTheVehicleTypesOwnRatesIsPricedAtThemWhenOpenedAgain)
 {
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+    test::GrantAllRights(ctx.rights());
     LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
     LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
     exec(QStringLiteral("insert into ТС (Наименование, Аренда, Пробег, СтавкаИсполнителя, ПробегИсполнителя, Активно) "

@@ -22,6 +22,7 @@
 #include "order/windows/RouteEditUnit.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/LayoutCheck.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
@@ -51,15 +52,6 @@ void settle()
     }
 }
 
-void grantEverything(Rights& r)
-{
-#define KV_GRANT_ACCESS4(section, key) r.key = true;
-#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
-#undef KV_GRANT_ACCESS4
-#undef KV_GRANT_FIELD4
-}
-
 }  // namespace routewin
 
 using routewin::settle;
@@ -70,7 +62,7 @@ public:
     {
         OrderDbTest::SetUp();
         ctx.env().WorkDir = tdb().dir().path();
-        routewin::grantEverything(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

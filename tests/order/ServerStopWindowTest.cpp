@@ -12,6 +12,7 @@
 #include "order/windows/OrderUnit.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/AllRights.h"
 #include "support/TcpProxy.h"
 #include "ui/ErrorReport.h"
 
@@ -57,11 +58,7 @@ public:
         ctx.db().open(p);
         ctx.env().InternetServer = true;
         ctx.env().WorkDir = tdb().dir().path();
-#define KV_GRANT_ACCESS6(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD6(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS6, KV_GRANT_FIELD6)
-#undef KV_GRANT_ACCESS6
-#undef KV_GRANT_FIELD6
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

@@ -22,6 +22,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "support/AllRights.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
 #include "ui/LinkLabel.h"
@@ -40,15 +41,6 @@ using namespace kv;
 using kv::test::OrderDbTest;
 
 namespace {
-
-void grantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS7(section, key) r.key = true;
-#define KV_GRANT_FIELD7(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS7, KV_GRANT_FIELD7)
-#undef KV_GRANT_ACCESS7
-#undef KV_GRANT_FIELD7
-}
 
 void settle()
 {
@@ -94,7 +86,7 @@ public:
         ctx.setConverter(std::make_shared<office::Converter>(script));
         ctx.setOpener(opener);
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        grantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
 

@@ -13,6 +13,7 @@
 #include "order/OrderPricing.h"
 #include "order/OrderWindowModel.h"
 #include "shell/ReferenceCaches.h"
+#include "support/AllRights.h"
 #include "support/RecordingMessages.h"
 
 #include <gtest/gtest.h>
@@ -693,25 +694,12 @@ TEST(SumsRandom, EveryFigureAgreesWithAnIndependentComputation)
 
 // ---- Stored: random orders through the order window's model, read back -----------------
 
-namespace {
-
-void srGrantAll(Rights& r)
-{
-#define KV_GRANT_ACCESS(section, key) r.key = true;
-#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-}
-
-}  // namespace
-
 class SumsStoredTest : public test::OrderDbTest {
 public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
-        srGrantAll(ctx.rights());
+        test::GrantAllRights(ctx.rights());
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());

@@ -18,6 +18,7 @@
 #include "shell/NamesAddresses.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
@@ -121,11 +122,7 @@ protected:
             ctx.db().open(m_db->params());
         }
         ctx.session().UserID = 1;
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(ctx.rights());
         opener = std::make_shared<test::RecordingOpener>();
         ctx.setOpener(opener);
         ctx.env().CardDir = files.path();

@@ -17,6 +17,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/AllRights.h"
 #include "support/RecordingMessages.h"
 #include "support/TestDatabase.h"
 #include "ui/Theme.h"
@@ -54,11 +55,7 @@ int main(int argc, char** argv)
     ctx.db().open(t.params());
     ctx.session().UserID = 1;
     ctx.env().WorkDir = t.dir().path();
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+    test::GrantAllRights(ctx.rights());
     auto messages = std::make_shared<test::RecordingMessages>();
     ctx.setMessages(messages);
     ordergen::AddSampleReferences(ctx.db());

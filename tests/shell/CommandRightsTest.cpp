@@ -1,5 +1,6 @@
 #include "shell/CommandRights.h"
 #include "shell/MainCommands.h"
+#include "support/AllRights.h"
 #include "support/CommandPrinter.h"
 #include "support/QtPrinters.h"
 
@@ -12,17 +13,6 @@ using namespace kv;
 using namespace kv::cmd;
 
 namespace {
-
-Rights everything()
-{
-    Rights r;
-#define KV_GRANT_ACCESS(section, key) r.key = true;
-#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-    return r;
-}
 
 Rights only(std::initializer_list<const char*> keys)
 {
@@ -65,7 +55,7 @@ QStringList allRights()
 TEST(CommandRights, EveryRuleHidesWithNoRightAndNothingWithAllRights)
 {
     const Rights none;
-    const Rights all = everything();
+    const Rights all = test::AllRights();
     const QList<CommandId> items = RightsRuleItems();
     QSet<CommandId> named;
     for (const RightsRule& rule : RightsRules())
@@ -153,7 +143,7 @@ TEST(CommandRights, TheFreightExchangeRightCountsOnlyWithItsDictionary)
     EXPECT_FALSE(HiddenByRights(ATIOrderGruzBtn, only({"ATI_GRUZ_ADD"}), kFile));
     // Without the dictionary the installation leaves them out anyway.
     EXPECT_TRUE(HiddenByInstallation(TOrderForm::ATIGruzBtn, noAti));
-    EXPECT_FALSE(CommandAllowed(TOrderForm::ATIGruzBtn, everything(), noAti));
+    EXPECT_FALSE(CommandAllowed(TOrderForm::ATIGruzBtn, test::AllRights(), noAti));
     // The freight-exchange service also needs the firms right.
     EXPECT_TRUE(HiddenByRights(AtiBtn, only({"ATI_GRUZ_ADD"}), kFile));
 }
@@ -166,7 +156,7 @@ TEST(CommandRights, WhatTheInstallationLeavesOut)
     for (CommandId item : fileCommands) {
         EXPECT_TRUE(HiddenByInstallation(item, server)) << testing::PrintToString(item);
         EXPECT_FALSE(HiddenByInstallation(item, kFile)) << testing::PrintToString(item);
-        EXPECT_FALSE(CommandAllowed(item, everything(), server)) << testing::PrintToString(item);
+        EXPECT_FALSE(CommandAllowed(item, test::AllRights(), server)) << testing::PrintToString(item);
     }
     EXPECT_FALSE(HiddenByInstallation(ImportDataBtn, server));
     const QList<CommandId> freightExchange = {ATIOrderGruzBtn,          AtiBtn,
@@ -206,7 +196,7 @@ TEST(CommandRights, AProfileWithNoRowsLeavesTheseContainers)
     EXPECT_TRUE(gone.contains(OrdersListSeparator));
 
     // With every right nothing goes.
-    const Rights all = everything();
+    const Rights all = test::AllRights();
     EXPECT_TRUE(HiddenContainers([&all](CommandId m) { return !HiddenByRights(m, all, kFile); }).isEmpty());
 }
 

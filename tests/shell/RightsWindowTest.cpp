@@ -2,6 +2,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/windows/MessageInformationUnit.h"
+#include "support/AllRights.h"
 #include "support/CommandPrinter.h"
 #include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
@@ -126,15 +127,6 @@ protected:
         }
     }
 
-    void grantAll()
-    {
-#define KV_GRANT_ACCESS(section, key) desk->rights().key = true;
-#define KV_GRANT_FIELD(section, key) desk->rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-    }
-
     bool shown(const char* name) const { return ribbon->isShown(name); }
 
     std::unique_ptr<test::TestDatabase> m_db;
@@ -155,7 +147,7 @@ TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
     EXPECT_EQ(runs[cmd::ClientManagerBtn], 1);
     EXPECT_TRUE(desk->CommandAllowed(cmd::ClientManagerBtn));
 
-    grantAll();
+    test::GrantAllRights(desk->rights());
     desk->rights().ACCESS_EDITOR_CLT = false;
     desk->ApplyRights();
     EXPECT_TRUE(desk->RightsApplied());
@@ -237,7 +229,7 @@ TEST_F(RightsOnTheRibbon, EveryRightShowsEverything)
     for (CommandId page : SettingsPages())
         desk->RibbonBackstageView->addPage(CommandName(page), CommandName(page), new QWidget);
     bindAll();
-    grantAll();
+    test::GrantAllRights(desk->rights());
     desk->env().Ati = true;
     desk->HideUnavailableCommands();
     desk->ApplyRights();
@@ -309,7 +301,7 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
     addOrderCommands();
     bindAll();
     desk->env().InternetServer = true;
-    grantAll();
+    test::GrantAllRights(desk->rights());
     desk->HideUnavailableCommands();
     for (CommandId c : {cmd::DatabaseConfigBtn, cmd::CompactDatabaseBtn, cmd::ReserveDatabaseBtn})
         EXPECT_FALSE(desk->Command(c)->isVisible()) << ::testing::PrintToString(c);
@@ -328,7 +320,7 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
     addOrderCommands();
     bindAll();
     desk->env().InternetServer = true;
-    grantAll();
+    test::GrantAllRights(desk->rights());
     desk->rights().ACCESS_CONTROL_IMPORT = false;
     desk->HideUnavailableCommands();
     desk->ApplyRights();
@@ -354,7 +346,7 @@ TEST_F(RightsOnTheRibbon, WithoutTheFreightExchangeDictionary)
     EXPECT_TRUE(byOrigDate->isVisible());
     EXPECT_FALSE(desk->Command(cmd::AtiBtn)->isVisible());
     EXPECT_FALSE(desk->Command(cmd::ATIOrderGruzBtn)->isVisible());
-    grantAll();
+    test::GrantAllRights(desk->rights());
     desk->ApplyRights();
     EXPECT_FALSE(desk->Command(cmd::AtiBtn)->isVisible());
     EXPECT_TRUE(desk->Command(cmd::MaxoptraBtn)->isVisible());
@@ -424,7 +416,7 @@ TEST_F(RightsOnTheRibbon, TheTrashViewAndTheWayBack)
 {
     addOrderCommands();
     bindAll();
-    grantAll();
+    test::GrantAllRights(desk->rights());
     desk->rights().ACCESS_EDITOR_TLR = false;
     desk->ApplyRights();
     QAction* restore = desk->Command(cmd::RestoreOrderBtn);
@@ -476,7 +468,7 @@ TEST_F(RightsOnTheRibbon, TheTrashViewDisablesTheCommandsTheJournalMenuBorrowsTo
 {
     addOrderCommands();
     bindAll();
-    grantAll();
+    test::GrantAllRights(desk->rights());
     // Commands of the main window that only the journal's menu shows.
     const CommandId lent[] = {cmd::WorkerPDBySelOrdersBtn, cmd::SubFirmPDBySelOrdersBtn,
                               cmd::TOrdersListForm::WayListByOrderBtn};

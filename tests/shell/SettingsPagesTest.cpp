@@ -11,6 +11,7 @@
 #include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/SettingsPages.h"
 #include "shell/windows/ShellCommands.h"
+#include "support/AllRights.h"
 #include "support/CommandPrinter.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
@@ -203,11 +204,7 @@ protected:
     // What the sign-in does for the settings.
     void signIn(std::initializer_list<const char*> refused = {})
     {
-#define KV_GRANT_ACCESS(section, key) desk->rights().key = true;
-#define KV_GRANT_FIELD(section, key) desk->rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
+        test::GrantAllRights(desk->rights());
         for (const char* key : refused)
             *desk->rights().accessFlag(QString::fromUtf8(key)) = false;
         desk->LoadUserSetting();
