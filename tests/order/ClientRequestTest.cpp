@@ -156,10 +156,7 @@ public:
         ctx.env().NDS = 20;
         ctx.setOpener(opener);
         ctx.setPrinter(printer);
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        test::GrantAllRights(ctx.rights());
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        openWindowsContext();
         for (int n : {1, 2}) {
             OrderRecord r = sample(n);
             r.OrderNumberShown = false;

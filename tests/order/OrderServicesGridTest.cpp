@@ -16,10 +16,7 @@ public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
-        test::GrantAllRights(ctx.rights());
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        openWindowsContext();
         ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
         ctx.options().system.TarificationService = true;
     }

@@ -38,10 +38,7 @@ public:
         OrderDbTest::SetUp();
         ctx.env().InternetServer = server();
         ctx.env().WorkDir = tdb().dir().path();
-        test::GrantAllRights(ctx.rights());
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        openWindowsContext();
         desk = std::make_unique<TDesktopForm>(ctx);
         BindOrderCommands(*desk);
         commands = TOrderCommands::Of(*desk);

@@ -8,6 +8,8 @@
 #include "order/OrderStore.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/ReferenceCaches.h"
+#include "support/AllRights.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -105,6 +107,16 @@ public:
     {
         ctx.db().close();
         DbTest::TearDown();
+    }
+
+    // The order windows' context as after a sign-in with every right: the
+    // recording dialogs answer, the firm list and the currencies are read.
+    void openWindowsContext()
+    {
+        test::GrantAllRights(ctx.rights());
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
     }
 
     // A new order of the samples starting on 20.05.2024 09:00.

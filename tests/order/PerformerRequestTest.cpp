@@ -179,10 +179,7 @@ public:
         ctx.env().ProgramDir = program;
         ctx.env().NDS = 20;
         ctx.setOpener(opener);
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        test::GrantAllRights(ctx.rights());
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        openWindowsContext();
         for (int n : {1, 2}) {
             OrderRecord r = sample(n);
             r.OrderNumberShown = false;

@@ -58,10 +58,7 @@ public:
         ctx.db().open(p);
         ctx.env().InternetServer = true;
         ctx.env().WorkDir = tdb().dir().path();
-        test::GrantAllRights(ctx.rights());
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        openWindowsContext();
         ui::SetApplicationErrorReporter([this](const QString& m) { errors << m; });
         // Another workstation: sees what was stored whatever the proxy does.
         other = tdb().openSecond();

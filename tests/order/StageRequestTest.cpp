@@ -85,10 +85,7 @@ public:
         }
         ctx.setConverter(std::make_shared<office::Converter>(script));
         ctx.setOpener(opener);
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        test::GrantAllRights(ctx.rights());
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        openWindowsContext();
 
         OrderRecord r = sample(1);
         r.OrderNumberShown = false;

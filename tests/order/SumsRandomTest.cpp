@@ -699,10 +699,7 @@ public:
     void SetUp() override
     {
         OrderDbTest::SetUp();
-        test::GrantAllRights(ctx.rights());
-        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        openWindowsContext();
     }
 };
 KV_INSTANTIATE_DB_TEST(SumsStoredTest);
