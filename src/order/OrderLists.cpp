@@ -133,7 +133,7 @@ QString OrderContactPhone(db::Database& db, int clientId, const QString& contact
 
 QStringList OrderTariffItems(db::Database& db, const TariffListRequest& r)
 {
-    QStringList items{r.fixTarif ? kNoFixedRateItem : kDefaultTariffItem};
+    QStringList items{FirstTariffItem(r.fixTarif)};
     Query q(db);
     if (r.fixTarif) {
         q.add(QStringLiteral("select ID, ФиксТариф as Тариф, Активно from ФиксТарифы"));

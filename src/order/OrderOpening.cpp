@@ -194,7 +194,7 @@ void PrepareDuplicate(OrderRecord& r, const OrderWindowSettings& s, const QDate&
             r.End.setDate(today);
     }
     if (IsOrderTariffName(r.TarifName))
-        r.TarifName = r.FixTarif ? kNoFixedRateItem : kDefaultTariffItem;
+        r.TarifName = FirstTariffItem(r.FixTarif);
     const bool copyExpenses = s.CopyExpenses != keys.shiftHeld;
     if (!copyExpenses)
         r.Expenses.clear();

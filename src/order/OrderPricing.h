@@ -67,6 +67,9 @@ PricingSettings LoadPricingSettings(AppContext& ctx);
 // mode), or no fixed rate (fixed-rate mode).
 inline const QString kDefaultTariffItem = QStringLiteral("(по умолчанию)");
 inline const QString kNoFixedRateItem = QStringLiteral("(не используется)");
+// The first item of the tariff list: the vehicle type's own rates, or no
+// fixed rate.
+inline const QString& FirstTariffItem(bool fixTarif) { return fixTarif ? kNoFixedRateItem : kDefaultTariffItem; }
 // The name of an order's own tariff or fixed rate, before the order's number.
 inline const QString kOrderTariffPrefix = QStringLiteral("Тариф по заказу № ");
 inline constexpr int kCashPayType = 3;  // index of cash in the list of payment types

@@ -151,7 +151,7 @@ void OrderWindowModel::FillNew(const QString& firm)
     record.Firm = firm;
     record.Start = record.End = QDateTime(today, QTime(0, 0));
     record.FixTarif = settings.DefaultFixTarif;
-    record.TarifName = record.FixTarif ? kNoFixedRateItem : kDefaultTariffItem;
+    record.TarifName = FirstTariffItem(record.FixTarif);
     record.CurrencyType = m_ctx.caches().CurrencyList.value(0);
     if (!preorder()) {
         record.WorkerName = OrderPerformerNames(m_ctx.db()).defaultName;
@@ -170,7 +170,7 @@ void OrderWindowModel::FillNew(const QString& firm)
 void OrderWindowModel::showFirstTariffItem()
 {
     if (record.TarifName.isEmpty())
-        record.TarifName = record.FixTarif ? kNoFixedRateItem : kDefaultTariffItem;
+        record.TarifName = FirstTariffItem(record.FixTarif);
 }
 
 bool OrderWindowModel::FillStored(int orderId, const DuplicateKeys& keys)
