@@ -1,12 +1,12 @@
 #include "freight/AtiDictionary.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqliteFunctions.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -21,15 +21,6 @@ QAtomicInt g_serial;
 {
     throw db::DbError(QStringLiteral("Не удается прочитать справочник АТИ (%1).").arg(kDictionaryFile), sql,
                       db::errorText(e));
-}
-
-// The connection's SQLite handle; none when the driver gives none.
-sqlite3* handleOf(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(h.constData());
-    return nullptr;
 }
 
 QString escapedLike(QString s)
@@ -72,7 +63,7 @@ AtiDictionary::AtiDictionary(const QString& programDir)
     // Names compare without regard to case, Cyrillic included, as in the
     // program's own database: "москва" finds "Москва", "Тент" is "тент".
     QString error;
-    sqlite3* handle = handleOf(db);
+    sqlite3* handle = db::SqliteHandleOf(db);
     if (!handle || !db::registerSqliteCollation(handle, &error)) {
         db.close();
         db = QSqlDatabase();

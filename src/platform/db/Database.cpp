@@ -276,14 +276,21 @@ void Database::openServer()
     exec(QStringLiteral("set names utf8mb4 collate utf8mb4_general_ci"));
 }
 
+sqlite3* SqliteHandleOf(const QSqlDatabase& db)
+{
+    if (!db.isValid())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(h.constData());
+    return nullptr;
+}
+
 sqlite3* Database::sqliteHandle()
 {
     if (!m_db.isValid() || isServer())
         return nullptr;
-    const QVariant h = m_db.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(h.constData());
-    return nullptr;
+    return SqliteHandleOf(m_db);
 }
 
 void Database::close()

@@ -17,6 +17,10 @@ struct sqlite3;
 
 namespace kv::db {
 
+// The SQLite handle of a connection of Qt's SQLite driver; nullptr for any
+// other driver.
+::sqlite3* SqliteHandleOf(const QSqlDatabase& db);
+
 struct ConnectionParams {
     Backend backend = Backend::SQLite;
     // File database.
