@@ -7,6 +7,25 @@
 
 namespace kv {
 
+namespace {
+
+enum class OptionWrite { None, IfMissing, Save };
+
+// How an option is written at exit: not at all when it is as read; only
+// while still missing when no row held it and it is as the pages gave it
+// then (another workstation may have stored one meanwhile); else saved.
+template <class V>
+OptionWrite optionWrite(const QHash<QString, V>& read, const QHash<QString, V>& absent, const QString& key, const V& value)
+{
+    if (const auto r = read.constFind(key); r != read.cend())
+        return *r == value ? OptionWrite::None : OptionWrite::Save;
+    if (const auto a = absent.constFind(key); a != absent.cend() && *a == value)
+        return OptionWrite::IfMissing;
+    return OptionWrite::Save;
+}
+
+}  // namespace
+
 bool UserSettings::Load(AppContext& ctx)
 {
     SettingsStore& s = ctx.settings();
@@ -93,15 +112,10 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
     // One transaction: the options are stored together or not at all.
     db::Transaction tx(ctx.db());
     for (const auto& [key, value] : personal.ToSettings()) {
-        const auto read = m_paramsRead.constFind(key);
-        const auto absent = m_paramsAbsent.constFind(key);
-        if (read != m_paramsRead.cend()) {
-            if (*read != value)
-                s.SaveParamValue(key, value);
-        } else if (absent != m_paramsAbsent.cend() && *absent == value) {
-            s.AddParamValueIfMissing(key, value);
-        } else {
-            s.SaveParamValue(key, value);
+        switch (optionWrite(m_paramsRead, m_paramsAbsent, key, value)) {
+        case OptionWrite::None: break;
+        case OptionWrite::IfMissing: s.AddParamValueIfMissing(key, value); break;
+        case OptionWrite::Save: s.SaveParamValue(key, value); break;
         }
     }
     // The window state is the session's: a session another workstation took
@@ -117,15 +131,10 @@ void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, b
         if (!visible)
             continue;
         for (const auto& [key, value] : system.ToSettings(page)) {
-            const auto read = m_constantsRead.constFind(key);
-            const auto absent = m_constantsAbsent.constFind(key);
-            if (read != m_constantsRead.cend()) {
-                if (*read != value)
-                    s.SaveConstantValue(key, value);
-            } else if (absent != m_constantsAbsent.cend() && *absent == value) {
-                s.AddConstantValueIfMissing(key, value);
-            } else {
-                s.SaveConstantValue(key, value);
+            switch (optionWrite(m_constantsRead, m_constantsAbsent, key, value)) {
+            case OptionWrite::None: break;
+            case OptionWrite::IfMissing: s.AddConstantValueIfMissing(key, value); break;
+            case OptionWrite::Save: s.SaveConstantValue(key, value); break;
             }
         }
     }
