@@ -659,13 +659,15 @@ void UpgradeDatabaseSchema(DesktopEnvironment& env, db::Database& db)
     try {
         RunSchemaUpgrade(db, o);
     } catch (const SchemaUpgradeError& e) {
-        if (e.step() == 0)
-            throw StartupFailure(QStringLiteral("Ошибка"), e.message() + QStringLiteral("\nПрограмма будет закрыта."));
-        throw StartupFailure(QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось обновить структуру базы данных: шаг %1.\n%2\n\n"
-                                            "Программа будет закрыта. При следующем запуске обновление "
-                                            "продолжится с этого шага.")
-                                 .arg(QString::number(e.step()), e.message()));
+        if (e.step() == 0) {
+            StartupFailure f(QStringLiteral("Ошибка"), e.message());
+            f.ending = QStringLiteral("Программа будет закрыта.");
+            throw f;
+        }
+        StartupFailure f(QStringLiteral("Ошибка"), QStringLiteral("Не удалось обновить структуру базы данных: шаг %1.\n%2")
+                                                       .arg(QString::number(e.step()), e.message()));
+        f.ending = QStringLiteral("Программа будет закрыта. При следующем запуске обновление продолжится с этого шага.");
+        throw f;
     }
 }
 

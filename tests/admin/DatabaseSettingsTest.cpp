@@ -158,12 +158,15 @@ TEST_F(DatabaseSettings, AFailedSwitchLeavesTheProgramOnItsFile)
 {
     const QString before = ctx.env().WorkBase;
     const DatabaseUpgrade failing = [](DesktopEnvironment&, db::Database&) {
-        throw StartupFailure(QStringLiteral("Ошибка"), QStringLiteral("Шаг 12 не выполнен"));
+        StartupFailure f(QStringLiteral("Ошибка"), QStringLiteral("Шаг 12 не выполнен"));
+        f.ending = QStringLiteral("Программа будет закрыта.");
+        throw f;
     };
     const DatabaseSwitchResult r = ApplyDatabaseSettings(ctx, other.params().filePath, backup, failing);
     EXPECT_EQ(r.refusal.title, "Ошибка настроек");
     EXPECT_TRUE(r.refusal.html.contains(QStringLiteral("Шаг 12 не выполнен")));
     EXPECT_TRUE(r.refusal.html.contains(QStringLiteral("прежней базой данных")));
+    EXPECT_FALSE(r.refusal.html.contains(QStringLiteral("закрыта"))) << r.refusal.html.toStdString();
     EXPECT_EQ(ctx.env().WorkBase, before);
     EXPECT_TRUE(ctx.db().isOpen());
     EXPECT_TRUE(onFirst());

@@ -144,6 +144,13 @@ TEST_P(NewDatabaseUpgrade, AFailingStatementStopsTheStartAndTheNextResumes)
     } catch (const StartupFailure& f) {
         EXPECT_EQ(f.title, "Ошибка");
         EXPECT_TRUE(f.text.contains("шаг 77")) << f.text.toStdString();
+        // The start's message box tells the program ends; a switch of the
+        // database from the settings, which goes on with the old one, shows
+        // the text alone.
+        EXPECT_FALSE(f.text.contains("закрыта")) << f.text.toStdString();
+        EXPECT_TRUE(f.message().startsWith(f.text + "\n\n")) << f.message().toStdString();
+        EXPECT_TRUE(f.message().endsWith("Программа будет закрыта. При следующем запуске обновление продолжится с этого шага."))
+            << f.message().toStdString();
     }
 }
 

@@ -66,7 +66,7 @@ void showUpdaterProblem(const QString& why)
 
 int fatal(const StartupFailure& f, const ProgramSettings& settings)
 {
-    QMessageBox::critical(nullptr, f.title, f.text);
+    QMessageBox::critical(nullptr, f.title, f.message());
     if (!f.supportAbout.isEmpty()) {
         const QString url = FailureSupportUrl(settings, f.supportAbout);
         if (!url.isEmpty())
