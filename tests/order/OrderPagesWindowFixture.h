@@ -93,6 +93,39 @@ public:
         pagesSettle();
         OrderDbTest::TearDown();
     }
+    // Services priced from their catalogue ("TarificationService"), and
+    // sample 8 at 9:00 of the day stored so, without staff or files; what
+    // else a test needs of it is set by `adjust` before the save.
+    OrderRecord storedServiceOrder(QDate day, const std::function<void(OrderRecord&)>& adjust = {})
+    {
+        ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+        ctx.options().system.TarificationService = true;
+        OrderRecord r = samples->order(8, QDateTime(day, QTime(9, 0)));
+        r.OrderNumberShown = false;
+        r.Staff.clear();
+        r.Files.clear();
+        if (adjust)
+            adjust(r);
+        stored(r);
+        return r;
+    }
+    // "Услуга 2" priced 150 to the client and 100 to the performer for the
+    // order's vehicle type and tariff.
+    void priceServiceTwo(const OrderRecord& r)
+    {
+        exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+             {{QStringLiteral("S"), idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"))},
+              {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
+              {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    }
+    // The named movers of the sample staff made the order's performer's own.
+    void moversOfPerformer(const OrderRecord& r, const QStringList& names = {QStringLiteral("Грузчик 1"), QStringLiteral("Грузчик 2")})
+    {
+        const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+        ASSERT_GT(performer, 0);
+        for (const QString& name : names)
+            exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО=:N"), {{QStringLiteral("P"), performer}, {QStringLiteral("N"), name}});
+    }
     int storedOrder(int n)
     {
         OrderRecord r = samples->order(n, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));

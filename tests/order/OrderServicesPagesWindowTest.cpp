@@ -4,19 +4,22 @@
 // tariff, and the services catalogue opened from the page.
 #include "OrderPagesWindowFixture.h"
 
+namespace {
+
+// The order marked paid by the client on the day.
+void paidOn(OrderRecord& r, QDate day)
+{
+    r.ClientPayment.on = true;
+    r.ClientPayment.date = day;
+}
+
+}  // namespace
+
 TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Staff.clear();
-    r.Files.clear();
-    stored(r);
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 20));
     const int id = r.ID;
-    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
-    ASSERT_GT(performer, 0);
-    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    moversOfPerformer(r);
     const auto booked = [&] {
         return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
     };
@@ -101,15 +104,8 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
 // service on the order.
 TEST_P(OrderPagesWindows, StaffServiceIsPickedFromTheListAndNoServiceCleansIt)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Staff.clear();
-    r.Files.clear();
-    stored(r);
-    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
-    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 20));
+    moversOfPerformer(r);
     TOrderForm* w = commands->LoadOrder(r.ID, 1);
     ASSERT_NE(w, nullptr);
     w->Pager->setCurrentWidget(w->StaffPage);
@@ -174,20 +170,9 @@ TEST_P(OrderPagesWindows, StaffServiceIsPickedFromTheListAndNoServiceCleansIt)
 
 TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Services.clear();
-    r.Staff.clear();
-    r.Files.clear();
-    stored(r);
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 20), [](OrderRecord& o) { o.Services.clear(); });
     const int id = r.ID;
-    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
-    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
-         {{QStringLiteral("S"), service2},
-          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
-          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    priceServiceTwo(r);
     const auto taken = [&] {
         return scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
     };
@@ -258,16 +243,10 @@ TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
 
 TEST_P(OrderPagesWindows, TheServicesGridShowsThePricesOfAnotherVehicleTypeAndTariff)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Staff.clear();
-    r.Files.clear();
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 20));
     // "Услуга 2" taken twice at 100.
     ASSERT_EQ(r.Services[1].count, 2);
     ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
-    stored(r);
     const int service2 = r.Services[1].serviceId;
     auto insert = [&](const QString& sql, const QList<QPair<QString, QVariant>>& binds) {
         db::Query q(ctx.db(), sql);
@@ -316,16 +295,9 @@ TEST_P(OrderPagesWindows, TheServicesGridShowsThePricesOfAnotherVehicleTypeAndTa
 
 TEST_P(OrderPagesWindows, StaffAddedFromThePickerIsBookedWithTheSave)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Staff.clear();
-    r.Files.clear();
-    stored(r);
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 20));
     const int id = r.ID;
-    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
-    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО='Грузчик 1'"), {{QStringLiteral("P"), performer}});
+    moversOfPerformer(r, {QStringLiteral("Грузчик 1")});
     exec(QStringLiteral("update Персонал set ИНН='770012345678' where ФИО='Грузчик 3'"));
     const auto booked = [&] {
         return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
@@ -414,21 +386,12 @@ TEST_P(OrderPagesWindows, TheServicesCatalogueOpensFromTheServicesPageAndItsChan
 // quantities decide the order's money; what the grid shows is not stored.
 TEST_P(OrderPagesWindows, TheServicesOfAnOrderThatIsOverAreLockedWithoutTheRightToChangeIt)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
-    r.End = QDateTime(QDate(2024, 5, 10), QTime(18, 0));
-    r.OrderNumberShown = false;
-    r.Services.clear();
-    r.Staff.clear();
-    r.Files.clear();
-    stored(r);
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 10), [](OrderRecord& o) {
+        o.End = QDateTime(QDate(2024, 5, 10), QTime(18, 0));
+        o.Services.clear();
+    });
     const int id = r.ID;
-    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
-    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
-         {{QStringLiteral("S"), service2},
-          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
-          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    priceServiceTwo(r);
     ctx.rights().ACCESS_ORDER_CHANGE = false;
 
     TOrderForm* w = commands->LoadOrder(id, 1);
@@ -462,22 +425,12 @@ TEST_P(OrderPagesWindows, TheServicesOfAnOrderThatIsOverAreLockedWithoutTheRight
 // was stored while the order's sum the lock kept left it out.
 TEST_P(OrderPagesWindows, TheServicesOfAPaidOrderAreLockedWithItsMoney)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Services.clear();
-    r.Staff.clear();
-    r.Files.clear();
-    r.ClientPayment.on = true;
-    r.ClientPayment.date = QDate(2024, 5, 14);
-    stored(r);
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 20), [](OrderRecord& o) {
+        o.Services.clear();
+        paidOn(o, QDate(2024, 5, 14));
+    });
     const int id = r.ID;
-    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
-    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
-         {{QStringLiteral("S"), service2},
-          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
-          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    priceServiceTwo(r);
     ctx.rights().ACCESS_PAID_EDIT = false;
     const auto sum = [&] {
         return scalar(QStringLiteral("select Сумма*100 from Оплата where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
@@ -511,19 +464,9 @@ TEST_P(OrderPagesWindows, TheServicesOfAPaidOrderAreLockedWithItsMoney)
 // locked with its money.
 TEST_P(OrderPagesWindows, TheStaffOfAPaidOrderAreLockedWithItsMoney)
 {
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Staff.clear();
-    r.Files.clear();
-    r.ClientPayment.on = true;
-    r.ClientPayment.date = QDate(2024, 5, 14);
-    stored(r);
+    const OrderRecord r = storedServiceOrder(QDate(2024, 5, 20), [](OrderRecord& o) { paidOn(o, QDate(2024, 5, 14)); });
     const int id = r.ID;
-    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
-    ASSERT_GT(performer, 0);
-    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    moversOfPerformer(r);
     ctx.rights().ACCESS_PAID_EDIT = false;
     const auto services = [&] {
         return scalar(QStringLiteral("select count(*)*1000000 + coalesce(sum(КолВо*100), 0) from УчетУслуг where Заказ_ID=:O"),
