@@ -73,9 +73,12 @@ void ExtractData::info(const QString& title, const QString& html)
 
 QString ExtractData::secretFree(QString text) const
 {
+    // Each as typed and as it goes in an address (percent-encoded).
     for (const QString& secret : {Pin, m_token, WialonSID}) {
-        if (secret.size() >= 4)
+        if (secret.size() >= 4) {
             text.replace(secret, QStringLiteral("***"));
+            text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), QStringLiteral("***"));
+        }
     }
     return text;
 }

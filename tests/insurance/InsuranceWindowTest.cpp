@@ -259,6 +259,36 @@ TEST_P(InsuranceWindows, JournalKeepsAClaimWhoseStatusAnswerNamesNoStatus)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The access code goes in the request's path percent-encoded; an error page
+// that names the path shows neither the code nor its encoded form.
+TEST_P(InsuranceWindows, AnErrorPageNamingThePathHidesTheCode)
+{
+    ctx.secrets().Write(QStringLiteral("SovcomInsurancePin_1"), QStringLiteral("PIN 7/77"));
+    claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("П-2"), QString(), 501);
+    api.setHandler([](const test::FakeRequest& r) -> std::optional<test::FakeAnswer> {
+        if (!r.target.contains("/status"))
+            return std::nullopt;
+        test::FakeAnswer a;
+        a.status = 404;
+        a.body = "No route for " + r.target;
+        return a;
+    });
+
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    ASSERT_NE(openWindow<TInsuranceListForm>(*desk), nullptr);
+    ASSERT_FALSE(api.received().isEmpty());
+    ASSERT_TRUE(api.received().last().target.contains("PIN%207%2F77"));
+    ASSERT_FALSE(messages->shown.isEmpty());
+    bool named = false;
+    for (const auto& m : messages->shown) {
+        EXPECT_FALSE(m.html.contains(u"PIN%207%2F77")) << m.html.toStdString();
+        EXPECT_FALSE(m.html.contains(u"PIN 7/77")) << m.html.toStdString();
+        named = named || m.html.contains(u"No route for");
+    }
+    EXPECT_TRUE(named);
+}
+
 // A firm without an access code: the journal asks nothing with the code of
 // the firm it showed before, whatever it lists afterwards.
 TEST_P(InsuranceWindows, JournalOfAFirmWithoutCodeSendsNoOtherFirmsCode)
