@@ -214,6 +214,8 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
     // and the database must not stay locked meanwhile.
     if (rememberHere)
         rememberPassword(login, password, box);
+    else if (m_secrets && !box.savePasswordVisible)
+        m_secrets->remove(secretKey(login));  // saving is off: what was kept goes
     return std::nullopt;
 }
 

@@ -222,7 +222,9 @@ TEST_P(SignInTest, WhatThisComputerRemembers)
     EXPECT_EQ(p.login, "sidorov");
     EXPECT_EQ(p.password, "s-1");
 
-    // NoSavePassword and NoSaveLogin: nothing prefilled, nothing written.
+    // NoSavePassword and NoSaveLogin: nothing prefilled, nothing written,
+    // and the password the keyring kept from before is forgotten.
+    ASSERT_FALSE(secrets.items.isEmpty());
     settings.SaveConstantValue("NoSavePassword", "1");
     p = service().LoadPrefill(settings);
     EXPECT_FALSE(p.savePasswordVisible);
@@ -232,6 +234,7 @@ TEST_P(SignInTest, WhatThisComputerRemembers)
     Query a(db(), "select count(*) as N from Автовход");
     a.open();
     EXPECT_EQ(a.integer("N"), 0);
+    EXPECT_TRUE(secrets.items.isEmpty());
 }
 
 TEST_P(SignInTest, TwoWorkstationsSigningInAtOnce)
@@ -319,6 +322,7 @@ TEST_P(SignInTest, AUserDeactivatedDuringTheSignInIsRefused)
     Query a(db(), "select count(*) as N from Автовход");
     a.open();
     EXPECT_EQ(a.integer("N"), 0);
+    EXPECT_TRUE(secrets.items.isEmpty());
 }
 
 TEST_P(SignInTest, BadScopeListRefusesTheSignIn)
