@@ -197,6 +197,23 @@ TEST(HttpClient, PostsFormsJsonAndMultipartWithBasicAuthentication)
     EXPECT_FALSE(got[0].headers.contains("authorization"));
 }
 
+// A PUT without a body (the insurer's confirmation of a claim) still says
+// its body is empty: servers may refuse a PUT without a length (411).
+TEST(HttpClient, AnEmptyPutTellsItsLength)
+{
+    FakeHttpServer server;
+    server.setHandler([](const kv::test::FakeRequest&) { return FakeAnswer{200, "ok", {}, {}}; });
+    HttpClient client;
+    HttpRequest put = HttpRequest::Get(server.url("/claim"));
+    put.method = "PUT";
+    EXPECT_TRUE(client.send(put).ok);
+    const auto got = server.received();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].method, "PUT");
+    EXPECT_EQ(got[0].headers.value("content-length"), "0");
+    EXPECT_TRUE(got[0].body.isEmpty());
+}
+
 TEST(HttpClient, KeepsCookiesPerClient)
 {
     FakeHttpServer server;

@@ -266,7 +266,8 @@ HttpResult HttpClient::send(const HttpRequest& request, const BodySink& sink, co
         curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
         if (method != "POST")
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
-    } else if (method == "POST" || !request.body.isEmpty()) {
+    } else if (method == "POST" || method == "PUT" || method == "PATCH" || !request.body.isEmpty()) {
+        // A body, or a method that expects one: its length is sent, 0 too.
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.constData());
