@@ -624,6 +624,13 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     // Locked as for a payment added: one typed elsewhere at the same time
     // is waited for and counted.
     lockOwner(owner);
+    Money removed;
+    if (!owner.byInvoice) {
+        Query r(db, QStringLiteral("select %1 from %2 where ID=:ID and %3=:Кому").arg(t.sum, t.table, t.key));
+        r.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id).open();
+        if (!r.eof())
+            removed = r.money(t.sum);
+    }
     Query d(db, QStringLiteral("delete from %1 where ID=:ID and %2=:Кому").arg(t.table, t.key));
     d.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
     Booking b;
@@ -637,13 +644,13 @@ Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int insta
     if (owner.byInvoice)
         invoiceFromInstalments(owner.id, b);
     else
-        settleOrder(owner.id, std::nullopt, b);
+        settleOrder(owner.id, std::nullopt, b, removed);
     finish(b);
     tx.commit();
     return b;
 }
 
-void PaymentBooking::settleOrder(int order, const std::optional<QDate>& day, Booking& b)
+void PaymentBooking::settleOrder(int order, const std::optional<QDate>& day, Booking& b, const std::optional<Money>& removed)
 {
     const Names& n = names();
     db::Database& db = m_ctx.db();
@@ -657,7 +664,10 @@ void PaymentBooking::settleOrder(int order, const std::optional<QDate>& day, Boo
     Query p(db, QStringLiteral("select sum(%1) as Всего, max(%2) as Последний from %3 where Заказ_ID=:ID").arg(n.partSum, n.partDate, n.parts));
     p.bind(QStringLiteral("ID"), order).open();
     const Money total = p.money(QStringLiteral("Всего"));
-    const bool paid = total != Money() && total >= o.money(QStringLiteral("Сумма"));
+    const Money sum = o.money(QStringLiteral("Сумма"));
+    const bool paid = total != Money() && total >= sum;
+    // Before a removal its part payments paid it.
+    const bool paidByParts = removed && total + *removed != Money() && total + *removed >= sum;
     if (paid) {
         // The day of the part just saved; after a removal an order paid
         // before keeps its date, one paid now takes its last part's day.
@@ -665,6 +675,10 @@ void PaymentBooking::settleOrder(int order, const std::optional<QDate>& day, Boo
             markOrder(order, true, *day);
         else if (!o.boolean(QStringLiteral("Оплачен")))
             markOrder(order, true, p.dateTime(QStringLiteral("Последний")).date());
+    } else if (removed && !paidByParts && o.boolean(QStringLiteral("Оплачен"))) {
+        // A part payment removed from an order its part payments did not
+        // pay (its invoice paid in full, the mark ticked by hand): it stays
+        // paid, as removing one of them takes nothing off that.
     } else {
         // The date stays: the order shows when it was paid last.
         markOrder(order, false, {}, true);

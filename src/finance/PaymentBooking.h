@@ -166,7 +166,8 @@ public:
     Booking EditInstalment(const InstalmentOwner& owner, int instalmentId, const QDate& day, Money sum,
                            const QString& comment, const QString& label);
     // After a removal the paid flag and the invoice's paid sum are settled
-    // again as after a change.
+    // again as after a change; an order its part payments did not pay
+    // before (paid by its invoice, or marked by hand) stays paid.
     Booking DeleteInstalment(const InstalmentOwner& owner, int instalmentId);
 
     // The paid sums of invoices counted again from their orders: the sums of
@@ -215,7 +216,8 @@ private:
     // The orders to notify. inFull: the whole invoice is paid, every order
     // with it, whatever the sums.
     QList<int> spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b, bool inFull = false);
-    void settleOrder(int order, const std::optional<QDate>& day, Booking& b);
+    // removed: the sum of a part payment just removed from the order.
+    void settleOrder(int order, const std::optional<QDate>& day, Booking& b, const std::optional<Money>& removed = std::nullopt);
     // Locks the order or the invoice of part payments (see LockInvoice);
     // false when it is no longer there.
     bool lockOwner(const InstalmentOwner& owner);

@@ -399,6 +399,53 @@ TEST_P(PaymentBookingTest, TheDispatchersPartPaymentsDecideHisMark)
     EXPECT_THROW(booking.AddInstalment(owner, QDate(2023, 3, 3), Money(), {}, QString::number(order)), BookingError);
 }
 
+// An order paid otherwise than by its part payments (its invoice paid in
+// full, the mark ticked by hand): removing a part payment typed by mistake
+// leaves it paid, and its invoice's paid sum as it was.
+TEST_P(PaymentBookingTest, RemovingAPartPaymentKeepsAnOrderPaidOtherwise)
+{
+    QList<int> orders;
+    const int invoice = invoiceOf(client, {1000000, 500000}, &orders);
+    PaymentBooking booking(ctx, BookSide::Client);
+    const InstalmentOwner owner{false, orders[0]};
+    booking.AddInstalment(owner, QDate(2023, 3, 10), Money::fromKopecks(100000), QStringLiteral("наличными"), QStringLiteral("15"));
+    ASSERT_FALSE(flag(orders[0]).paid);
+    booking.PayInvoices({invoice}, day, std::nullopt);
+    ASSERT_TRUE(flag(orders[0]).paid);
+    ASSERT_EQ(paidOf(invoice), Money::fromKopecks(1500000));
+    booking.DeleteInstalment(owner, booking.Instalments(owner).first().id);
+    EXPECT_TRUE(flag(orders[0]).paid);
+    EXPECT_EQ(flag(orders[0]).date, day);
+    EXPECT_EQ(paidOf(invoice), Money::fromKopecks(1500000));
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("ДатаОплСч"), invoice).toDateTime().date(), day);
+
+    // The dispatcher's mark ticked by hand in the order window.
+    OrderPlan s;
+    s.client = client;
+    const int order = addOrder(s);
+    Query(db(), QStringLiteral("update Оплата set СуммаДиспетчеру=:S where Заказ_ID=:ID"))
+        .bind(QStringLiteral("S"), money(300000))
+        .bind(QStringLiteral("ID"), order)
+        .exec();
+    PaymentBooking disp(ctx, BookSide::Dispatcher);
+    disp.AddInstalment({false, order}, QDate(2023, 3, 1), Money::fromKopecks(50000), {}, QString::number(order));
+    Query(db(), QStringLiteral("update Оплата set ОплатаДиспетчеру=:Да, ОплДспДата=:Д where Заказ_ID=:ID"))
+        .bind(QStringLiteral("Да"), yes())
+        .bind(QStringLiteral("Д"), at(2023, 3, 5))
+        .bind(QStringLiteral("ID"), order)
+        .exec();
+    disp.DeleteInstalment({false, order}, disp.Instalments({false, order}).first().id);
+    const Flag f = flag(order, "ОплатаДиспетчеру", "ОплДспДата");
+    EXPECT_TRUE(f.paid);
+    EXPECT_EQ(f.date, QDate(2023, 3, 5));
+
+    // Paid by its part payments, it is unpaid once they no longer reach its sum.
+    disp.AddInstalment({false, order}, QDate(2023, 3, 6), Money::fromKopecks(300000), {}, QString::number(order));
+    ASSERT_TRUE(flag(order, "ОплатаДиспетчеру", "ОплДспДата").paid);
+    disp.DeleteInstalment({false, order}, disp.Instalments({false, order}).first().id);
+    EXPECT_FALSE(flag(order, "ОплатаДиспетчеру", "ОплДспДата").paid);
+}
+
 TEST_P(PaymentBookingTest, APerformersInvoiceSpreadsOverHisOrders)
 {
     const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Петров")},
