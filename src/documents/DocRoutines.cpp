@@ -60,6 +60,18 @@ Money RoundToMoney(double x)
     return Money::fromKopecks(std::int64_t(k));
 }
 
+std::int64_t ShareHalfEven(Money part, Money whole, int scale)
+{
+    if (whole.kopecks() == 0)
+        return 0;
+    __int128 num = __int128(part.kopecks()) * scale, den = whole.kopecks();
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return clampKopecks(divideHalfEven(num, den)).kopecks();
+}
+
 Money VatInside(Money amount, int rate)
 {
     if (rate <= 0)

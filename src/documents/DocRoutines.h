@@ -21,6 +21,12 @@ double RoundMoney(double x);
 // The same into exact money.
 Money RoundToMoney(double x);
 
+// part × scale / whole to the nearest whole number, halves to the even one,
+// worked out exactly: a share of two amounts in percent (scale 100) or in
+// hundredths of a percent (scale 10 000); 1,00 of 800,00 is 12 hundredths
+// of a percent (0,125 %). 0 when whole is 0.
+std::int64_t ShareHalfEven(Money part, Money whole, int scale);
+
 // The VAT inside an amount at a rate in percent: amount × rate / (100 +
 // rate), to the kopeck, halves to even (120 at 20 % holds 20).
 Money VatInside(Money amount, int rate);

@@ -1,5 +1,6 @@
 // "Обороты по дням": one row per day of the period with the figures of the
 // orders starting on it, and the totals.
+#include "documents/DocRoutines.h"
 #include "platform/db/Query.h"
 #include "reports/StatisticsReports.h"
 #include "shell/AppContext.h"
@@ -22,11 +23,6 @@ struct DayFigures {
     int count = 0;
     Money client, worker, engaged, expenses, bonus, dispatcher, profit;
 };
-
-double Round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
 
 // The orders the report counts: not in the trash, with a money row, of the
 // firm unless all firms, in the user's scope, starting in the period.
@@ -120,7 +116,9 @@ Workbook BuildDailyTurnover(AppContext& ctx, const PeriodRequest& r)
             totals[i] += values[i];
         }
         s.cell({y, 10}).setFont(bold);
-        const double rate = d.client.kopecks() == 0 ? 0.0 : Round2(d.profit.toDouble() / d.client.toDouble() * 100.0);
+        // In hundredths of a percent, worked out exactly: a half goes to the
+        // even one as money does.
+        const double rate = double(ShareHalfEven(d.profit, d.client, 10000)) / 100.0;
         FigureCell(s, y, 11, rate);
         totalCount += d.count;
         if (rate != 0) {
@@ -139,7 +137,7 @@ Workbook BuildDailyTurnover(AppContext& ctx, const PeriodRequest& r)
     for (int i = 0; i < 8; ++i)
         SetMoney(s, y, 3 + i, totals[i]);
     s.cell({y, 11}).setNumberFormat(QStringLiteral("0,00"));
-    s.set(y, 11, rateDays > 0 ? Round2(rateSum / rateDays) : 0.0);
+    s.set(y, 11, rateDays > 0 ? RoundMoney(rateSum / rateDays) : 0.0);
     BoldRow(s, y, kTurnoverCols);
     f.row = y;
     f.Grid(lastDay, kTurnoverCols);

@@ -43,6 +43,26 @@ TEST(DocRoutines, MoneyRoundingAndVat)
     EXPECT_EQ(NetOfNDS(NdsApart, 20, kop(12000)), kop(10000));
     EXPECT_EQ(NetOfNDS(NdsInside, 20, kop(12000)), kop(12000));
     EXPECT_EQ(NetOfNDS(NdsOnTop, 20, kop(12000)), kop(12000));
+
+    // Shares of two amounts, worked out exactly: halves to even.
+    const struct {
+        std::int64_t part, whole;
+        int scale;
+        std::int64_t share;
+    } shares[] = {
+        {100, 80000, 10000, 12},     // 0,125 %
+        {300, 80000, 10000, 38},     // 0,375 %
+        {54500, 100000, 100, 54},    // 54,5 %
+        {55500, 100000, 100, 56},    // 55,5 %
+        {-100, 80000, 10000, -12},
+        {100, -80000, 10000, -12},
+        {-100, -80000, 10000, 12},
+        {100, 0, 10000, 0},
+        {1, 3, 100, 33},
+        {2, 3, 100, 67},
+    };
+    for (const auto& c : shares)
+        EXPECT_EQ(ShareHalfEven(kop(c.part), kop(c.whole), c.scale), c.share) << c.part << " of " << c.whole;
 }
 
 TEST(DocRoutines, TextsOfTheDocuments)

@@ -131,6 +131,24 @@ TEST_P(StatisticsReportsTest, DailyTurnoverEqualsItsComputation)
         EXPECT_EQ(one.sheet(1).text({3, col}), day.sheet(1).text({3, col})) << "column " << col;
 }
 
+// A day's profitability that falls on half a hundredth goes to the even
+// hundredth, as money does: 1,00 of 800,00 is 0,125 % (0,12), 5,00 of
+// 800,00 is 0,625 % (0,62); the mean of the days likewise.
+TEST_P(StatisticsReportsTest, DailyProfitabilityOnAHalfGoesToTheEvenHundredth)
+{
+    scene();
+    order(alpha, at(2023, 6, 5, 9), 80000, 70000, 0, 100);
+    order(alpha, at(2023, 6, 6, 9), 80000, 70000, 0, 500);
+    order(alpha, at(2023, 6, 7, 9), 80000, 70000, 0, 300);
+    office::Workbook wb = report::BuildDailyTurnover(ctx, request(12, QDate(2023, 6, 5), QDate(2023, 6, 7)));
+    office::Sheet& s = wb.sheet(1);
+    // 0,125 0,625 0,375 in the days; the mean of the rounded ones
+    // (0,12 + 0,62 + 0,38) / 3 is 0,3733….
+    const double want[] = {0.12, 0.62, 0.38, 0.37};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(num(s, {3 + i, 11}), want[i]) << "row " << 3 + i;
+}
+
 // Per active client: its category, last order of all time (of the firm),
 // days since, per calendar month its orders, client sums and profit;
 // its manager. Inactive clients are not listed; the months are whole
