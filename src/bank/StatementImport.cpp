@@ -198,6 +198,23 @@ bool StatementImport::bookedBefore(int counterparty, const ImportRow& row) const
             .open();
         if (!q.eof())
             return true;
+        // A part of an invoice that a later payment of it paid on: the
+        // invoice holds the later payment order, the part its own.
+        Query p(m_ctx.db());
+        p.add(QStringLiteral("select %1.ID from %1, %2 where %2.ID=%1.%3 and %2.ПлатДок=1 and %2.%4=:ID")
+                  .arg(client ? QStringLiteral("КлтЧастПлат") : QStringLiteral("ИспЧастПлат"),
+                       client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
+                       client ? QStringLiteral("Счет_ID") : QStringLiteral("ИспСчет_ID"),
+                       client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
+        p.add(QStringLiteral("and ЧастОплДата>=:С and ЧастОплДата<:По and %1.PaymentOrder=:PaymentOrder")
+                  .arg(client ? QStringLiteral("КлтЧастПлат") : QStringLiteral("ИспЧастПлат")));
+        p.bind(QStringLiteral("ID"), counterparty)
+            .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
+            .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
+            .bind(QStringLiteral("PaymentOrder"), LeftText(row.paymentOrder, 20))
+            .open();
+        if (!p.eof())
+            return true;
     }
     return false;
 }

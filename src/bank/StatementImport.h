@@ -10,7 +10,8 @@
 // A statement is remembered as imported (ПД.ini, section
 // "1CClientBankExchange": its creation date → its creation times) only
 // after its booking was stored; a payment whose counterparty already holds
-// an invoice paid on its date by its payment order is not booked again.
+// an invoice, or a part payment of one, paid on its date by its payment
+// order is not booked again.
 #pragma once
 
 #include "bank/BankExchange.h"
@@ -124,8 +125,9 @@ private:
         QString name, fullName, inn;
     };
     int find(const ImportRow& row, bool byName) const;
-    // Whether an invoice of the counterparty holds the row's payment order,
-    // paid on the day it was written off or on the order's own date.
+    // Whether an invoice of the counterparty, or a part payment of one,
+    // holds the row's payment order, paid on the day it was written off or
+    // on the order's own date.
     bool bookedBefore(int counterparty, const ImportRow& row) const;
 
     AppContext& m_ctx;

@@ -445,12 +445,16 @@ Booking PaymentBooking::ReceivePayment(int invoice, Money amount, const QDate& d
     const Money after = before + used;
     const QString number = DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")));
     if (used != sum) {
-        Query ins(db, QStringLiteral("insert into %1 (%2, ЧастОплДата, ЧастОплСум, Comment) values (:Счет, :Дата, :Сумма, :Comment)")
+        // The row keeps the payment order: the invoice keeps only its last
+        // payment's, and a statement booked again looks for both.
+        Query ins(db, QStringLiteral("insert into %1 (%2, ЧастОплДата, ЧастОплСум, Comment, PaymentOrder) "
+                                     "values (:Счет, :Дата, :Сумма, :Comment, :ПП)")
                           .arg(n.invoiceParts, n.invoicePartKey));
         ins.bind(QStringLiteral("Счет"), invoice)
             .bind(QStringLiteral("Дата"), wholeDay(day))
             .bind(QStringLiteral("Сумма"), used)
             .bind(QStringLiteral("Comment"), QStringLiteral("Предоплата по счету № ") + number)
+            .bind(QStringLiteral("ПП"), db::LeftText(paymentOrder.trimmed(), 20))
             .exec();
         m_ctx.SaveToLog(QStringLiteral("Добавление частичного платежа %1 по счету № ").arg(n.whose) + number);
         m_ctx.notices().post({n.invoiceParts, invoice, Change::Kind::Changed});

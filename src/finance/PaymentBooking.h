@@ -129,9 +129,10 @@ public:
     // Money received for an invoice (a bank statement's payment): at most
     // what the invoice still lacks is applied; a payment that does not pay
     // the whole invoice at once is kept as a part payment of the invoice
-    // ("Предоплата по счету № …"); then the invoice's new paid sum is spread
-    // as SetInvoicePaid does. Returns what was applied (0 when nothing: a
-    // paid invoice, an amount of 0 or less) in *applied.
+    // ("Предоплата по счету № …", with the payment order); then the
+    // invoice's new paid sum is spread as SetInvoicePaid does. Returns what
+    // was applied (0 when nothing: a paid invoice, an amount of 0 or less)
+    // in *applied.
     Booking ReceivePayment(int invoice, Money amount, const QDate& day, const QString& paymentOrder, Money* applied);
 
     // Locks an invoice to the end of the caller's transaction as every

@@ -388,6 +388,78 @@ TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
     EXPECT_TRUE(imp.AlreadyImported(st));
 }
 
+// Two payment orders each paying a part of one invoice (300 and then 200 of
+// 1000): the invoice carries the number of the later one, yet the earlier
+// one is known as booked as well, whether it comes again in the same file,
+// in a second import of the file, or in another statement of those days.
+TEST_P(StatementImportTest, APartPaymentIsKnownAsBookedAfterALaterPaymentOfItsInvoice)
+{
+    QList<int> orders;
+    const int doc = invoice(north, 11, {100000}, 0, &orders);
+    const Pay first{QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("7"), QStringLiteral("17.03.2023"),
+                    QStringLiteral("300.00"), QStringLiteral("Оплата по счету № 11")};
+    const Pay second{QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("8"), QStringLiteral("17.03.2023"),
+                     QStringLiteral("200.00"), QStringLiteral("Оплата по счету № 11")};
+    const Statement st = ReadStatement(statementOf({first, second, first}), Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 3);
+    for (const ImportRow& r : rows)
+        ASSERT_EQ(r.invoiceIds, QString::number(doc));
+    const QList<ImportResult> res = imp.Book(rows, st, nullptr);
+    EXPECT_EQ(res.size(), 2);
+    EXPECT_TRUE(imp.Unbooked().isEmpty());
+    EXPECT_EQ(paidOf(doc), Money::fromKopecks(50000));
+    EXPECT_EQ(invoiceParts(doc), (QList<std::int64_t>{30000, 20000}));
+
+    // The same file again, with "Только новые" and without.
+    EXPECT_TRUE(imp.Rows(st, false, true, true).isEmpty());
+    EXPECT_TRUE(imp.Book(imp.Rows(st, false, false, true), st, nullptr).isEmpty());
+    // Another statement of those days that holds the first payment.
+    const Statement other = ReadStatement(statementOf({first}, false, QStringLiteral("18:00:00")), Side::Client);
+    EXPECT_TRUE(imp.Rows(other, false, true, true).isEmpty());
+    EXPECT_TRUE(imp.Book(imp.Rows(other, false, false, true), other, nullptr).isEmpty());
+    EXPECT_EQ(paidOf(doc), Money::fromKopecks(50000));
+    EXPECT_EQ(invoiceParts(doc), (QList<std::int64_t>{30000, 20000}));
+    EXPECT_FALSE(orderPaid(orders[0]));
+}
+
+// The same on the performers' side: two payments to a performer of parts of
+// one invoice.
+TEST_P(StatementImportTest, APartPaymentToAPerformerIsKnownAsBookedAfterALaterPaymentOfItsInvoice)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                              {QStringLiteral("ИспПолнНаим"), QStringLiteral("Сидоров Сергей")},
+                                                              {QStringLiteral("ИспИННКПП"), QStringLiteral("772812345678")},
+                                                              {QStringLiteral("Активно"), yes()}});
+    const int doc = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                         {QStringLiteral("Исполнитель_ID"), worker},
+                                                         {QStringLiteral("Фир_ID"), 1},
+                                                         {QStringLiteral("НомерДок"), 31},
+                                                         {QStringLiteral("Постфикс"), QString()},
+                                                         {QStringLiteral("ДатаДок"), at(2023, 3, 10)},
+                                                         {QStringLiteral("СуммаДок"), money(100000)},
+                                                         {QStringLiteral("СуммаОплач"), money(0)},
+                                                         {QStringLiteral("Налог"), -1}});
+    const Pay first{QStringLiteral("772812345678"), QStringLiteral("Сидоров Сергей"), QStringLiteral("7"),
+                    QStringLiteral("17.03.2023"), QStringLiteral("300.00"), QStringLiteral("Оплата по счету № 31")};
+    const Pay second{QStringLiteral("772812345678"), QStringLiteral("Сидоров Сергей"), QStringLiteral("8"),
+                     QStringLiteral("17.03.2023"), QStringLiteral("200.00"), QStringLiteral("Оплата по счету № 31")};
+    const Statement st = ReadStatement(statementOf({first, second, first}, true), Side::Worker);
+    StatementImport imp(ctx, Side::Worker, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(imp.Book(rows, st, nullptr).size(), 2);
+    EXPECT_TRUE(imp.Unbooked().isEmpty());
+    const Statement other = ReadStatement(statementOf({first}, true, QStringLiteral("18:00:00")), Side::Worker);
+    EXPECT_TRUE(imp.Rows(other, false, true, true).isEmpty());
+    EXPECT_TRUE(imp.Book(imp.Rows(other, false, false, true), other, nullptr).isEmpty());
+    EXPECT_EQ(paidOf(doc, "ИспПлатежи"), Money::fromKopecks(50000));
+    EXPECT_EQ(invoiceParts(doc, "ИспЧастПлат", "ИспСчет_ID"), (QList<std::int64_t>{30000, 20000}));
+}
+
 TEST_P(StatementImportTest, AFailedBookingIsNotRememberedAndChangesNothing)
 {
     const int i100 = invoice(north, 11, {10000});

@@ -19,6 +19,7 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         std::vector<const char*> tables;
         std::vector<Index> indexes;
         bool confirmed;  // the probe (the first index) was there: the counter is written
+        std::vector<int> later = {};  // later steps that add columns to the tables dropped
     } cases[] = {
         {160,
          {{"Авто", "DOPOG"}, {"Авто", "DOPOGDate"}, {"Прицепы", "DOPOG"}, {"Прицепы", "DOPOGDate"},
@@ -28,7 +29,7 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         {143,
          {{"Фильтр", "ActCreateFilter"}, {"Фильтр", "ActCreateDateFrom"}, {"Фильтр", "ActCreateDateTo"},
           {"Фильтр", "ActOrigFilter"}, {"Фильтр", "ActOrigDateFrom"}, {"Фильтр", "ActOrigDateTo"}},
-         {"КлтЧастПлат", "ИспЧастПлат"}, {}, true},
+         {"КлтЧастПлат", "ИспЧастПлат"}, {}, true, {220}},
         {138, {}, {"Грузчики"}, {}, true},
         // The probe is the step's second column: the first is not made twice.
         {130, {{"Исполнители", "ВремяЗвонка"}, {"Взаимоотношения", "Исполнитель_ID"}}, {}, {}, false},
@@ -62,11 +63,17 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
                 dropIndex(db(), i.table, i.column, i.unique);
         ASSERT_NE(schemaOf(db()), whole);
         setCounter(db(), c.step - 1);
-        const QList<UpgradeStep> steps = onlySteps({c.step});
+        QList<int> run{c.step};
+        for (int n : c.later)
+            run << n;
+        QList<UpgradeStep> steps;
+        for (const UpgradeStep& s : UpgradeSteps())
+            if (run.contains(s.number))
+                steps << s;
         o.steps = &steps;
         const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
         EXPECT_EQ(schemaOf(db()), whole);
-        EXPECT_EQ(r.stepsChanged, QList<int>{c.step});
+        EXPECT_EQ(r.stepsChanged, run);
         EXPECT_EQ(r.counterWrites, c.confirmed ? QList<int>{c.step} : QList<int>{});
     }
 }

@@ -264,6 +264,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropColumn(db(), "ЧастОпл", "Счет_ID");
     dropColumn(db(), "ВодЧастОпл", "ИспСчет_ID");
     dropColumn(db(), "SendTask", "Claim");
+    dropColumn(db(), "КлтЧастПлат", "PaymentOrder");
+    dropColumn(db(), "ИспЧастПлат", "PaymentOrder");
     db().exec("delete from Константы where Ключ='ПроцентыДиспетчеровТекстом'");
     setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
@@ -282,6 +284,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "ЧастОпл", "Счет_ID"));
     EXPECT_TRUE(hasColumn(db(), "ВодЧастОпл", "ИспСчет_ID"));
     EXPECT_TRUE(hasColumn(db(), "SendTask", "Claim"));
+    EXPECT_TRUE(hasColumn(db(), "КлтЧастПлат", "PaymentOrder"));
+    EXPECT_TRUE(hasColumn(db(), "ИспЧастПлат", "PaymentOrder"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
