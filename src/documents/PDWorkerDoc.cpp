@@ -537,9 +537,12 @@ QString LastWorkerPostfix(db::Database& db, int kind, int worker, int year)
 
 bool WorkerDocNumberTaken(db::Database& db, int kind, int worker, int firm, int year, int number, const QString& postfix)
 {
+    // The column compared as it stands, so that its collation holds (a
+    // postfix in other letter case is the same one) on both databases.
     Query q(db, QStringLiteral("select ID from ИспПлатежи where ПлатДок=:K and НомерДок=:N and ДатаДок>=:From and ДатаДок<:To "
-                               "and coalesce(Постфикс, '')=coalesce(:P, '') and Исполнитель_ID=:W and Фир_ID=:F"));
-    q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("N"), number).bind(QStringLiteral("P"), postfix);
+                               "and (Постфикс=:P or Постфикс is null and :Без=1) and Исполнитель_ID=:W and Фир_ID=:F"));
+    q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("N"), number);
+    q.bind(QStringLiteral("P"), postfix.isNull() ? QStringLiteral("") : postfix).bind(QStringLiteral("Без"), postfix.isEmpty() ? 1 : 0);
     q.bind(QStringLiteral("W"), worker).bind(QStringLiteral("F"), firm);
     q.bind(QStringLiteral("From"), yearStart(year)).bind(QStringLiteral("To"), nextYearStart(year)).open();
     return !q.eof();

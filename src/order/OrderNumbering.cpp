@@ -56,7 +56,10 @@ QString TakeNextOrderNumber(db::Database& db, int year, int firmId)
 {
     lockYear(db, counterKey(year, firmId));
     const qint64 largest = LargestOrderNumber(db, year, firmId);
-    if (largest < 1)
+    // The number after 18 nines would not count as a number itself, and
+    // every later save would be given it again: none then.
+    constexpr qint64 kLargestCounted = 999999999999999999LL;
+    if (largest < 1 || largest >= kLargestCounted)
         return {};
     return QString::number(largest + 1);
 }

@@ -36,7 +36,8 @@ qint64 NumericOrderNumber(const QString& text);
 qint64 LargestOrderNumber(db::Database& db, int year, int firmId);
 
 // The next number of the year, the year's row locked until the caller's
-// transaction ends; "" when the year has no numeric number yet. On the server
+// transaction ends; "" when the year has no numeric number yet, or when its
+// largest is 18 nines (the next would not count as a number). On the server
 // the transaction reads committed data (Isolation::ReadCommitted), so that the
 // largest number is read as it is once the lock is had. Database errors reach
 // the caller.

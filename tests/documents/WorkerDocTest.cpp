@@ -386,6 +386,40 @@ TEST_P(WorkerDocTest, NumberingPerPerformerKindAndYear)
     EXPECT_TRUE(WorkerDocNumberTaken(db(), 1, worker, 1, 2022, 30, QString()));
 }
 
+// A postfix is the same in capitals or small letters, on either database:
+// "4-а" is taken by "4-А" of the performer, firm, kind and year.
+TEST_P(WorkerDocTest, APostfixInOtherLettersCaseIsTheSameNumber)
+{
+    scene();
+    insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 2},
+                                          {QStringLiteral("Исполнитель_ID"), worker},
+                                          {QStringLiteral("НомерДок"), 4},
+                                          {QStringLiteral("Постфикс"), QStringLiteral("-а")},
+                                          {QStringLiteral("ДатаДок"), at(2023, 2, 1)},
+                                          {QStringLiteral("Фир_ID"), 1}});
+    EXPECT_TRUE(WorkerDocNumberTaken(db(), 2, worker, 1, 2023, 4, QStringLiteral("-А")));
+    EXPECT_TRUE(WorkerDocNumberTaken(db(), 2, worker, 1, 2023, 4, QStringLiteral("-а")));
+    EXPECT_FALSE(WorkerDocNumberTaken(db(), 2, worker, 1, 2023, 4, QString()));
+    TPDForm pd(ctx);
+    prepareWorker(pd);
+    try {
+        WRK_DOC(pd, 2, 4, QStringLiteral("-А"), QDate(2023, 3, 20));
+        ADD_FAILURE() << "a number issued twice";
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e.html(), "<b>Счет-фактура</b> с данным номером <b>уже существует</b>.");
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 1);
+    // Without a postfix, a stored empty one and a stored none are alike.
+    insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 2},
+                                          {QStringLiteral("Исполнитель_ID"), worker},
+                                          {QStringLiteral("НомерДок"), 5},
+                                          {QStringLiteral("ДатаДок"), at(2023, 2, 1)},
+                                          {QStringLiteral("Фир_ID"), 1}});
+    EXPECT_TRUE(WorkerDocNumberTaken(db(), 2, worker, 1, 2023, 5, QString()));
+    EXPECT_TRUE(WorkerDocNumberTaken(db(), 2, worker, 1, 2023, 5, QStringLiteral("")));
+    EXPECT_FALSE(WorkerDocNumberTaken(db(), 2, worker, 1, 2023, 5, QStringLiteral("б")));
+}
+
 // The performer's VAT invoice and transfer document take the form of their
 // date as the client's do: before 1 July 2021 the older one (no line
 // numbers), before 1 July 2017 without the contract identifier.

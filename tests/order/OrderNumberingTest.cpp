@@ -137,6 +137,28 @@ TEST_P(OrderNumbers, ANumberCorrectedDownwardsFreesTheNumbersAboveIt)
     EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("41"));
 }
 
+// The largest number that still counts as a number (18 digits): the number
+// after it would not count, and every later save would take it again. The
+// year's numbering stops there; the orders keep their IDs as numbers.
+TEST_P(OrderNumbers, NoNumberIsGivenTwiceAfterTheLargestCountedOne)
+{
+    addBehind(2024, QString(18, u'9'));
+    for (int i = 0; i < 3; ++i)
+        saveIn(2024, QString());
+    OrderRecord r = samples->order(++m_n, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 1);
+    r.WorkerName.clear();
+    r.AutoCombo.clear();
+    r.AgentCombo.clear();
+    r.TrailerLabel.clear();
+    r.DriverCombo.clear();
+    r.OrderNumber.clear();
+    ASSERT_TRUE(QuickSaveOrder(ctx, r, options, dialogs).saved()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where OrderNum<>'' and OrderNum in "
+                                    "(select OrderNum from Заказы group by OrderNum having count(*)>1)")),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where OrderNum=''")), 4);
+}
+
 // The year and the value of a number are computed from the order's row,
 // however it was written, alike on both databases.
 TEST_P(OrderNumbers, TheYearAndTheValueOfANumberComeFromTheRowItself)
