@@ -216,6 +216,11 @@ protected:
                 {"Пробег", double(pick(0, 5000)) / 10},
                 {"Тоннаж", double(pick(0, 100)) / 4},
                 {"Кубометры", double(pick(0, 100)) / 4}});
+        if (chance(25)) {
+            // A profit that is a whole and a half percent of the sum.
+            const qint64 unit = pick(1, 1000);
+            pay(o, {{"Сумма", m(unit * 200)}, {"СуммаПрибыли", m(unit * (2 * pick(0, 99) + 1))}});
+        }
         for (int i = pick(0, 3); i > 0; --i)
             part("ЧастОпл", o, kop(), day());
         for (int i = pick(0, 2); i > 0; --i)

@@ -584,3 +584,16 @@ TEST_P(ConstructorTest, ProfitabilityTwiceKeepsItsMean)
     EXPECT_EQ(twice.sheet(1).text({6, 1}), mean);
     EXPECT_EQ(twice.sheet(1).text({6, 3}), mean);
 }
+
+// The profitability of an order that falls on a half percent goes to the
+// even percent: 545 of 1000 is 54 %, 575 of 1000 is 58 %; their mean 56 %.
+TEST_P(ConstructorTest, ProfitabilityOnAHalfPercentGoesToTheEvenPercent)
+{
+    money(o2, {{"Сумма", 1000}, {"СуммаПрибыли", 545}});
+    money(o3, {{"Сумма", 1000}, {"СуммаПрибыли", 575}});
+    office::Workbook wb = run({234}, {o2, o3});
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({2, 1}), "54%");
+    EXPECT_EQ(s.text({3, 1}), "58%");
+    EXPECT_EQ(s.text({5, 1}), "56%");
+}
