@@ -55,6 +55,26 @@ QString Places(const QString& points)
     return points;
 }
 
+// part / whole × 100 to the nearest whole percent, a half to the even one
+// (545 of 1000 is 54 %), worked out in whole kopecks: the quotient in
+// floating point lands on either side of the half. whole is not 0.
+qint64 Percent(qint64 part, qint64 whole)
+{
+    __int128 num = __int128(part) * 100, den = whole;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den, r = num % den;
+    if (r < 0) {
+        --q;
+        r += den;
+    }
+    if (2 * r > den || (2 * r == den && q % 2 != 0))
+        ++q;
+    return qint64(q);
+}
+
 QString PassportLine(const QString& passport)
 {
     const QStringList lines = passport.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
@@ -288,8 +308,8 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
     case 234: {
         if (!view("FIELD_PROFITABILITY"))
             return;
-        const double sum = row.number(QStringLiteral("Сумма"));
-        const qint64 p = sum == 0 ? 0 : qint64(std::nearbyint(row.number(QStringLiteral("СуммаПрибыли")) / sum * 100));
+        const qint64 sum = row.money(QStringLiteral("Сумма")).kopecks();
+        const qint64 p = sum == 0 ? 0 : Percent(row.money(QStringLiteral("СуммаПрибыли")).kopecks(), sum);
         text(QString::number(p) + u'%');
         state.profitability[col] += p;
         return;

@@ -52,11 +52,14 @@ QString Clock(const QDateTime& t)
 }
 
 // The VAT share of an amount for an order that started then: the rate in
-// force on that day (18 % before 2019), rounded to kopecks.
+// force on that day (18 % before 2019), rounded to kopecks. Worked out in
+// whole kopecks as the documents' VAT is, so that a share that falls on
+// half a kopeck goes to the even one (1001.19 at 20 % holds 166.86), where
+// the same sum in floating point lands on either side of the half.
 double VatShare(AppContext& ctx, double amount, const QDateTime& start)
 {
     const int rate = start.isValid() ? VatRateOn(start.date(), ctx.env().NDS) : ctx.env().NDS;
-    return RoundMoney(amount * rate / (rate + 100));
+    return VatInside(RoundToMoney(amount), rate).toDouble();
 }
 
 double Net(AppContext& ctx, double amount, const QDateTime& start)

@@ -301,6 +301,28 @@ TEST_P(ConstructorTest, VatAndRatesFollowTheOrdersDate)
     EXPECT_EQ(s.text({2, 6}), "1016,95");
 }
 
+// A VAT share that falls on half a kopeck goes to the even kopeck, as the
+// documents' VAT of the same sum: 1001.19 at 20 % holds 166.865, which is
+// 166.86; 1002.81 holds 167.135, which is 167.14.
+TEST_P(ConstructorTest, AVatShareOnHalfAKopeckGoesToTheEvenKopeck)
+{
+    const int type = insert("ТС", {{"Наименование", "Тент"}, {"Аренда", 1001.19}, {"СтавкаИсполнителя", 1002.81}});
+    update("Заказы", o2, {{"ТипТС_ID", type}});
+    money(o2, {{"Нал", 1}, {"Сумма", 1001.19}, {"WrkNal", 1}, {"СуммаИсполнителю", 1002.81}});
+    const QList<int> codes{73, 74, 79, 82, 80, 83, 87};
+    office::Workbook wb = run(codes, {o2});
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({2, 1}), "834,33");  // 1001.19 - 166.86
+    EXPECT_EQ(s.text({2, 2}), "166,86");
+    EXPECT_EQ(s.text({2, 3}), "835,67");  // 1002.81 - 167.14
+    EXPECT_EQ(s.text({2, 4}), "167,14");
+    EXPECT_EQ(s.text({2, 5}), "-1,34");
+    EXPECT_EQ(s.text({2, 6}), "834,33");
+    EXPECT_EQ(s.text({2, 7}), "835,67");
+    EXPECT_EQ(s.value({4, 2}), office::Value(166.86));
+    EXPECT_EQ(s.value({4, 4}), office::Value(167.14));
+}
+
 // Rate precedence: a price row of 0 wins over the tariff; a driver's 0 does
 // not; an intercity order shows a dash.
 TEST_P(ConstructorTest, RatePrecedence)
@@ -561,4 +583,17 @@ TEST_P(ConstructorTest, ProfitabilityTwiceKeepsItsMean)
     office::Workbook twice = run({234, 38, 234}, orders);
     EXPECT_EQ(twice.sheet(1).text({6, 1}), mean);
     EXPECT_EQ(twice.sheet(1).text({6, 3}), mean);
+}
+
+// The profitability of an order that falls on a half percent goes to the
+// even percent: 545 of 1000 is 54 %, 575 of 1000 is 58 %; their mean 56 %.
+TEST_P(ConstructorTest, ProfitabilityOnAHalfPercentGoesToTheEvenPercent)
+{
+    money(o2, {{"Сумма", 1000}, {"СуммаПрибыли", 545}});
+    money(o3, {{"Сумма", 1000}, {"СуммаПрибыли", 575}});
+    office::Workbook wb = run({234}, {o2, o3});
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({2, 1}), "54%");
+    EXPECT_EQ(s.text({3, 1}), "58%");
+    EXPECT_EQ(s.text({5, 1}), "56%");
 }
