@@ -3,6 +3,7 @@
 // catalogue rows.
 #include "constructor/ConstructorValues.h"
 
+#include "documents/DocRoutines.h"
 #include "platform/db/Query.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
@@ -53,26 +54,6 @@ QString Places(const QString& points)
     if (const qsizetype c = points.indexOf(u','); c >= 0)
         return points.left(c);
     return points;
-}
-
-// part / whole × 100 to the nearest whole percent, a half to the even one
-// (545 of 1000 is 54 %), worked out in whole kopecks: the quotient in
-// floating point lands on either side of the half. whole is not 0.
-qint64 Percent(qint64 part, qint64 whole)
-{
-    __int128 num = __int128(part) * 100, den = whole;
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    __int128 q = num / den, r = num % den;
-    if (r < 0) {
-        --q;
-        r += den;
-    }
-    if (2 * r > den || (2 * r == den && q % 2 != 0))
-        ++q;
-    return qint64(q);
 }
 
 QString PassportLine(const QString& passport)
@@ -308,8 +289,9 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
     case 234: {
         if (!view("FIELD_PROFITABILITY"))
             return;
-        const qint64 sum = row.money(QStringLiteral("Сумма")).kopecks();
-        const qint64 p = sum == 0 ? 0 : Percent(row.money(QStringLiteral("СуммаПрибыли")).kopecks(), sum);
+        // To the whole percent, worked out from the amounts in kopecks: a
+        // half goes to the even one (545 of 1000 is 54 %).
+        const qint64 p = ShareHalfEven(row.money(QStringLiteral("СуммаПрибыли")), row.money(QStringLiteral("Сумма")), 100);
         text(QString::number(p) + u'%');
         state.profitability[col] += p;
         return;
