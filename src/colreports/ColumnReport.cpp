@@ -397,7 +397,7 @@ QList<int> OpenOrderRows(AppContext& ctx, Query& q, const QStringList& columns, 
         OrdersQuery oq(ctx.db().isServer());
         oq.only(columns);
         oq.where(SqlCondition::in(QStringLiteral("Заказы.ID"), QStringLiteral("Заказ"), QList<qlonglong>(orders.begin(), orders.end())));
-        if (const std::optional<DataScope> scope = LoadUserDataScope(ctx.db(), ctx.session().UserID))
+        if (const std::optional<DataScope> scope = SessionDataScope(ctx.session()))
             oq.scope(*scope);
         if (!choiceOrder)
             oq.orderBy(sort, descending);

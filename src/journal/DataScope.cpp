@@ -169,13 +169,11 @@ UserScopeSource ReadUserScope(const db::Query& u)
     return src;
 }
 
-std::optional<DataScope> LoadUserDataScope(db::Database& db, int userId)
+std::optional<DataScope> SessionDataScope(const Session& session)
 {
-    db::Query u(db, QStringLiteral("select * from Пользователи where ID=:ID"));
-    u.bind(QStringLiteral("ID"), userId).open();
-    if (u.eof())
-        return std::nullopt;
-    return DataScope::fromSource(ReadUserScope(u));
+    UserScopeSource src = session.Limits;
+    src.userId = session.UserID;
+    return DataScope::fromSource(src);
 }
 
 }  // namespace kv

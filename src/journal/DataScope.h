@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/SqlCondition.h"
+#include "shell/Session.h"
 
 #include <QList>
 #include <QString>
@@ -12,23 +13,10 @@
 namespace kv {
 
 namespace db {
-class Database;
 class Query;
 }  // namespace db
 
-// The limits as the user's row holds them: lists of IDs as text, and flags.
-struct UserScopeSource {
-    int userId = 0;
-    QString userGroup;    // user IDs whose orders the user sees
-    bool onlyOwnOrders = false;
-    bool ownClientOrders = false;
-    QString clientGroup;  // manager IDs whose clients the user sees
-    bool onlyOwnClients = false;
-    QString firmList;     // own-firm IDs
-    QString clientLimit;  // client IDs
-};
-
-// The same limits as IDs and flags.
+// The limits as IDs and flags.
 struct DataScope {
     int userId = 0;
     QList<qlonglong> creators;        // the orders created by these users ...
@@ -73,10 +61,9 @@ private:
 // The limits of the user's row of Пользователи on which the query stands
 // (read with "select *"; a column the database lacks reads as empty).
 UserScopeSource ReadUserScope(const db::Query& userRow);
-// The data scope of a user as the user's row holds it now; nothing when the
-// user is gone or a list holds anything but whole numbers. Database errors
-// reach the caller.
-std::optional<DataScope> LoadUserDataScope(db::Database& db, int userId);
+// The data scope the session signed in with (its limits and its user);
+// nothing when a list holds anything but whole numbers.
+std::optional<DataScope> SessionDataScope(const Session& session);
 
 // "1, 2,,3" -> 1, 2, 3; "" -> none; nothing when an entry is not a whole number.
 std::optional<QList<qlonglong>> ParseIdList(const QString& list);

@@ -32,10 +32,10 @@ void OrdersJournal::LoadSettings()
     const bool standard = m_columns.Load(m_ctx.settings());
     m_settings.Load(m_ctx.settings(), m_ctx.db(), standard);
     PageSize = m_settings.PageOrderCount;
-    m_scope = LoadUserDataScope(m_ctx.db(), m_ctx.session().UserID);
+    // The limits the user signed in with, as every other list keeps to.
+    m_scope = SessionDataScope(m_ctx.session());
     if (!m_scope) {
-        // Limits that no longer read (changed since the sign-in): the user's
-        // own orders only.
+        // Limits that do not read: the user's own orders only.
         m_scope = DataScope{};
         m_scope->userId = m_ctx.session().UserID;
         m_scope->onlyOwnOrders = true;

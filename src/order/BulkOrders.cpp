@@ -298,7 +298,7 @@ QList<int> OrdersInUserScope(AppContext& ctx, const QList<int>& orderIds)
     QList<int> result;
     if (orderIds.isEmpty())
         return result;
-    const std::optional<DataScope> scope = LoadUserDataScope(ctx.db(), ctx.session().UserID);
+    const std::optional<DataScope> scope = SessionDataScope(ctx.session());
     if (!scope)
         return result;
     const BoundSql cond = scope->ordersCondition().render();

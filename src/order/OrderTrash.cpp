@@ -111,7 +111,7 @@ OrderTrash::OrderTrash(AppContext& ctx, OrderFileStore* files) : m_ctx(ctx), m_f
 
 bool OrderTrash::inScope(int orderId, bool trashed)
 {
-    const std::optional<DataScope> scope = LoadUserDataScope(m_ctx.db(), m_ctx.session().UserID);
+    const std::optional<DataScope> scope = SessionDataScope(m_ctx.session());
     if (!scope)
         return false;
     BoundSql cond = scope->ordersCondition().render();

@@ -55,7 +55,8 @@ QString actAsUser(AppContext& ctx, int userId)
     u.bind(QStringLiteral("ID"), userId).bind(QStringLiteral("Yes"), db.dialect().GetBool(true)).open();
     if (userId <= 0 || u.eof())
         return QStringLiteral("Пользователь %1 не найден или отключен").arg(userId);
-    const std::optional<DataScope> scope = DataScope::fromSource(ReadUserScope(u));
+    const UserScopeSource limits = ReadUserScope(u);
+    const std::optional<DataScope> scope = DataScope::fromSource(limits);
     if (!scope)
         return QStringLiteral("Ограничения данных пользователя %1 заданы неверно").arg(userId);
     Session& s = ctx.session();
@@ -66,6 +67,7 @@ QString actAsUser(AppContext& ctx, int userId)
     s.UserGroup = scope->ordersText();
     s.UserCond = scope->clientsText();
     s.UserFirmList = scope->firmListText();
+    s.Limits = limits;
     ctx.rights().LoadRights(db, s.Status_ID);
     return {};
 }

@@ -138,7 +138,8 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
         return u.hasField(c) ? u.str(c) : QString();
     };
 
-    const std::optional<DataScope> scope = DataScope::fromSource(ReadUserScope(u));
+    const UserScopeSource limits = ReadUserScope(u);
+    const std::optional<DataScope> scope = DataScope::fromSource(limits);
     if (!scope)
         return badScope();
 
@@ -201,6 +202,7 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
     session.UserGroup = scope->ordersText();
     session.UserCond = scope->clientsText();
     session.UserFirmList = scope->firmListText();
+    session.Limits = limits;
     session.PreorderLimit = flag("PreorderLimit");
     session.HideContacts = flag("HideContacts");
     session.WorkstationID = m_ws.workstationId;

@@ -387,6 +387,7 @@ TEST_P(BulkOrdersTest, AFirmOutsideTheUsersFirmsIsRefused)
 {
     db().exec(QStringLiteral("update Пользователи set UserFirmList='1' where ID=1"));
     ctx.session().UserFirmList = QStringLiteral("1");
+    ctx.session().Limits.firmList = QStringLiteral("1");
     db().exec(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, Фир_ID) values (1, 1, 1)"));
     db().exec(QStringLiteral("update Заказы set Счет_ID=1, ИспСчет_ID=0 where ID=1"));
     const int before = count(QStringLiteral("select count(*) from Протокол"));

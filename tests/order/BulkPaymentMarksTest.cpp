@@ -155,6 +155,8 @@ TEST_P(BulkPaymentMarksTest, OrdersInTheTrashOrOfAnotherFirmAreRefusedWithNothin
     EXPECT_FALSE(ApplyBulkMarks(ctx, {1, 7}, m).ok());
     // A user of the first firm alone: order 2 is of the second.
     db().exec(QStringLiteral("update Пользователи set UserFirmList='1' where ID=1"));
+    ctx.session().UserFirmList = QStringLiteral("1");
+    ctx.session().Limits.firmList = QStringLiteral("1");
     EXPECT_FALSE(ApplyBulkMarks(ctx, {1, 2}, m).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0")), 0);
     EXPECT_DOUBLE_EQ(paidOf(true, 1), 0.0);

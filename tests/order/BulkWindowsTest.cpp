@@ -206,6 +206,7 @@ TEST_P(BulkWindows, MarksWindowOffersOnlyTheUsersFirms)
 {
     ctx.db().exec(QStringLiteral("update Пользователи set UserFirmList='1' where ID=1"));
     ctx.session().UserFirmList = QStringLiteral("1");
+    ctx.session().Limits.firmList = QStringLiteral("1");
     LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
     const QString own = value(QStringLiteral("select Firm from Фирмы where ID=1")).toString();
     select({1, 4});

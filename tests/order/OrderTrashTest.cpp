@@ -326,6 +326,7 @@ TEST_P(OrderTrashTest, EmptyingTheTrashNeedsItsRightAndKeepsToTheDataScope)
     ctx.rights().ACCESS_TRASH_EMPTY = true;
     db().exec(QStringLiteral("update Пользователи set OnlyOwnOrders=1 where ID=2"));
     ctx.session().UserID = 2;
+    ctx.session().Limits.onlyOwnOrders = true;
     EXPECT_EQ(trash.TrashedOrders(), (QList<int>{2, 7}));
     EXPECT_EQ(trash.EmptyTrash(), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where Клиент_ID<0")), 1);
