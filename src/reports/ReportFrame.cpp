@@ -113,7 +113,9 @@ void SetMoney(Sheet& s, int row, int col, const Money& m, bool bold)
 
 void SetDay(Sheet& s, int row, int col, const QDateTime& t)
 {
-    s.set(row, col, t.isValid() ? DayText(t.date()) : QString());
+    // A stored time in the hour a change to summer time skips is no moment
+    // of the machine's zone, yet it keeps its day: the day is what counts.
+    s.set(row, col, t.date().isValid() ? DayText(t.date()) : QString());
     s.cell({row, col}).setAlignment(HAlign::Right);
 }
 
