@@ -5,9 +5,11 @@
 #include "ReportCells.h"
 
 #include "documents/PDUnit.h"
+#include "order/DispCreditReport.h"
 #include "platform/office/Converter.h"
 #include "support/OfficeTools.h"
 #include "reports/DriverWorkTime.h"
+#include "reports/ManagerSalary.h"
 #include "reports/MonthBook.h"
 #include "reports/PeriodReport.h"
 #include "reports/PeriodReports.h"
@@ -724,4 +726,72 @@ TEST_P(PeriodReportsTest, ATimeTheZoneSkipsKeepsItsDay)
     work.from = QTime(0, 0);
     work.to = QTime(23, 59, 59);
     EXPECT_DOUBLE_EQ(num(report::BuildDriverWorkTime(ctx, work).sheet(1), {4, 2}), 1.0);
+}
+
+// On a machine whose zone changes to summer time at midnight (Santiago de
+// Chile: 8 September 2024 begins at 01:00), the first moment of that day is
+// no moment of the zone; a period that begins on it or ends the day before
+// still takes its whole days.
+TEST_P(PeriodReportsTest, APeriodBoundAtAMidnightTheZoneSkips)
+{
+    const ZoneForTest zone("America/Santiago");
+    scene();
+    const int before = order(alpha, at(2024, 9, 7, 9), 100000, 50000, 10000, 40000);
+    const int on = order(beta, at(2024, 9, 8, 9), 200000, 80000, 20000, 60000);
+    pay(before, {{QStringLiteral("ОплатаДиспетчеру"), yes()}, {QStringLiteral("ОплДспДата"), at(2024, 9, 8, 10)}});
+    const int kind = insert(QStringLiteral("ВидыДокументов"), {{QStringLiteral("ВидДока"), QStringLiteral("Акт")}, {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("Доставлены"), {{QStringLiteral("Заказ_ID"), on}, {QStringLiteral("ВидДок_ID"), kind}, {QStringLiteral("Доставлен"), yes()},
+                                          {QStringLiteral("ДатаДоставки"), at(2024, 9, 8, 10)}});
+
+    report::PeriodRequest r = request(4, true);
+    r.begin = QDate(2024, 9, 1);
+    r.end = QDate(2024, 9, 7);
+    {
+        office::Workbook wb = report::BuildAllPiecePayments(ctx, r);
+        EXPECT_EQ(cellLabel(wb.sheet(1), 3), QString::number(before));
+        EXPECT_EQ(wb.sheet(1).text({4, 1}), "");
+    }
+    r.begin = r.end = QDate(2024, 9, 8);
+    EXPECT_EQ(cellLabel(report::BuildAllPiecePayments(ctx, r).sheet(1), 3), QString::number(on));
+
+    report::MonthBookRequest book;
+    book.allFirms = true;
+    book.year = 2024;
+    book.months = {9};
+    {
+        office::Workbook wb = report::BuildMonthBook(ctx, book);
+        EXPECT_EQ(wb.sheet(1).text({2, 1}), "08.09.2024");
+        EXPECT_EQ(wb.sheet(1).text({3, 1}), "07.09.2024");
+    }
+
+    // The dispatcher's pay of the first week, paid on the 8th: still owed
+    // at its end.
+    DispCreditOptions credit;
+    credit.allPeriod = false;
+    credit.allFirms = true;
+    credit.begin = QDate(2024, 9, 1);
+    credit.end = QDate(2024, 9, 7);
+    EXPECT_EQ(DispCreditReport(ctx).Debt(disp, credit), Money::fromKopecks(10000));
+
+    // The manager's orders of the 8th whose act was handed over that day.
+    report::SalarySelection sel;
+    sel.begin = sel.end = QDate(2024, 9, 8);
+    sel.docEvent = true;
+    sel.docKindId = kind;
+    sel.docFrom = sel.docTo = QDate(2024, 9, 8);
+    EXPECT_EQ(report::ReadManagerOrders(ctx, manager, sel).sole.count, 1);
+}
+
+// The order book of a month that ends at a midnight the zone skips
+// (Asunción: 1 October 2023 begins at 01:00) still takes its last day.
+TEST_P(PeriodReportsTest, AMonthEndingAtAMidnightTheZoneSkips)
+{
+    const ZoneForTest zone("America/Asuncion");
+    scene();
+    order(alpha, at(2023, 9, 30, 9), 100000, 50000, 10000, 40000);
+    report::MonthBookRequest book;
+    book.allFirms = true;
+    book.year = 2023;
+    book.months = {9};
+    EXPECT_EQ(report::BuildMonthBook(ctx, book).sheet(1).text({2, 1}), "30.09.2023");
 }
