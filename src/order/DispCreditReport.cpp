@@ -24,17 +24,17 @@ QList<DispParty> DispCreditReport::Dispatchers()
 Money DispCreditReport::Debt(int dispatcher, const DispCreditOptions& o)
 {
     db::Database& db = m_ctx.db();
-    // The same bounds on both databases: whole days, the first second of
-    // the first to the last second of the last; a payment on any hour of
-    // the end day is not later than the end.
-    const QDateTime from(o.begin, QTime(0, 0)), to(o.end, QTime(23, 59, 59));
-    const QDateTime afterEnd(o.end.addDays(1), QTime(0, 0));
+    // The same bounds on both databases: whole days, from the first day up
+    // to the day after the last; a payment on any hour of the end day is
+    // not later than the end. Days, not moments of the machine's zone: a
+    // midnight that a change to summer time skips is no moment at all.
+    const QDate from = o.begin, afterEnd = o.end.addDays(1);
     Query q(db);
     q.add(QStringLiteral("select Заказы.ID, Оплата.СуммаДиспетчеру from Заказы, Оплата where Заказы.Диспетчер_ID=:Кто"));
     q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Заказы.Клиент_ID>0"));
     q.bind(QStringLiteral("Кто"), dispatcher);
     if (!o.allPeriod)
-        q.add(QStringLiteral("and Заказы.НачалоЗаказа>=:С and Заказы.НачалоЗаказа<=:По")).bind(QStringLiteral("С"), from).bind(QStringLiteral("По"), to);
+        q.add(QStringLiteral("and Заказы.НачалоЗаказа>=:С and Заказы.НачалоЗаказа<:По")).bind(QStringLiteral("С"), from).bind(QStringLiteral("По"), afterEnd);
     if (o.finalOrder)
         q.add(QStringLiteral("and Заказы.ОкончаниеЗаказа<:Сейчас")).bind(QStringLiteral("Сейчас"), m_ctx.clock().now());
     if (o.allPeriod)
@@ -52,7 +52,7 @@ Money DispCreditReport::Debt(int dispatcher, const DispCreditOptions& o)
         debt += q.money(QStringLiteral("СуммаДиспетчеру"));
         Query p(db, QStringLiteral("select sum(ДспЧастОплСум) as Сумма from ДспЧастОпл where Заказ_ID=:ID"));
         if (!o.allPeriod)
-            p.add(QStringLiteral("and ДспЧастОплДата>=:С and ДспЧастОплДата<=:По")).bind(QStringLiteral("С"), from).bind(QStringLiteral("По"), to);
+            p.add(QStringLiteral("and ДспЧастОплДата>=:С and ДспЧастОплДата<:По")).bind(QStringLiteral("С"), from).bind(QStringLiteral("По"), afterEnd);
         p.bind(QStringLiteral("ID"), q.integer(QStringLiteral("ID"))).open();
         debt -= p.money(QStringLiteral("Сумма"));
     }

@@ -43,7 +43,10 @@ WorkMinutes CountWorkMinutes(const QDateTime& start, const QDateTime& end, const
                              const QSet<QDate>& daysOff, bool useNight)
 {
     WorkMinutes m;
-    if (!start.isValid())
+    // The times as the wall clock shows them, by their fields: a time in the
+    // hour a change to summer time skips is no moment of the machine's zone,
+    // yet it has its day and its clock time.
+    if (!start.date().isValid())
         return m;
     // The window in minute marks: a mark hh:mm:00 is in when from <= it <= to.
     const int fromSec = QTime(0, 0).secsTo(from);
@@ -53,10 +56,11 @@ WorkMinutes CountWorkMinutes(const QDateTime& start, const QDateTime& end, const
     const int firstMinute = MinuteOfDay(start.time());
     QDate lastDay = firstDay;
     int lastMinute = firstMinute;
-    const QDateTime startMark(firstDay, QTime(start.time().hour(), start.time().minute()));
-    if (end.isValid() && end >= startMark) {
-        lastDay = end.date();
-        lastMinute = MinuteOfDay(end.time());
+    const QDate endDay = end.date();
+    const int endMinute = MinuteOfDay(end.time());
+    if (endDay.isValid() && (endDay > firstDay || (endDay == firstDay && endMinute >= firstMinute))) {
+        lastDay = endDay;
+        lastMinute = endMinute;
     }
     for (QDate d = firstDay; d <= lastDay; d = d.addDays(1)) {
         const int a = d == firstDay ? firstMinute : 0;

@@ -174,8 +174,8 @@ void AddSalarySelection(AppContext& ctx, Query& q, const SalarySelection& s)
                              " and Доставлен=:ЗпДоставлен and ДатаДоставки>=:ЗпДокС and ДатаДоставки<:ЗпДокПо)"));
         q.bind(QStringLiteral("ЗпВид"), s.docKindId)
             .bind(QStringLiteral("ЗпДоставлен"), d.GetBool(true))
-            .bind(QStringLiteral("ЗпДокС"), QDateTime(s.docFrom, QTime(0, 0)))
-            .bind(QStringLiteral("ЗпДокПо"), QDateTime(s.docTo.addDays(1), QTime(0, 0)));
+            .bind(QStringLiteral("ЗпДокС"), s.docFrom)
+            .bind(QStringLiteral("ЗпДокПо"), s.docTo.addDays(1));
     }
     q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Заказы.Клиент_ID>0"));
     if (!s.allFirms)

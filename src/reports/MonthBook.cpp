@@ -47,7 +47,8 @@ void FinishBookSheet(Sheet& s, int lastRow)
 void PaidCells(Sheet& s, int y, int col, bool paid, const QDateTime& day)
 {
     s.set(y, col, paid ? QStringLiteral("Оплачено") : QStringLiteral("Не оплачено"));
-    s.set(y, col + 1, paid && day.isValid() ? DayText(day.date()) : QString());
+    // The day as stored, also of a time the machine's zone skips.
+    s.set(y, col + 1, paid && day.date().isValid() ? DayText(day.date()) : QString());
     s.range({{y, col}, {y, col + 1}}).setAlignment(office::HAlign::Center);
 }
 
@@ -74,8 +75,10 @@ office::Workbook BuildMonthBook(AppContext& ctx, const MonthBookRequest& r)
         const QDate first(r.year, m, 1);
         const QString n = QString::number(m);
         months << QStringLiteral("(Заказы.НачалоЗаказа>=:С%1 and Заказы.НачалоЗаказа<:По%1)").arg(n);
-        q.bind(QStringLiteral("С") + n, QDateTime(first, QTime(0, 0)));
-        q.bind(QStringLiteral("По") + n, QDateTime(first.addMonths(1), QTime(0, 0)));
+        // Days, not moments of the machine's zone (whose midnight may be
+        // skipped by a change to summer time).
+        q.bind(QStringLiteral("С") + n, first);
+        q.bind(QStringLiteral("По") + n, first.addMonths(1));
     }
     q.add(QStringLiteral("where (") + months.join(QStringLiteral(" or ")) + QStringLiteral(") and Заказы.Клиент_ID>0"));
     // Made at sign-in from the user's scope: whole numbers only.

@@ -213,15 +213,15 @@ Workbook BuildPeriodPayments(AppContext& ctx, const PeriodRequest& r)
                   .arg(S(side.partSum), S(side.partDate), S(side.parts))
               + p.bindList(QStringLiteral("Заказ"), ids) + QStringLiteral(") order by %1, ID").arg(S(side.partDate)));
         for (p.open(); !p.eof(); p.next()) {
-            const QDateTime at = p.dateTime(QStringLiteral("Дата"));
-            partsOf[p.integer(QStringLiteral("Заказ_ID"))] << Part{p.money(QStringLiteral("Сумма")), at.isValid() ? at.date() : QDate()};
+            // The day as stored, also of a time the machine's zone skips.
+            partsOf[p.integer(QStringLiteral("Заказ_ID"))] << Part{p.money(QStringLiteral("Сумма")), p.dateTime(QStringLiteral("Дата")).date()};
         }
     }
 
     for (const Order& o : orders) {
         const int id = o.id;
         const QString& number = o.number;
-        const QDate paidDay = o.paid && o.paidAt.isValid() ? o.paidAt.date() : QDate();
+        const QDate paidDay = o.paid ? o.paidAt.date() : QDate();
         QString name = o.name;
         const QString& second = o.second;  // performer side: the driver
         QString payType = o.payType;

@@ -44,8 +44,10 @@ QString PeriodText(const QDate& begin, const QDate& end, bool longForm)
 void AddPeriod(db::Query& q, const QString& column, const QDate& begin, const QDate& end, bool leadingAnd)
 {
     q.add(QStringLiteral("%1%2>=:ПериодС and %2<:ПериодПо").arg(leadingAnd ? QStringLiteral("and ") : QString(), column));
-    q.bind(QStringLiteral("ПериодС"), QDateTime(begin, QTime(0, 0)));
-    q.bind(QStringLiteral("ПериодПо"), QDateTime(end.addDays(1), QTime(0, 0)));
+    // Days, not moments of the machine's zone: a midnight that a change to
+    // summer time skips is no moment at all.
+    q.bind(QStringLiteral("ПериодС"), begin);
+    q.bind(QStringLiteral("ПериодПо"), end.addDays(1));
 }
 
 office::Workbook NewReport(AppContext& ctx, const QString& sheetName)
@@ -113,7 +115,9 @@ void SetMoney(Sheet& s, int row, int col, const Money& m, bool bold)
 
 void SetDay(Sheet& s, int row, int col, const QDateTime& t)
 {
-    s.set(row, col, t.isValid() ? DayText(t.date()) : QString());
+    // A stored time in the hour a change to summer time skips is no moment
+    // of the machine's zone, yet it keeps its day: the day is what counts.
+    s.set(row, col, t.date().isValid() ? DayText(t.date()) : QString());
     s.cell({row, col}).setAlignment(HAlign::Right);
 }
 

@@ -57,6 +57,8 @@ void HeaderLook(office::Sheet& s, int lastCol);
 void Grid(office::Sheet& s, int lastRow, int lastCol);
 
 void SetMoney(office::Sheet& s, int row, int col, const Money& m, bool bold = false);
+// The day of a stored date-time ("dd.mm.yyyy"), right-aligned; empty for
+// none.
 void SetDay(office::Sheet& s, int row, int col, const QDateTime& t);
 // The order's number text when it has one, else its ID as a number;
 // right-aligned.

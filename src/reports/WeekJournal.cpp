@@ -71,7 +71,8 @@ Workbook BuildWeekJournal(AppContext& ctx, const PeriodRequest& r)
     for (; !q.eof(); q.next()) {
         const QDateTime start = q.dateTime(QStringLiteral("НачалоЗаказа"));
         int isoYear = 0;
-        const int number = start.isValid() ? start.date().weekNumber(&isoYear) : 0;
+        // The day as stored, also of a time the machine's zone skips.
+        const int number = start.date().weekNumber(&isoYear);
         const std::pair<int, int> orderWeek{isoYear, number};
         if (heading == 0 || orderWeek != week) {
             if (heading != 0)

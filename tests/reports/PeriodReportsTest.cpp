@@ -5,12 +5,18 @@
 #include "ReportCells.h"
 
 #include "documents/PDUnit.h"
+#include "order/DispCreditReport.h"
 #include "platform/office/Converter.h"
 #include "support/OfficeTools.h"
+#include "reports/DriverWorkTime.h"
+#include "reports/ManagerSalary.h"
+#include "reports/MonthBook.h"
 #include "reports/PeriodReport.h"
 #include "reports/PeriodReports.h"
 
 #include <QFileInfo>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -630,4 +636,162 @@ TEST_P(PeriodReportsTest, TheReportsReadAFewStatementsWhateverTheirRows)
     const QList<int> few = statements();
     addOrders(20);
     EXPECT_EQ(statements(), few);
+}
+
+namespace {
+
+// The machine's zone for the test's length.
+class ZoneForTest {
+public:
+    explicit ZoneForTest(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+}  // namespace
+
+// On a machine whose zone changes to summer time, the hour the change skips
+// (02:00 to 03:00 on 31 March 2024 in Berlin) is no moment of that zone; an
+// order started, a part payment made, a document handed over and a
+// performer paid in it keep their day in every report all the same.
+TEST_P(PeriodReportsTest, ATimeTheZoneSkipsKeepsItsDay)
+{
+    const ZoneForTest zone("Europe/Berlin");
+    scene();
+    const int o = order(alpha, at(2024, 3, 31, 9), 100000, 50000, 10000, 40000);
+    const int kind = insert(QStringLiteral("ВидыДокументов"), {{QStringLiteral("ВидДока"), QStringLiteral("Акт")}, {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("Доставлены"), {{QStringLiteral("Заказ_ID"), o}, {QStringLiteral("ВидДок_ID"), kind}, {QStringLiteral("Доставлен"), yes()},
+                                          {QStringLiteral("ДатаДоставки"), QStringLiteral("2024-03-31 02:20:00")}});
+    const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")}, {QStringLiteral("Номер"), QStringLiteral("А123ВС")},
+                                                   {QStringLiteral("Активно"), yes()}});
+    // The times as text: a date-time of the zone would be no time at all.
+    db::Query(db(), QStringLiteral("update Заказы set НачалоЗаказа=:S, ОкончаниеЗаказа=:E, Автомобиль_ID=:A where ID=:ID"))
+        .bind(QStringLiteral("S"), QStringLiteral("2024-03-31 02:30:00"))
+        .bind(QStringLiteral("E"), QStringLiteral("2024-03-31 03:30:00"))
+        .bind(QStringLiteral("A"), car)
+        .bind(QStringLiteral("ID"), o)
+        .exec();
+    payClient(o, at(2024, 4, 1, 10));
+    pay(o, {{QStringLiteral("ОплатаИсполнителю"), yes()}, {QStringLiteral("ОплИспДата"), QStringLiteral("2024-03-31 02:45:00")}});
+    part(QStringLiteral("ЧастОпл"), o, 30000, QStringLiteral("2024-03-31 02:10:00"));
+
+    report::PeriodRequest r = request(1, true);
+    r.begin = QDate(2024, 3, 30);
+    r.end = QDate(2024, 4, 2);
+    {
+        // The part payment of the 31st, then the rest paid on the 1st.
+        office::Workbook wb = report::BuildPeriodPayments(ctx, r);
+        office::Sheet& s = wb.sheet(1);
+        EXPECT_EQ(s.text({3, 4}), "31.03.2024");
+        EXPECT_DOUBLE_EQ(num(s, {3, 5}), 300.0);
+        EXPECT_EQ(s.text({4, 4}), "01.04.2024");
+        EXPECT_DOUBLE_EQ(num(s, {4, 5}), 700.0);
+        EXPECT_DOUBLE_EQ(num(s, {6, 5}), 1000.0);
+    }
+    r.kind = 10;
+    EXPECT_EQ(report::BuildAllPiecePayments(ctx, r).sheet(1).text({3, 2}), "31.03.2024");
+    r.kind = 6;
+    EXPECT_EQ(report::BuildWeekJournal(ctx, r).sheet(1).text({2, 1}), "Неделя 13");
+    r.kind = 7;
+    {
+        office::Workbook wb = report::BuildDocumentMovement(ctx, r);
+        EXPECT_EQ(wb.sheet(1).text({3, 2}), "31.03.2024");
+        EXPECT_EQ(wb.sheet(1).text({3, 9}), "31.03.2024");
+    }
+    report::MonthBookRequest book;
+    book.allFirms = true;
+    book.year = 2024;
+    book.months = {3};
+    EXPECT_EQ(report::BuildMonthBook(ctx, book).sheet(1).text({2, 8}), "31.03.2024");
+    // 02:30 to 03:30 as the clock on the wall counts them: 61 minute marks.
+    report::DriverWorkRequest work;
+    work.allFirms = true;
+    work.begin = r.begin;
+    work.end = r.end;
+    work.drivers = {{driver, QStringLiteral("Кузнецов К.К.")}};
+    work.from = QTime(0, 0);
+    work.to = QTime(23, 59, 59);
+    EXPECT_DOUBLE_EQ(num(report::BuildDriverWorkTime(ctx, work).sheet(1), {4, 2}), 1.0);
+}
+
+// On a machine whose zone changes to summer time at midnight (Santiago de
+// Chile: 8 September 2024 begins at 01:00), the first moment of that day is
+// no moment of the zone; a period that begins on it or ends the day before
+// still takes its whole days.
+TEST_P(PeriodReportsTest, APeriodBoundAtAMidnightTheZoneSkips)
+{
+    const ZoneForTest zone("America/Santiago");
+    scene();
+    const int before = order(alpha, at(2024, 9, 7, 9), 100000, 50000, 10000, 40000);
+    const int on = order(beta, at(2024, 9, 8, 9), 200000, 80000, 20000, 60000);
+    pay(before, {{QStringLiteral("ОплатаДиспетчеру"), yes()}, {QStringLiteral("ОплДспДата"), at(2024, 9, 8, 10)}});
+    const int kind = insert(QStringLiteral("ВидыДокументов"), {{QStringLiteral("ВидДока"), QStringLiteral("Акт")}, {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("Доставлены"), {{QStringLiteral("Заказ_ID"), on}, {QStringLiteral("ВидДок_ID"), kind}, {QStringLiteral("Доставлен"), yes()},
+                                          {QStringLiteral("ДатаДоставки"), at(2024, 9, 8, 10)}});
+
+    report::PeriodRequest r = request(4, true);
+    r.begin = QDate(2024, 9, 1);
+    r.end = QDate(2024, 9, 7);
+    {
+        office::Workbook wb = report::BuildAllPiecePayments(ctx, r);
+        EXPECT_EQ(cellLabel(wb.sheet(1), 3), QString::number(before));
+        EXPECT_EQ(wb.sheet(1).text({4, 1}), "");
+    }
+    r.begin = r.end = QDate(2024, 9, 8);
+    EXPECT_EQ(cellLabel(report::BuildAllPiecePayments(ctx, r).sheet(1), 3), QString::number(on));
+
+    report::MonthBookRequest book;
+    book.allFirms = true;
+    book.year = 2024;
+    book.months = {9};
+    {
+        office::Workbook wb = report::BuildMonthBook(ctx, book);
+        EXPECT_EQ(wb.sheet(1).text({2, 1}), "08.09.2024");
+        EXPECT_EQ(wb.sheet(1).text({3, 1}), "07.09.2024");
+    }
+
+    // The dispatcher's pay of the first week, paid on the 8th: still owed
+    // at its end.
+    DispCreditOptions credit;
+    credit.allPeriod = false;
+    credit.allFirms = true;
+    credit.begin = QDate(2024, 9, 1);
+    credit.end = QDate(2024, 9, 7);
+    EXPECT_EQ(DispCreditReport(ctx).Debt(disp, credit), Money::fromKopecks(10000));
+
+    // The manager's orders of the 8th whose act was handed over that day.
+    report::SalarySelection sel;
+    sel.begin = sel.end = QDate(2024, 9, 8);
+    sel.docEvent = true;
+    sel.docKindId = kind;
+    sel.docFrom = sel.docTo = QDate(2024, 9, 8);
+    EXPECT_EQ(report::ReadManagerOrders(ctx, manager, sel).sole.count, 1);
+}
+
+// The order book of a month that ends at a midnight the zone skips
+// (Asunción: 1 October 2023 begins at 01:00) still takes its last day.
+TEST_P(PeriodReportsTest, AMonthEndingAtAMidnightTheZoneSkips)
+{
+    const ZoneForTest zone("America/Asuncion");
+    scene();
+    order(alpha, at(2023, 9, 30, 9), 100000, 50000, 10000, 40000);
+    report::MonthBookRequest book;
+    book.allFirms = true;
+    book.year = 2023;
+    book.months = {9};
+    EXPECT_EQ(report::BuildMonthBook(ctx, book).sheet(1).text({2, 1}), "30.09.2023");
 }
