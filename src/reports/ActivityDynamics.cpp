@@ -89,10 +89,12 @@ QList<DynamicsRow> ReadDynamics(AppContext& ctx, const DynamicsRequest& r)
     }
     q.add(QStringLiteral("from %1 where %1.Активно=:Да").arg(table));
     q.bind(QStringLiteral("Да"), ctx.dialect().GetBool(true));
-    q.bind(QStringLiteral("AС"), QDateTime(r.aFrom, QTime(0, 0)));
-    q.bind(QStringLiteral("AПо"), QDateTime(r.aTo.addDays(1), QTime(0, 0)));
-    q.bind(QStringLiteral("BС"), QDateTime(r.bFrom, QTime(0, 0)));
-    q.bind(QStringLiteral("BПо"), QDateTime(r.bTo.addDays(1), QTime(0, 0)));
+    // Days, not moments of the machine's zone (whose midnight a change to
+    // summer time may skip).
+    q.bind(QStringLiteral("AС"), r.aFrom);
+    q.bind(QStringLiteral("AПо"), r.aTo.addDays(1));
+    q.bind(QStringLiteral("BС"), r.bFrom);
+    q.bind(QStringLiteral("BПо"), r.bTo.addDays(1));
     if (!r.allFirms)
         q.bind(QStringLiteral("Фирма"), r.firmId);
     if (!r.ids.isEmpty())

@@ -30,17 +30,18 @@ Workbook BuildDocumentListForClient(AppContext& ctx, DocumentListRequest r, bool
     const bool byList = r.pdId == -1 && !r.orders.isEmpty();
 
     // The period widened over the starts of the orders chosen.
-    QDateTime begin(r.base.begin, QTime(0, 0)), end(r.base.end, QTime(0, 0));
+    QDate begin = r.base.begin, end = r.base.end;
     if (byList) {
         Query q(db);
         q.add(QStringLiteral("select НачалоЗаказа from Заказы where ID in (%1)").arg(q.bindList(QStringLiteral("З"), r.orders)));
         q.open();
         for (; !q.eof(); q.next()) {
             const QDateTime t = q.dateTime(QStringLiteral("НачалоЗаказа"));
-            if (t.isValid() && t.date() < begin.date())
-                begin = QDateTime(t.date(), QTime(0, 0));
-            if (t.isValid() && t.date() > end.date())
-                end = QDateTime(t.date(), QTime(0, 0));
+            // The day as stored, also of a time the machine's zone skips.
+            if (t.date().isValid() && t.date() < begin)
+                begin = t.date();
+            if (t.date().isValid() && t.date() > end)
+                end = t.date();
         }
     }
 
@@ -64,7 +65,7 @@ Workbook BuildDocumentListForClient(AppContext& ctx, DocumentListRequest r, bool
 
     Workbook wb = NewReport(ctx, kTitle);
     Sheet& s = wb.sheet(1);
-    const QString period = PeriodText(begin.date(), end.date());
+    const QString period = PeriodText(begin, end);
     s.set(1, 1, title + QChar(10) + QStringLiteral("Заказчик: ") + client.fullName + QChar(10) + period);
     office::Font bold;
     bold.bold = true;

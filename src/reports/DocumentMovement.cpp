@@ -55,7 +55,7 @@ QHash<int, QString> InvoiceTexts(AppContext& ctx, const QList<int>& invoices)
         const QDateTime day = q.dateTime(QStringLiteral("ДатаДок"));
         texts.insert(q.integer(QStringLiteral("ID")),
                      QStringLiteral("№ ") + prefixes[1] + DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")))
-                         + QStringLiteral(" от ") + (day.date().isValid() ? DayText(day.date()) : QString()));
+                         + QStringLiteral(" от ") + DayOf(day));
     }
     return texts;
 }
@@ -147,8 +147,7 @@ Workbook BuildDocumentMovement(AppContext& ctx, const PeriodRequest& r)
     for (const Row& o : rows) {
         const int y = f.NextRow();
         SetOrder(s, y, 1, o.number, o.id);
-        // The days as stored, also of a time the machine's zone skips.
-        s.set(y, 2, o.start.date().isValid() ? DayText(o.start.date()) : QString());
+        s.set(y, 2, DayOf(o.start));
         s.set(y, 3, o.client);
         s.set(y, 4, o.worker);
         s.set(y, 5, o.driver);
@@ -160,7 +159,7 @@ Workbook BuildDocumentMovement(AppContext& ctx, const PeriodRequest& r)
         const QMap<int, Mark> last = marks.value(o.id);
         for (auto it = last.cbegin(); it != last.cend(); ++it) {
             const Mark& mark = it.value();
-            s.set(y, it.key(), mark.handed && mark.day.date().isValid() ? DayText(mark.day.date()) : QStringLiteral("—"));
+            s.set(y, it.key(), mark.handed && mark.day.date().isValid() ? DayOf(mark.day) : QStringLiteral("—"));
             if (!mark.number.trimmed().isEmpty())
                 s.addComment({y, it.key()}, Stripped(Stripped(mark.number) + QChar(10) + Stripped(mark.comment)));
             s.cell({y, it.key()}).setAlignment(HAlign::Center);

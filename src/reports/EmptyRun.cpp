@@ -148,7 +148,7 @@ Workbook BuildEmptyRunReport(AppContext& ctx, const QList<int>& orders, const Re
         else
             s.set(y, 1, number);
         const QDateTime start = q.dateTime(QStringLiteral("НачалоЗаказа"));
-        s.set(y, 2, start.isValid() ? DayText(start.date()) : QString());
+        s.set(y, 2, DayOf(start));
         const QString unload = q.str(QStringLiteral("Разгрузка"));
         const QString to = FirstRoutePoint(q.str(QStringLiteral("Загрузка")));
         s.set(y, 3, to);

@@ -47,8 +47,7 @@ void FinishBookSheet(Sheet& s, int lastRow)
 void PaidCells(Sheet& s, int y, int col, bool paid, const QDateTime& day)
 {
     s.set(y, col, paid ? QStringLiteral("Оплачено") : QStringLiteral("Не оплачено"));
-    // The day as stored, also of a time the machine's zone skips.
-    s.set(y, col + 1, paid && day.date().isValid() ? DayText(day.date()) : QString());
+    s.set(y, col + 1, paid ? DayOf(day) : QString());
     s.range({{y, col}, {y, col + 1}}).setAlignment(office::HAlign::Center);
 }
 

@@ -56,7 +56,7 @@ void SummaryPaidSum(Sheet& s, int row, int col, const Money& sum, bool paid, con
 {
     SetMoney(s, row, col, sum, true);
     if (paid)
-        SummaryNote(s, row, col, day.isValid() ? DayText(day.date()) : QString());
+        SummaryNote(s, row, col, DayOf(day));
     else {
         SummaryNote(s, row, col, QStringLiteral("Не оплачено"));
         SummaryRed(s, row, col);

@@ -162,7 +162,7 @@ Workbook BuildPaymentsByDays(AppContext& ctx, const PeriodRequest& r)
                 << Direct{q.integer(QStringLiteral("ByOrderID")), q.money(QStringLiteral("СуммаОплач")),
                           ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")))[1] +
                               DocumentNumberText(q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс"))),
-                          made.isValid() ? DayText(made.date()) : QString()};
+                          DayOf(made)};
         }
     }
 
@@ -211,7 +211,7 @@ Workbook BuildPaymentsByDays(AppContext& ctx, const PeriodRequest& r)
                 into.insert(d.integer(QStringLiteral("ID")),
                             {ctx.caches().Firms.FirmPrefix.value(d.integer(QStringLiteral("Фир_ID")))[1] +
                                  DocumentNumberText(d.integer(QStringLiteral("НомерДок")), d.str(QStringLiteral("Постфикс"))),
-                             made.isValid() ? DayText(made.date()) : QString()});
+                             DayOf(made)});
             }
         };
         readDocs(QStringLiteral("Платежи"), clientDocs, invoices);

@@ -205,7 +205,7 @@ Workbook BuildPlannedByInvoices(AppContext& ctx, const PeriodRequest& r)
             const int number = d.integer(QStringLiteral("НомерДок"));
             documents.insert(d.integer(QStringLiteral("ID")),
                              {DocumentNumberText(number, d.str(QStringLiteral("Постфикс"))),
-                              d.dateTime(QStringLiteral("ДатаДок")).isValid() ? DayText(d.dateTime(QStringLiteral("ДатаДок")).date()) : QString(),
+                              DayOf(d.dateTime(QStringLiteral("ДатаДок"))),
                               d.integer(QStringLiteral("Налог"))});
         }
         Query a(ctx.db());

@@ -113,11 +113,14 @@ void SetMoney(Sheet& s, int row, int col, const Money& m, bool bold)
     }
 }
 
+QString DayOf(const QDateTime& t)
+{
+    return t.date().isValid() ? DayText(t.date()) : QString();
+}
+
 void SetDay(Sheet& s, int row, int col, const QDateTime& t)
 {
-    // A stored time in the hour a change to summer time skips is no moment
-    // of the machine's zone, yet it keeps its day: the day is what counts.
-    s.set(row, col, t.date().isValid() ? DayText(t.date()) : QString());
+    s.set(row, col, DayOf(t));
     s.cell({row, col}).setAlignment(HAlign::Right);
 }
 

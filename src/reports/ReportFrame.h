@@ -57,8 +57,11 @@ void HeaderLook(office::Sheet& s, int lastCol);
 void Grid(office::Sheet& s, int lastRow, int lastCol);
 
 void SetMoney(office::Sheet& s, int row, int col, const Money& m, bool bold = false);
-// The day of a stored date-time ("dd.mm.yyyy"), right-aligned; empty for
-// none.
+// The day of a stored date-time ("dd.mm.yyyy"); empty for none. A time in
+// the hour a change to summer time skips is no moment of the machine's
+// zone, yet it keeps its day: the day is what counts.
+QString DayOf(const QDateTime& t);
+// The same into a cell, right-aligned.
 void SetDay(office::Sheet& s, int row, int col, const QDateTime& t);
 // The order's number text when it has one, else its ID as a number;
 // right-aligned.

@@ -355,7 +355,7 @@ Workbook BuildWorkerDetailReport(AppContext& ctx, const WorkerReportRequest& r)
     for (; !q.eof(); q.next()) {
         ++y;
         ++orders;
-        s.set(y, 1, q.dateTime(QStringLiteral("НачалоЗаказа")).isValid() ? DayText(q.dateTime(QStringLiteral("НачалоЗаказа")).date()) : QString());
+        s.set(y, 1, DayOf(q.dateTime(QStringLiteral("НачалоЗаказа"))));
         s.set(y, 2, q.str(QStringLiteral("Марка")));
         s.set(y, 3, q.str(QStringLiteral("Номер")));
         s.set(y, 4, q.str(QStringLiteral("Водитель")));
@@ -407,7 +407,7 @@ Workbook BuildWorkerDetailReport(AppContext& ctx, const WorkerReportRequest& r)
     for (; !e.eof(); e.next()) {
         ++y;
         ++orders;
-        s.set(y, 1, e.dateTime(QStringLiteral("НачалоЗаказа")).isValid() ? DayText(e.dateTime(QStringLiteral("НачалоЗаказа")).date()) : QString());
+        s.set(y, 1, DayOf(e.dateTime(QStringLiteral("НачалоЗаказа"))));
         s.set(y, 2, e.str(QStringLiteral("Марка")));
         s.set(y, 3, e.str(QStringLiteral("Номер")));
         s.set(y, 4, e.str(QStringLiteral("Водитель")));

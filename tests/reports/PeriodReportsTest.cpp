@@ -664,6 +664,17 @@ private:
 
 }  // namespace
 
+// The day of a stored time in the hour a change to summer time skips, as
+// every report writes it (the planned payments, the empty runs, the
+// performers' reports, the payments by days, the summary notes).
+TEST(ReportDays, ATimeTheZoneSkipsKeepsItsDayInEveryReport)
+{
+    const ZoneForTest zone("Europe/Berlin");
+    EXPECT_EQ(report::DayOf(QDateTime(QDate(2024, 3, 31), QTime(2, 30))), "31.03.2024");
+    EXPECT_EQ(report::DayOf(QDateTime(QDate(2024, 3, 31), QTime(3, 30))), "31.03.2024");
+    EXPECT_EQ(report::DayOf(QDateTime()), "");
+}
+
 // On a machine whose zone changes to summer time, the hour the change skips
 // (02:00 to 03:00 on 31 March 2024 in Berlin) is no moment of that zone; an
 // order started, a part payment made, a document handed over and a
