@@ -20,7 +20,8 @@ namespace kv::imports::detail {
 // The first ID of a bound select; 0 when none.
 int FindId(db::Database& db, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> values);
 // Text as stored: without control characters, at most n characters and at
-// most what the column holds (n 0: the whole text).
+// most what the column holds (n 0: the whole text); an empty text is
+// empty, never none.
 QString Fit(const QString& table, const QString& column, const QString& text, int n = 0, bool multiLine = false);
 
 // The cells of one row under a layout, read and checked.

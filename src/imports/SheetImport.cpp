@@ -37,7 +37,13 @@ QString Fit(const QString& table, const QString& column, const QString& text, in
     int limit = n;
     if (room > 0 && (limit == 0 || room < limit))
         limit = room;
-    return limit > 0 ? db::LeftText(t, limit) : t;
+    if (limit > 0)
+        t = db::LeftText(t, limit);
+    // An empty cell is an empty text, not none: stored as none, a name
+    // would never be found again by the look-ups.
+    if (t.isNull())
+        t = QStringLiteral("");
+    return t;
 }
 
 void RowReader::note(int code, const QString& what)

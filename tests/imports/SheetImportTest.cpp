@@ -96,6 +96,33 @@ TEST_P(SheetImportTest, PerformersByTemplate)
     EXPECT_EQ(one("select ИспПолнНаим from Исполнители where Исполнитель=:N", {{"N", "ИП Петров"}}).toString(), "ИП Петров");
 }
 
+// With a template a row without a name is taken too: its record is made
+// once under the empty name and found again by it, in the run and in the
+// next run of the same rows; its empty texts are stored empty.
+TEST_P(SheetImportTest, EmptyNameIsFoundAgain)
+{
+    const SheetLayout clients = SheetLayout::Template(ClientsMode, {103, 100});
+    // An empty cell of a workbook reads as no text at all.
+    const SheetRows rows{{"+7 900", QString()}, {"+7 901", QString()}};
+    EXPECT_EQ(run(clients, rows).imported, 1);
+    EXPECT_EQ(run(clients, rows).imported, 0);
+    EXPECT_EQ(count("select count(*) from Клиенты"), 1);
+    EXPECT_EQ(count("select count(*) from Клиенты where Организация=:N and КлтФакс=:N", {{"N", ""}}), 1);
+
+    const SheetLayout drivers = SheetLayout::Template(DriversMode, {401, 400});
+    EXPECT_EQ(run(drivers, {{"+7 902", QString()}}).imported, 1);
+    EXPECT_EQ(run(drivers, {{"+7 902", QString()}}).imported, 0);
+
+    // An order whose client cell is empty: the client of the empty name,
+    // made once over two runs.
+    const SheetLayout orders = SheetLayout::Template(OrdersMode, {1, 2, 25});
+    EXPECT_EQ(run(orders, {{QString(), QString(), "100"}}).imported, 1);
+    EXPECT_EQ(run(orders, {{QString(), QString(), "200"}}).imported, 1);
+    EXPECT_EQ(count("select count(*) from Клиенты"), 1);
+    EXPECT_EQ(count("select count(distinct Клиент_ID) from Заказы"), 1);
+    EXPECT_EQ(count("select count(*) from Заказчики"), 1);
+}
+
 // Vehicles of the LibreOffice file: sizes read as numbers, a new type
 // made, the row whose length does not read listed and nothing of it
 // written, the row without a number passed over.
