@@ -27,6 +27,7 @@
 #include "support/OfficeTools.h"
 #include "support/PaperCheck.h"
 #include "support/RecordingOpener.h"
+#include "support/ZoneForTest.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -97,27 +98,7 @@ void blankWithHeader(const QString& from, const QString& to)
     f.write(p.toData());
 }
 
-// The machine's zone for the test's length.
-class ZoneForTest {
-public:
-    explicit ZoneForTest(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneForTest()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
+using kv::test::ZoneForTest;
 
 }  // namespace
 

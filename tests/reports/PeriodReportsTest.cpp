@@ -8,6 +8,7 @@
 #include "order/DispCreditReport.h"
 #include "platform/office/Converter.h"
 #include "support/OfficeTools.h"
+#include "support/ZoneForTest.h"
 #include "reports/DriverWorkTime.h"
 #include "reports/ManagerSalary.h"
 #include "reports/MonthBook.h"
@@ -638,31 +639,7 @@ TEST_P(PeriodReportsTest, TheReportsReadAFewStatementsWhateverTheirRows)
     EXPECT_EQ(statements(), few);
 }
 
-namespace {
-
-// The machine's zone for the test's length.
-class ZoneForTest {
-public:
-    explicit ZoneForTest(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneForTest()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-}  // namespace
+using kv::test::ZoneForTest;
 
 // The day of a stored time in the hour a change to summer time skips, as
 // every report writes it (the planned payments, the empty runs, the
