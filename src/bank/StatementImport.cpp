@@ -185,36 +185,34 @@ bool StatementImport::bookedBefore(int counterparty, const ImportRow& row) const
         if (const QDate day = dayOf(text); day.isValid() && !days.contains(day))
             days << day;
     const bool client = m_side == Side::Client;
+    const QString invoices = client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи");
+    const QString owner = client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID");
+    const QString parts = client ? QStringLiteral("КлтЧастПлат") : QStringLiteral("ИспЧастПлат");
+    const QString partOf = client ? QStringLiteral("Счет_ID") : QStringLiteral("ИспСчет_ID");
+    // An invoice paid by the payment order on the day; or a part of one that
+    // a later payment of it paid on: the invoice holds the later payment
+    // order, the part its own.
+    const QString statements[] = {
+        QStringLiteral("select ID from %1 where ПлатДок=1 and %2=:ID and ДатаОплСч>=:С and ДатаОплСч<:По "
+                       "and PaymentOrder=:PaymentOrder")
+            .arg(invoices, owner),
+        QStringLiteral("select %3.ID from %3, %1 where %1.ID=%3.%4 and %1.ПлатДок=1 and %1.%2=:ID "
+                       "and ЧастОплДата>=:С and ЧастОплДата<:По and %3.PaymentOrder=:PaymentOrder")
+            .arg(invoices, owner, parts, partOf),
+    };
     for (const QDate& day : days) {
-        Query q(m_ctx.db());
-        q.add(QStringLiteral("select ID from %1 where ПлатДок=1 and %2=:ID")
-                  .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
-                       client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
-        q.add(QStringLiteral("and ДатаОплСч>=:С and ДатаОплСч<:По and PaymentOrder=:PaymentOrder"));
-        q.bind(QStringLiteral("ID"), counterparty)
-            .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
-            .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
-            .bind(QStringLiteral("PaymentOrder"), LeftText(row.paymentOrder, 20))
-            .open();
-        if (!q.eof())
-            return true;
-        // A part of an invoice that a later payment of it paid on: the
-        // invoice holds the later payment order, the part its own.
-        Query p(m_ctx.db());
-        p.add(QStringLiteral("select %1.ID from %1, %2 where %2.ID=%1.%3 and %2.ПлатДок=1 and %2.%4=:ID")
-                  .arg(client ? QStringLiteral("КлтЧастПлат") : QStringLiteral("ИспЧастПлат"),
-                       client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
-                       client ? QStringLiteral("Счет_ID") : QStringLiteral("ИспСчет_ID"),
-                       client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
-        p.add(QStringLiteral("and ЧастОплДата>=:С and ЧастОплДата<:По and %1.PaymentOrder=:PaymentOrder")
-                  .arg(client ? QStringLiteral("КлтЧастПлат") : QStringLiteral("ИспЧастПлат")));
-        p.bind(QStringLiteral("ID"), counterparty)
-            .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
-            .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
-            .bind(QStringLiteral("PaymentOrder"), LeftText(row.paymentOrder, 20))
-            .open();
-        if (!p.eof())
-            return true;
+        for (const QString& sql : statements) {
+            // Days, not moments of the machine's zone (whose midnight a
+            // change to summer time may skip).
+            Query q(m_ctx.db(), sql);
+            q.bind(QStringLiteral("ID"), counterparty)
+                .bind(QStringLiteral("С"), day)
+                .bind(QStringLiteral("По"), day.addDays(1))
+                .bind(QStringLiteral("PaymentOrder"), LeftText(row.paymentOrder, 20))
+                .open();
+            if (!q.eof())
+                return true;
+        }
     }
     return false;
 }
