@@ -211,17 +211,36 @@ SendBuilders DefaultSendBuilders()
 
 SendQueue::SendQueue(AppContext& ctx) : m_ctx(ctx), m_token(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
+namespace {
+
+const QString kRowColumns = QStringLiteral("select ID, EMail, DocType, Order_ID, User_ID, Tries from SendTask where ");
+
+SendTaskRow readRow(const Query& q)
+{
+    return SendTaskRow{q.integer(QStringLiteral("ID")),      q.str(QStringLiteral("EMail")),
+                       q.integer(QStringLiteral("DocType")), q.integer(QStringLiteral("Order_ID")),
+                       q.integer(QStringLiteral("User_ID")), q.integer(QStringLiteral("Tries"))};
+}
+
+}  // namespace
+
 QList<SendTaskRow> SendQueue::Pending()
 {
     QList<SendTaskRow> rows;
-    Query q(m_ctx.db(), QStringLiteral("select ID, EMail, DocType, Order_ID, User_ID, Tries from SendTask where ")
-                            + kPendingCondition + QStringLiteral(" order by ID"));
+    Query q(m_ctx.db(), kRowColumns + kPendingCondition + QStringLiteral(" order by ID"));
     bindPending(m_ctx, q);
     for (q.open(); !q.eof(); q.next())
-        rows << SendTaskRow{q.integer(QStringLiteral("ID")),       q.str(QStringLiteral("EMail")),
-                            q.integer(QStringLiteral("DocType")),  q.integer(QStringLiteral("Order_ID")),
-                            q.integer(QStringLiteral("User_ID")),  q.integer(QStringLiteral("Tries"))};
+        rows << readRow(q);
     return rows;
+}
+
+std::optional<SendTaskRow> SendQueue::Held(int id)
+{
+    Query q(m_ctx.db(), kRowColumns + QStringLiteral("ID=:ID and Claim=:C"));
+    q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("C"), m_token).open();
+    if (q.eof())
+        return std::nullopt;
+    return readRow(q);
 }
 
 bool SendQueue::Claim(int id)
@@ -273,12 +292,18 @@ SendRunReport RunSendTask(AppContext& ctx, const SendRunOptions& options)
     for (int i = 0; i < rows.size(); ++i) {
         if (options.progress)
             options.progress(i, int(rows.size()));
-        const SendTaskRow& row = rows[i];
         ctx.CheckConnection();
-        if (!queue.Claim(row.ID)) {
+        if (!queue.Claim(rows[i].ID)) {
             ++report.skipped;
             continue;
         }
+        // The row goes as it is when taken, not as the run saw it at its start.
+        const std::optional<SendTaskRow> held = queue.Held(rows[i].ID);
+        if (!held) {
+            ++report.skipped;
+            continue;
+        }
+        const SendTaskRow& row = *held;
         const RowOutcome out = sendRow(ctx, row, options);
         switch (out.end) {
         case RowEnd::Sent:

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -66,6 +67,9 @@ public:
     // Takes the row for this run; false when another run holds it or it is
     // no longer pending.
     bool Claim(int id);
+    // The row this run holds, as it is now (its writer may have changed it
+    // since the run saw it); nothing when it is not held by this run.
+    std::optional<SendTaskRow> Held(int id);
     void MarkSent(int id);
     // One more try failed: a later run tries again after a pause, or the
     // row is given up after the last try (false).

@@ -307,3 +307,30 @@ TEST_P(SendQueueRun, ARequestWhoseFileIsGoneIsNotMailedWithoutIt)
     EXPECT_EQ(m[4], QStringLiteral("Заявка %1.pdf").arg(order));
     EXPECT_EQ(sentRows(), 1);
 }
+
+TEST_P(SendQueueRun, ARowChangedAfterTheRunStartedGoesAsItIsWhenTaken)
+{
+    const int a = task("worker@example.test", 2, user);
+    const int b = task("worker@example.test", 2, user);
+    // The writer corrects the second row from another workstation while
+    // the run sends the first: the client's request, to the client.
+    const std::unique_ptr<db::Database> writer = tdb().openSecond();
+    SendRunOptions o = options;
+    o.progress = [&](int done, int) {
+        if (done != 1)
+            return;
+        Query q(*writer, "update SendTask set EMail=:E, DocType=1 where ID=:ID");
+        q.bind("E", "client@example.test").bind("ID", b).exec();
+    };
+    EXPECT_EQ(RunSendTask(ctx, o).sent, 2);
+    EXPECT_TRUE(row(a).done);
+    EXPECT_TRUE(row(b).done);
+    const auto got = sink->messages();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].to, QStringList({"worker@example.test"}));
+    EXPECT_EQ(got[1].to, QStringList({"client@example.test"}));
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Отправка на client@example.test (Заявка Клт № %1)").arg(order)));
+    // The address it named before got one letter, the first row's.
+    EXPECT_EQ(RunSendTask(ctx, options).sent, 0);
+    EXPECT_EQ(sink->messages().size(), 2);
+}
