@@ -68,9 +68,14 @@ QList<qlonglong> orderIds(const QString& list)
 
 QString PassportText(const QString& stored)
 {
+    // The lines as the card's field holds them: a line break ending the
+    // text opens no further line.
     QString text = stored;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList l = text.split(u'\n');
+    text.replace(u'\r', u'\n');
+    QStringList l = text.split(u'\n');
+    if (text.endsWith(u'\n'))
+        l.removeLast();
     if (l.size() < 3)
         return stored;
     QString out = l[0] + QStringLiteral(", выдан ") + l[2] + QStringLiteral(", ") + l[1];

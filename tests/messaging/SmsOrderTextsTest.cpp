@@ -122,3 +122,19 @@ TEST_P(SmsOrderTextsTest, AVehicleRowThatIsGoneLeavesItsPlaceholdersEmpty)
     EXPECT_EQ(t.text, QStringLiteral("%1:::МЗСА АА1234:Сидоров С.С.").arg(order));
     EXPECT_EQ(t.phone, "+79161112233");
 }
+
+// A passport field ends with a line break when Enter was pressed after its
+// last line: that break opens no further line, so a number and a date
+// alone are no three lines and stay as stored, and three lines so ended
+// are read as three.
+TEST_P(SmsOrderTextsTest, ALineBreakEndingThePassportOpensNoFurtherLine)
+{
+    const auto passportOf = [this](const QString& stored) {
+        db::Query(db(), QStringLiteral("update Водители set Паспорт=:P where ID=:ID")).bind("P", stored).bind("ID", driver).exec();
+        return SmsOrderTexts(ctx).ClientText(order, QStringLiteral("[$ПАСПОРТ$]")).text;
+    };
+    EXPECT_EQ(passportOf("45 06 123456\n01.02.2003\n"), "[45 06 123456\n01.02.2003\n]");
+    EXPECT_EQ(passportOf("45 06 123456\r\n01.02.2003\r\n"), "[45 06 123456\r\n01.02.2003\r\n]");
+    EXPECT_EQ(passportOf("45 06 123456\r\n01.02.2003\r\nОВД  Района\r\n"), "[45 06 123456, выдан ОВД Района, 01.02.2003]");
+    EXPECT_EQ(passportOf("45 06 123456\n01.02.2003\nОВД Района"), "[45 06 123456, выдан ОВД Района, 01.02.2003]");
+}
