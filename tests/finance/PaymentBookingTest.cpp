@@ -795,8 +795,9 @@ TEST_P(PaymentBookingTest, AWholeInvoicePaidWhileAnOrderIsPaidInPartWaitsForIt)
         // Given back (before its deletion), the invoice's orders keep what
         // their own part payments pay: the first one stays paid.
         const bool dropped = way == Way::Drop;
-        if (!dropped)
+        if (!dropped) {
             EXPECT_EQ(paidOf(invoice), Money::fromKopecks(150000));
+        }
         EXPECT_EQ(flags(orders), (QList<bool>{true, !dropped}));
         EXPECT_EQ(parts(orders[0]), (QList<std::pair<std::int64_t, int>>{{100000, 0}}));
     }

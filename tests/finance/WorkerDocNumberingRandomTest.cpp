@@ -221,8 +221,9 @@ TEST_P(WorkerDocNumberingRandom, NumbersStayUniqueAndFollowTheYear)
                     (refuse ? refused : failing ? failed : empty)++;
                     if (!refuse && !failing && qEnvironmentVariableIsSet("KV_RANDOM_VERBOSE"))
                         printf("%s\n", qPrintable(why.left(150)));
-                    if (refuse)
+                    if (refuse) {
                         EXPECT_TRUE(why.contains(QStringLiteral("уже существует"))) << trace << " " << why.toStdString();
+                    }
                 } else {
                     ++issued;
                     for (const IssuedDocument& d : r.documents) {
