@@ -4,6 +4,8 @@
 #include "platform/db/Query.h"
 #include "shell/PayTypes.h"
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -124,11 +126,18 @@ SqlCondition paymentDocument(bool worker, const QString& clientRef, int kind, co
 }
 
 // The invoice's postfix is the typed one; an invoice without a postfix holds
-// empty text or nothing (null), and both match an empty postfix.
+// empty text or nothing (null), and both match an empty postfix. The column
+// is compared as it is, so that letter case and trailing blanks count alike
+// on both databases (an expression around it would compare byte by byte in
+// the file database); a postfix of blanks alone is an empty one.
 SqlCondition postfixIs(const QString& typedPostfix)
 {
-    return text(QStringLiteral("coalesce(Постфикс,'')="))
-        .addValue(QStringLiteral("Постфикс"), typed(typedPostfix));
+    SqlCondition c = text(QStringLiteral("(Постфикс="));
+    c.addValue(QStringLiteral("Постфикс"), typed(typedPostfix));
+    const bool blank = std::all_of(typedPostfix.cbegin(), typedPostfix.cend(), [](QChar ch) { return ch == u' '; });
+    if (blank)
+        c.add(QStringLiteral(" or Постфикс is null"));
+    return c.add(QStringLiteral(")"));
 }
 
 bool wholeNumber(const QString& s, qlonglong* value = nullptr)

@@ -138,6 +138,12 @@ TEST_P(OrdersFilterDb, EachConditionLeavesItsOrders)
         {"invoice number and postfix", [](OrdersFilter& f) {
              f[FF::PD] = {.on = true, .entry = 0, .text2 = "16", .text3 = "/М"};
          }, {4}},
+        {"invoice postfix in the other letter case", [](OrdersFilter& f) {
+             f[FF::PD] = {.on = true, .entry = 0, .text2 = "16", .text3 = "/м"};
+         }, {4}},
+        {"invoice postfix with a trailing blank", [](OrdersFilter& f) {
+             f[FF::PD] = {.on = true, .entry = 0, .text2 = "16", .text3 = "/М "};
+         }, {4}},
         {"invoice postfix of an apostrophe", [](OrdersFilter& f) {
              f[FF::PD] = {.on = true, .entry = 0, .text2 = "16", .text3 = "' or ''='"};
          }, {}},
@@ -186,6 +192,9 @@ TEST_P(OrdersFilterDb, InvoiceWithoutPostfixFoundByNumber)
     worker.PDWorkerSide = true;
     EXPECT_EQ(ordersWhere(db(), b.group(worker)), (QList<qint64>{2}));
     worker[FF::PD].text2.clear();
+    EXPECT_EQ(ordersWhere(db(), b.group(worker)), (QList<qint64>{2}));
+    // A blank typed is no postfix either, as with an empty text stored.
+    worker[FF::PD].text3 = QStringLiteral(" ");
     EXPECT_EQ(ordersWhere(db(), b.group(worker)), (QList<qint64>{2}));
     // A postfix typed still has to be the invoice's.
     worker[FF::PD].text3 = QStringLiteral("/М");
