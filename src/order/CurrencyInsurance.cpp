@@ -82,7 +82,11 @@ double CurrencyQuote::unitRate() const
 {
     if (nominal == 0)
         return 0;
-    return std::round(value / nominal * 10000.0) / 10000.0;
+    // In whole ten-thousandths: the bank's value has four decimals, and a
+    // unit rate on a half of the fourth decimal (820,8235 for 10) must not
+    // fall a hair below it in binary and be rounded down.
+    const double tenThousandths = std::round(value * 10000.0);
+    return std::round(tenThousandths / nominal) / 10000.0;
 }
 
 bool SaneUnitRate(double rate)

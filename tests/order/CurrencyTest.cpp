@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace kv;
 using kv::db::Query;
 
@@ -134,6 +136,37 @@ TEST_P(PricingCurrencyTest, ConversionIsCachedPerDayAndAFailureChangesNothing)
     // A currency without a code converts at 1, without asking.
     EXPECT_EQ(ConvertCurrency(db(), "р", 12.34, day, fetch, messages), Money::fromDouble(12.34));
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+// A quote for ten units whose unit rate falls on a half of the fourth
+// decimal: 820,8235 for 10 is 82,08235 a unit, held as 82,0824, and 1000
+// units come to 82 082,40, the same on the day's second conversion.
+TEST_P(PricingCurrencyTest, AUnitRateOnAHalfOfTheFourthDecimalIsRoundedUp)
+{
+    Query add(db(), "insert into Валюты (Валюта, Код) values ('крона', 'SEK')");
+    add.exec();
+    test::FakeHttpServer server;
+    server.serve("/scripts/XML_daily.asp?date_req=15/05/2024",
+                 toWindows1251(QStringLiteral("<ValCurs><Valute><NumCode>752</NumCode><CharCode>SEK</CharCode>"
+                                              "<Nominal>10</Nominal><Name>Шведских крон</Name><Value>820,8235</Value>"
+                                              "</Valute></ValCurs>")));
+    CurrencyRateSource source;
+    source.baseUrl = server.url();
+    const RateFetcher fetch = HttpRateFetcher(source);
+    test::RecordingMessages messages;
+    const QDate day(2024, 5, 15);
+
+    EXPECT_EQ(ConvertCurrency(db(), "крона", 1000, day, fetch, messages), Money::fromKopecks(8208240));
+    EXPECT_EQ(ConvertCurrency(db(), "крона", 1000, day, fetch, messages), Money::fromKopecks(8208240));
+    Query q(db(), "select Курс from Валюты where Валюта='крона'");
+    q.open();
+    EXPECT_DOUBLE_EQ(q.number("Курс"), 82.0824);
+    // Other quotes on a half whose binary fraction lies a hair below it.
+    for (const auto& [value, nominal, rate] : {std::tuple{"8208,235", 100, 82.0824}, {"23,4575", 10, 2.3458},
+                                                {"0,0035", 1, 0.0035}, {"91,2345", 1, 91.2345}})
+        EXPECT_DOUBLE_EQ((CurrencyQuote{nominal, QString::fromLatin1(value).replace(u',', u'.').toDouble()}.unitRate()),
+                         rate)
+            << value;
 }
 
 // A rate out of reason is refused as a failure: nothing is stored, the
