@@ -111,17 +111,12 @@ Refusal OrderStateStore::SetDefault(int id)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
-    Query active(db, QStringLiteral("select ID from Состояния where ID=:ID and Активно=:Да") + db.dialect().forUpdate());
+    catalogue::LockForDefault(db, QStringLiteral("Состояния"));
+    Query active(db, QStringLiteral("select ID from Состояния where ID=:ID and Активно=:Да"));
     active.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
     if (active.isEmpty())
         return catalogue::NotStored(kStateGone);
-    Query(db, QStringLiteral("update Состояния set Умолчание=:Нет"))
-        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
-        .exec();
-    Query(db, QStringLiteral("update Состояния set Умолчание=:Да where ID=:ID"))
-        .bind(QStringLiteral("Да"), db.dialect().GetBool(true))
-        .bind(QStringLiteral("ID"), id)
-        .exec();
+    catalogue::MarkDefault(db, QStringLiteral("Состояния"), id);
     changed(m_ctx, id);
     tr.commit();
     return {};
@@ -131,9 +126,7 @@ void OrderStateStore::ClearDefault()
 {
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    Query(db, QStringLiteral("update Состояния set Умолчание=:Нет"))
-        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
-        .exec();
+    catalogue::MarkDefault(db, QStringLiteral("Состояния"), 0);
     changed(m_ctx, 0);
 }
 

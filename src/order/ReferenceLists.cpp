@@ -322,15 +322,11 @@ Refusal ReferenceListStore::SetDefault(int id)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    catalogue::LockForDefault(db, m_kind.table);
     if (id > 0)
         if (const Refusal r = gone(id))
             return r;
-    db::Query off(db, QStringLiteral("update ") + m_kind.table + QStringLiteral(" set Умолчание=:Нет"));
-    off.bind(QStringLiteral("Нет"), db.dialect().GetBool(false)).exec();
-    if (id > 0) {
-        db::Query on(db, QStringLiteral("update ") + m_kind.table + QStringLiteral(" set Умолчание=:Да where ID=:ID"));
-        on.bind(QStringLiteral("Да"), db.dialect().GetBool(true)).bind(QStringLiteral("ID"), id).exec();
-    }
+    catalogue::MarkDefault(db, m_kind.table, id);
     m_ctx.notices().post({m_kind.table, id, Change::Kind::Changed});
     tr.commit();
     return {};

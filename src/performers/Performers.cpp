@@ -399,17 +399,12 @@ Refusal PerformerStore::SetDefault(int id)
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
-    Query active(db, QStringLiteral("select ID from Исполнители where ID=:ID and Активно=:Да") + db.dialect().forUpdate());
+    catalogue::LockForDefault(db, QStringLiteral("Исполнители"));
+    Query active(db, QStringLiteral("select ID from Исполнители where ID=:ID and Активно=:Да"));
     active.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
     if (active.isEmpty())
         return catalogue::NotStored(kPerformerGone);
-    Query(db, QStringLiteral("update Исполнители set Умолчание=:Нет"))
-        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
-        .exec();
-    Query(db, QStringLiteral("update Исполнители set Умолчание=:Да where ID=:ID"))
-        .bind(QStringLiteral("Да"), db.dialect().GetBool(true))
-        .bind(QStringLiteral("ID"), id)
-        .exec();
+    catalogue::MarkDefault(db, QStringLiteral("Исполнители"), id);
     m_ctx.notices().post({kPerformers, 0, Change::Kind::Reloaded});
     tr.commit();
     return {};
@@ -422,9 +417,7 @@ Refusal PerformerStore::ClearDefault()
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
-    Query(db, QStringLiteral("update Исполнители set Умолчание=:Нет"))
-        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
-        .exec();
+    catalogue::MarkDefault(db, QStringLiteral("Исполнители"), 0);
     m_ctx.notices().post({kPerformers, 0, Change::Kind::Reloaded});
     tr.commit();
     return {};

@@ -99,6 +99,23 @@ std::optional<QString> Deactivate(db::Database& db, const QString& table, const 
     return name;
 }
 
+void LockForDefault(db::Database& db, const QString& table)
+{
+    db::Query(db, QStringLiteral("select ID from ") + table + db.dialect().forUpdate()).open();
+}
+
+void MarkDefault(db::Database& db, const QString& table, int id)
+{
+    db::Query(db, QStringLiteral("update ") + table + QStringLiteral(" set Умолчание=:Нет"))
+        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
+        .exec();
+    if (id > 0)
+        db::Query(db, QStringLiteral("update ") + table + QStringLiteral(" set Умолчание=:Да where ID=:ID"))
+            .bind(QStringLiteral("Да"), db.dialect().GetBool(true))
+            .bind(QStringLiteral("ID"), id)
+            .exec();
+}
+
 Refusal SoftDelete(AppContext& ctx, const QString& table, const QString& nameColumn, int id, const QString& logPrefix)
 {
     ctx.CheckConnection();

@@ -109,6 +109,16 @@ std::optional<QString> Deactivate(db::Database& db, const QString& table, const 
 // table. The caller checks the right first.
 Refusal SoftDelete(AppContext& ctx, const QString& table, const QString& nameColumn, int id, const QString& logPrefix);
 
+// The default row of a catalogue (its Умолчание column): LockForDefault
+// first in the change's transaction, before the row chosen is looked at,
+// then MarkDefault. Every row is locked in one statement, so that a
+// workstation choosing another default at the same moment waits for this
+// one (each holding its own row and then clearing the others' would
+// deadlock). MarkDefault clears the mark everywhere and sets it on id (on
+// none for 0).
+void LockForDefault(db::Database& db, const QString& table);
+void MarkDefault(db::Database& db, const QString& table, int id);
+
 // Type-ahead: the first of texts, from index `from` on, that contains text
 // without regard to case; -1 when none does (and for an empty text).
 int FindRow(const QStringList& texts, const QString& text, int from = 0);

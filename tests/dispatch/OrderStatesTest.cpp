@@ -5,6 +5,9 @@
 #include "shell/ColorScheme.h"
 #include "support/ContextDbTest.h"
 
+#include <latch>
+#include <thread>
+
 using namespace kv;
 using kv::db::Query;
 
@@ -96,6 +99,38 @@ TEST_P(OrderStatesDb, AStatusDeletedElsewhereIsNotMadeTheDefault)
     EXPECT_EQ(r.title, "Ошибка сохранения");
     EXPECT_EQ(r.html, "Статус <b>удален</b> другим пользователем.");
     EXPECT_EQ(names().filter(QStringLiteral("*")), QStringList{QStringLiteral("А-статус*")});
+}
+
+// Two workstations pressing "Вкл." on two statuses at one moment: one waits
+// for the other, neither is told the database is busy, one default stays.
+TEST_P(OrderStatesDb, TwoDefaultsChosenAtOnceBothStore)
+{
+    OrderStateStore store(ctx);
+    OrderState a{0, QStringLiteral("А-статус"), clWhite};
+    OrderState b{0, QStringLiteral("Б-статус"), clWhite};
+    store.Store(a);
+    store.Store(b);
+    const int ids[2] = {a.id, b.id};
+    for (int round = 0; round < 20; ++round) {
+        std::latch go(2);
+        QString errors[2];
+        auto run = [&](int w) {
+            AppContext other;
+            other.db().open(tdb().params());
+            go.arrive_and_wait();
+            try {
+                if (const Refusal r = OrderStateStore(other).SetDefault(ids[w]))
+                    errors[w] = r.html;
+            } catch (const std::exception& e) {
+                errors[w] = QString::fromUtf8(e.what());
+            }
+        };
+        std::thread first(run, 0), second(run, 1);
+        first.join();
+        second.join();
+        ASSERT_EQ(errors[0] + errors[1], QString()) << "round " << round;
+        ASSERT_EQ(names().filter(QStringLiteral("*")).size(), 1) << "round " << round;
+    }
 }
 
 TEST_P(OrderStatesDb, AStatusDeletedElsewhereIsNotEditedAsIfStored)
