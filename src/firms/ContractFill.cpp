@@ -218,8 +218,10 @@ QList<QPair<QString, QString>> ContractPlaceholders(AppContext& ctx, ContractSid
         a.bind(QStringLiteral("W"), c.CounterpartyID).bind(QStringLiteral("A"), db.dialect().GetBool(true));
         for (a.open(); !a.eof(); a.next()) {
             QString line = a.str(QStringLiteral("Марка")) + QStringLiteral(" [") + a.str(QStringLiteral("Номер")) + u']';
-            Query t(db, QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where Auto_ID=:ID"));
-            t.bind(QStringLiteral("ID"), a.integer(QStringLiteral("ID"))).open();
+            // A deleted trailer keeps the vehicle it was attached to, but no
+            // vehicle pulls it any more.
+            Query t(db, QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where Auto_ID=:ID and Активно=:A"));
+            t.bind(QStringLiteral("ID"), a.integer(QStringLiteral("ID"))).bind(QStringLiteral("A"), db.dialect().GetBool(true)).open();
             QStringList trailers;
             for (; !t.eof(); t.next())
                 trailers << t.str(QStringLiteral("ПрицепМарка")) + QStringLiteral(" [") + t.str(QStringLiteral("ПрицепНомер")) + u']';

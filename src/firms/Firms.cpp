@@ -265,6 +265,25 @@ Refusal FirmStore::Wipe(int id)
         Query q(db, QStringLiteral("delete from %1 where %2 in (select ID from Заказы where Фирма_ID=:Firm)").arg(table, key));
         q.bind(QStringLiteral("Firm"), id).exec();
     }
+    // The firm's payment documents may cover orders of another firm (its
+    // performer documents those whose performer side it is): such orders and
+    // their stages let go of them, as when the documents are deleted in their
+    // journal, and the invoices' part payments go with them.
+    const QString clientDocs = QStringLiteral("(select ID from Платежи where Фир_ID=:Firm)");
+    const QString workerDocs = QStringLiteral("(select ID from ИспПлатежи where Фир_ID=:Firm)");
+    QStringList releases;
+    for (const char* link : {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"})
+        releases << QStringLiteral("update Заказы set %1=0 where %1 in %2").arg(QString::fromUtf8(link), clientDocs);
+    for (const char* link : {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"}) {
+        releases << QStringLiteral("update Заказы set %1=0 where %1 in %2").arg(QString::fromUtf8(link), workerDocs);
+        releases << QStringLiteral("update Привлечены set %1=0 where %1 in %2").arg(QString::fromUtf8(link), workerDocs);
+    }
+    releases << QStringLiteral("delete from КлтЧастПлат where Счет_ID in ") + clientDocs;
+    releases << QStringLiteral("delete from ИспЧастПлат where ИспСчет_ID in ") + workerDocs;
+    for (const QString& sql : releases) {
+        Query q(db, sql);
+        q.bind(QStringLiteral("Firm"), id).exec();
+    }
     for (const QString& sql : {QStringLiteral("delete from ИспПлатежи where Фир_ID=:Firm"),
                                QStringLiteral("delete from Платежи where Фир_ID=:Firm"),
                                QStringLiteral("delete from Заказы where Фирма_ID=:Firm"),

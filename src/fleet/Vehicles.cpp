@@ -119,6 +119,11 @@ Refusal VehicleStore::Save(Vehicle& v, bool createdHere)
     if (!isNew)
         if (const Refusal gone = catalogue::GoneOrInactive(db, kVehicles, v.ID, vehicle_texts::Gone))
             return gone;
+    // Nor is a vehicle added for a performer deleted meanwhile: its vehicles
+    // went with it, and this one would stay active for nobody.
+    if (isNew && v.WorkerID > 1)
+        if (const Refusal gone = catalogue::GoneOrInactive(db, QStringLiteral("Исполнители"), v.WorkerID, performer_texts::Gone))
+            return gone;
     Query same(db, QStringLiteral("select ID from Авто where Номер=:Номер and Активно=:Да and ID<>:ID"));
     same.bind(QStringLiteral("Номер"), v.Number).bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("ID"), v.ID);
     same.open();

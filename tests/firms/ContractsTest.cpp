@@ -256,6 +256,37 @@ TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
                  !QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).isEmpty());
 }
 
+// The performer's vehicles in its contract, each with the trailers it pulls:
+// a trailer deleted since is pulled by nobody.
+TEST_P(ContractsTest, APerformersContractListsItsVehiclesWithTheTrailersTheyPullNow)
+{
+    const QVariant yes = db().dialect().GetBool(true), no = db().dialect().GetBool(false);
+    Query w(db(), QStringLiteral("insert into Исполнители (Исполнитель, Активно) values ('Вектор', :A)"));
+    w.bind(QStringLiteral("A"), yes).exec();
+    const int worker = int(w.lastInsertId());
+    auto vehicle = [&](const QString& make, const QString& number) {
+        Query v(db(), QStringLiteral("insert into Авто (Исполнитель_ID, Марка, Номер, Активно) values (:W, :M, :N, :A)"));
+        v.bind(QStringLiteral("W"), worker).bind(QStringLiteral("M"), make).bind(QStringLiteral("N"), number).bind(QStringLiteral("A"), yes).exec();
+        return int(v.lastInsertId());
+    };
+    auto trailer = [&](const QString& make, const QString& number, int on, bool active) {
+        Query t(db(), QStringLiteral("insert into Прицепы (ПрицепМарка, ПрицепНомер, Auto_ID, Активно) values (:M, :N, :V, :A)"));
+        t.bind(QStringLiteral("M"), make).bind(QStringLiteral("N"), number).bind(QStringLiteral("V"), on);
+        t.bind(QStringLiteral("A"), active ? yes : no).exec();
+    };
+    const int man = vehicle(QStringLiteral("МАН"), QStringLiteral("А1"));
+    const int kamaz = vehicle(QStringLiteral("Камаз"), QStringLiteral("К2"));
+    trailer(QStringLiteral("Schmitz"), QStringLiteral("П1"), man, true);
+    trailer(QStringLiteral("Krone"), QStringLiteral("П2"), man, false);   // deleted, still marked on the vehicle
+    trailer(QStringLiteral("Тонар"), QStringLiteral("П3"), kamaz, false);  // the only one, deleted
+    Contract c = contract(worker, 1);
+    QString transport;
+    for (const auto& [key, value] : ContractPlaceholders(ctx, ContractSide::Worker, c))
+        if (key == QStringLiteral("$ТРАНСПОРТ$"))
+            transport = value;
+    EXPECT_EQ(transport, QStringLiteral("Камаз [К2]\nМАН [А1] п/п Schmitz [П1]"));
+}
+
 // Two workstations of one data folder mail the contracts No. 1 of two firms
 // to their clients: each composer keeps the file it was given, with its own
 // client's contract in it, until it is sent.

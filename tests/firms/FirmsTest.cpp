@@ -251,6 +251,59 @@ TEST_P(FirmStoreTest, AWipeTakesThePointsOfItsOrdersStages)
     EXPECT_EQ(count(pointsOfFirm, stays), 1);
 }
 
+// The performer documents of a firm cover the orders whose performer side
+// it is, whichever firm serves their client: a wipe takes those documents,
+// and the orders and stages of the other firm that stay let go of them, as
+// when the documents are deleted in their journal; the invoices' own part
+// payments go with them.
+TEST_P(FirmStoreTest, AWipeLeavesNoOrderOfAnotherFirmHoldingItsDocuments)
+{
+    const int gone = addFirm(QStringLiteral("Уходит"));
+    const int stays = addFirm(QStringLiteral("Остается"));
+    auto document = [&](const char* table, int firm, int kind) {
+        Query d(db(), QStringLiteral("insert into %1 (Фир_ID, ПлатДок) values (:F, :K)").arg(QString::fromUtf8(table)));
+        d.bind(QStringLiteral("F"), firm).bind(QStringLiteral("K"), kind).exec();
+        return int(d.lastInsertId());
+    };
+    const int invoice = document("ИспПлатежи", gone, 1);
+    const int act = document("ИспПлатежи", gone, 3);
+    const int stageInvoice = document("ИспПлатежи", gone, 1);
+    const int ownInvoice = document("ИспПлатежи", stays, 1);
+    const int clientInvoice = document("Платежи", gone, 1);
+    const int ownClientInvoice = document("Платежи", stays, 1);
+    // An order of the staying firm whose performer side is the wiped one.
+    Query o(db(), QStringLiteral("insert into Заказы (Фирма_ID, ФирмаИсп_ID, ИспСчет_ID, ИспАкт_ID, Счет_ID) values (:F, :W, :I, :A, :C)"));
+    o.bind(QStringLiteral("F"), stays).bind(QStringLiteral("W"), gone).bind(QStringLiteral("I"), invoice).bind(QStringLiteral("A"), act);
+    o.bind(QStringLiteral("C"), ownClientInvoice).exec();
+    const int order = int(o.lastInsertId());
+    Query s(db(), QStringLiteral("insert into Привлечены (Заказ_ID, ИспСчет_ID) values (:O, :I)"));
+    s.bind(QStringLiteral("O"), order).bind(QStringLiteral("I"), stageInvoice).exec();
+    const int stage = int(s.lastInsertId());
+    Query o2(db(), QStringLiteral("insert into Заказы (Фирма_ID, ФирмаИсп_ID, ИспСчет_ID) values (:F, :F, :I)"));
+    o2.bind(QStringLiteral("F"), stays).bind(QStringLiteral("I"), ownInvoice).exec();
+    const int ownOrder = int(o2.lastInsertId());
+    for (const int doc : {invoice, ownInvoice}) {
+        Query p(db(), QStringLiteral("insert into ИспЧастПлат (ИспСчет_ID, ЧастОплСум) values (:D, 100)"));
+        p.bind(QStringLiteral("D"), doc).exec();
+    }
+    for (const int doc : {clientInvoice, ownClientInvoice}) {
+        Query p(db(), QStringLiteral("insert into КлтЧастПлат (Счет_ID, ЧастОплСум) values (:D, 100)"));
+        p.bind(QStringLiteral("D"), doc).exec();
+    }
+    ASSERT_FALSE(FirmStore(ctx).Delete(gone));
+    ASSERT_FALSE(FirmStore(ctx).Wipe(gone));
+
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), order).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспАкт_ID"), order).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), order).toInt(), ownClientInvoice);
+    EXPECT_EQ(cell(QStringLiteral("Привлечены"), QStringLiteral("ИспСчет_ID"), stage).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ИспСчет_ID"), ownOrder).toInt(), ownInvoice);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспЧастПлат where ИспСчет_ID not in (select ID from ИспПлатежи)"), 0), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from КлтЧастПлат where Счет_ID not in (select ID from Платежи)"), 0), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспЧастПлат where ИспСчет_ID=:F"), ownInvoice), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from КлтЧастПлат where Счет_ID=:F"), ownClientInvoice), 1);
+}
+
 TEST_P(FirmStoreTest, AFirmWipedElsewhereIsNotSavedIntoNothingNorMadeTheDefault)
 {
     const int firm = addFirm(QStringLiteral("Уходит"));

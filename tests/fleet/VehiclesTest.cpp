@@ -442,6 +442,37 @@ TEST_P(VehicleStoreTest, ACardOfAVehicleDeletedElsewhereIsNotTakenAsStored)
     EXPECT_EQ(logActions(), logged);
 }
 
+// A vehicle added on the card of a performer that was deleted meanwhile
+// (its vehicles went with it) would stay active for nobody.
+TEST_P(VehicleStoreTest, ANewVehicleOfAPerformerDeletedMeanwhileIsNotStored)
+{
+    VehicleStore store(ctx);
+    const int performer = addPerformer(QStringLiteral("Вектор"));
+    Vehicle v = valid();
+    v.WorkerID = performer;
+    Vehicle kept = valid(QStringLiteral("В002ВВ77"));
+    kept.WorkerID = performer;
+    ASSERT_FALSE(store.Save(kept));
+    // The performer is deleted in the list (or on another workstation) while
+    // its card is open here.
+    Query(db(), QStringLiteral("update Исполнители set Активно=:Нет where ID=:ID")).bind("Нет", no()).bind("ID", performer).exec();
+    const QStringList logged = logActions();
+    const int before = vehicles();
+    const Refusal r = store.Save(v);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Исполнитель <b>удален</b> другим пользователем.");
+    EXPECT_EQ(v.ID, 0);
+    EXPECT_EQ(vehicles(), before);
+    EXPECT_EQ(logActions(), logged);
+    // A stored vehicle of that performer is still saved as it was, and one
+    // of no performer is stored.
+    kept.STS = QStringLiteral("77 УА 123456");
+    EXPECT_FALSE(store.Save(kept));
+    Vehicle free = valid(QStringLiteral("С003СС77"));
+    EXPECT_FALSE(store.Save(free));
+    EXPECT_EQ(cell(QStringLiteral("Авто"), QStringLiteral("Исполнитель_ID"), free.ID).toInt(), -1);
+}
+
 TEST_P(TrailerStoreTest, ACardOfATrailerDeletedElsewhereIsNotTakenAsStored)
 {
     TrailerStore store(ctx);
