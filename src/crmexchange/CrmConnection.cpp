@@ -96,8 +96,14 @@ QByteArray CrmConnection::Post(const QByteArray& xml, bool utf8) const
     const net::HttpResult r = net::Waiting<net::HttpResult>([&] { return m_http->send(request); });
     m_lastAnswer = r.body;
     if (!r.ok) {
-        if (r.status != 0)
+        if (r.status != 0 && (r.status < 200 || r.status > 299))
             throw CrmError(QStringLiteral("Ошибка"), (r.statusLine.isEmpty() ? r.error : r.statusLine).toHtmlEscaped(), true);
+        // A success status whose answer broke off (cut short, dropped, too
+        // slow) is an answer not read, not a refusal of the service.
+        if (r.status != 0)
+            throw CrmError(QStringLiteral("Ошибка"),
+                           QStringLiteral("Ответ системы <b>РосБизнесСофт</b> не прочитан:<br>") + r.error.toHtmlEscaped(),
+                           false);
         throw CrmError(QStringLiteral("Ошибка подключения"),
                        QStringLiteral("Нет связи с системой <b>РосБизнесСофт</b>:<br>") + r.error.toHtmlEscaped(), false);
     }

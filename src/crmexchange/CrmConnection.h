@@ -24,7 +24,8 @@ namespace kv::crmexchange {
 
 // A failed call, for a message: its title and HTML text. `status` is set
 // when the service answered with an error status (the rest are failures to
-// reach it: no connection, time-out, certificate, refused address).
+// reach it or to read its answer: no connection, time-out, certificate,
+// refused address, an answer cut short).
 class CrmError : public std::runtime_error {
 public:
     CrmError(QString title, QString html, bool status)

@@ -574,4 +574,31 @@ TEST_P(CrmExchangeTest, ContactsOfClientsOutsideTheUsersScopeAreNeitherSentNorUp
     }
 }
 
+// An add whose answer broke off after "200 OK" was told as an error status
+// with that very status line; the run ended as if the service had refused.
+// It ends with the reason the answer was not read, and nothing is linked.
+TEST_P(CrmExchangeTest, AnAddWhoseAnswerIsCutShortEndsTheRunWithItsReason)
+{
+    const int north = client(QStringLiteral("АО Север"), 0);
+    settings.wrk = settings.frm = settings.ord = settings.doc = false;
+    refresh();
+    crm.setScript([](const test::CrmRequest& q) -> std::optional<test::FakeAnswer> {
+        if (q.type != u"add")
+            return std::nullopt;
+        test::FakeAnswer a = FakeCrm::xml("<response><action><id>900</id></action></response>");
+        a.mode = test::FakeAnswer::Mode::CutShort;
+        return a;
+    });
+    try {
+        ExportLists(ctx, connection, lists, settings, {{}, {}, [this](const QString& t, const QString& h) { told << t + u'|' + h; }});
+        FAIL() << "the run went on: " << told.join(u'\n').toStdString();
+    } catch (const CrmError& e) {
+        EXPECT_FALSE(e.status());
+        EXPECT_FALSE(e.html().contains(QStringLiteral("200 OK"))) << e.html().toStdString();
+        EXPECT_TRUE(e.html().contains(QStringLiteral("не полностью"))) << e.html().toStdString();
+    }
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("RBS_ID"), north).toInt(), 0);
+    EXPECT_FALSE(logActions().contains(QStringLiteral("Экспорт Клиента в РБС АО Север")));
+}
+
 KV_INSTANTIATE_DB_TEST(CrmExchangeTest);

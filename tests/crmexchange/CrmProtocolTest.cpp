@@ -278,3 +278,33 @@ TEST_F(CrmConnectionTest, ASlowServiceTimesOut)
         EXPECT_EQ(e.title(), u"Ошибка подключения");
     }
 }
+
+// An answer that breaks off after its status line (the body shorter than it
+// announced, or the connection dropped) was told as an error status of the
+// service with the text "HTTP/1.1 200 OK". It is a failure to read the
+// answer: told with its reason, and not as the service's refusal.
+TEST_F(CrmConnectionTest, AnAnswerCutShortIsToldAsUnreadNotAsAnErrorStatus)
+{
+    crm.setScript([](const test::CrmRequest&) {
+        test::FakeAnswer a = FakeCrm::xml("<response><action><id>77</id></action></response>");
+        a.mode = test::FakeAnswer::Mode::CutShort;
+        return a;
+    });
+    try {
+        c.Post(AuthRequest(QStringLiteral("a"), QStringLiteral("b")), false);
+        FAIL() << "a cut answer was taken";
+    } catch (const CrmError& e) {
+        EXPECT_FALSE(e.status());
+        EXPECT_FALSE(e.html().contains(QStringLiteral("200 OK"))) << e.html().toStdString();
+        EXPECT_TRUE(e.html().contains(QStringLiteral("не полностью"))) << e.html().toStdString();
+    }
+    // An error status stays one, with its status line.
+    crm.setScript([](const test::CrmRequest&) { return FakeCrm::xml("down", 503); });
+    try {
+        c.Post(AuthRequest(QStringLiteral("a"), QStringLiteral("b")), false);
+        FAIL() << "an error status was taken";
+    } catch (const CrmError& e) {
+        EXPECT_TRUE(e.status());
+        EXPECT_TRUE(e.html().contains(QStringLiteral("503")));
+    }
+}
