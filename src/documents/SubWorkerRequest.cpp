@@ -241,8 +241,10 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     a.bind(QStringLiteral("ID"), s.isEmpty() ? 0 : s.integer(QStringLiteral("Авто_ID"))).open();
     if (!a.isEmpty()) {
         vehicle = a.str(QStringLiteral("Марка")) + u' ' + a.str(QStringLiteral("Номер"));
-        Query t(db, QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where Auto_ID=:ID order by ID"));
-        t.bind(QStringLiteral("ID"), a.integer(QStringLiteral("ID"))).open();
+        // A deleted trailer keeps the vehicle it was attached to, but no
+        // vehicle pulls it any more.
+        Query t(db, QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where Auto_ID=:ID and Активно=:Да order by ID"));
+        t.bind(QStringLiteral("ID"), a.integer(QStringLiteral("ID"))).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
         if (!t.isEmpty())
             vehicle += QStringLiteral(", п/п ") + t.str(QStringLiteral("ПрицепМарка")) + u' ' + t.str(QStringLiteral("ПрицепНомер"));
     }

@@ -212,6 +212,27 @@ TEST_P(StageRequest, Placeholders)
     EXPECT_FALSE(text.contains(QStringLiteral("$СУММА$"))) << text.toStdString();
 }
 
+// The vehicle's trailer is the one it pulls now: a trailer deleted after it
+// was attached keeps the vehicle's key but is no longer named.
+TEST_P(StageRequest, TheVehicleNamedWithTheTrailerItPullsNow)
+{
+    const int car = int(scalar(QStringLiteral("select Авто_ID from Привлечены where ID=:ID"), {{QStringLiteral("ID"), stage}}));
+    exec(QStringLiteral("update Прицепы set Auto_ID=-1 where Auto_ID=:A"), {{QStringLiteral("A"), car}});
+    const auto trailer = [&](const char* make, bool active) {
+        exec(QStringLiteral("insert into Прицепы (Auto_ID, ПрицепМарка, ПрицепНомер, Активно) values (:A, :M, 'АА 1234 77', :On)"),
+             {{QStringLiteral("A"), car}, {QStringLiteral("M"), QString::fromUtf8(make)},
+              {QStringLiteral("On"), ctx.db().dialect().GetBool(active)}});
+    };
+    trailer("Schmitz старый", false);
+    trailer("Krone", true);
+    const SubRequest r{.orderId = order, .stageId = stage, .rowNum = 2, .number = order};
+    const QList<QPair<QString, QString>> v = SubRequestPlaceholders(ctx, r, ReadSubRequestHeads(ctx, order, stage), false);
+    for (const char* key : {"$ТРАНСПОРТ$", "$НОМЕР_ТС$"}) {
+        const QString vehicle = valueOf(v, QString::fromUtf8(key));
+        EXPECT_TRUE(vehicle.endsWith(QStringLiteral(", п/п Krone АА 1234 77"))) << key << ": " << vehicle.toStdString();
+    }
+}
+
 // A stage sum that has no words (below zero) stops the request with a
 // message: the words of zero never stand beside another sum.
 TEST_P(StageRequest, ASumWithoutWordsStopsTheRequest)
