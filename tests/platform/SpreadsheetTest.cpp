@@ -148,6 +148,10 @@ const struct FormatCase {
     {QStringLiteral("0,00;(0,00)"), QStringLiteral("0.00;(0.00)"), -5.25, QStringLiteral("(5,25)")},
     {QStringLiteral("0,00;(0,00)"), QStringLiteral("0.00;(0.00)"), 5.25, QStringLiteral("5,25")},
     {QStringLiteral("0%"), QStringLiteral("0%"), 0.256, QStringLiteral("26%")},
+    // Dates and times in the Russian letters, in the file in the letters of
+    // the format's own language.
+    {QStringLiteral("ДД.ММ.ГГГГ"), QStringLiteral("dd.mm.yyyy"), 45000, QStringLiteral("15.03.2023")},
+    {QStringLiteral("ДД.ММ.ГГГГ чч:мм"), QStringLiteral("dd.mm.yyyy hh:mm"), 45000.75, QStringLiteral("15.03.2023 18:00")},
 };
 
 // A number in each format, one under another, and text in the text format
@@ -173,6 +177,8 @@ TEST(Spreadsheet, RussianNumberFormatsMeanWhatTheySay)
 {
     for (const auto& c : kFormatCases)
         EXPECT_EQ(fileNumberFormat(c.russian), c.file);
+    // Quoted text keeps its letters.
+    EXPECT_EQ(fileNumberFormat(QStringLiteral("Д ММММ ГГ \"г.\" ч:мм:сс")), QStringLiteral("d mmmm yy \"г.\" h:mm:ss"));
     Workbook back = Workbook::fromData(formatsBook().toData());
     int row = 1;
     for (const auto& c : kFormatCases) {

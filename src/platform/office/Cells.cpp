@@ -112,6 +112,25 @@ QDateTime fromDateSerial(double serial)
     return QDateTime(utc.date(), utc.time());
 }
 
+namespace {
+
+// The letters of a date or a time in the Russian notation (Д, М, Г, ч, м,
+// с): the file keeps the format's own letters, which a Russian spreadsheet
+// shows as these.
+char16_t russianDateCode(QChar c)
+{
+    switch (c.toLower().unicode()) {
+    case u'д': return u'd';
+    case u'м': return u'm';
+    case u'г': return u'y';
+    case u'ч': return u'h';
+    case u'с': return u's';
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 QString fileNumberFormat(const QString& russian)
 {
     if (russian.isEmpty())
@@ -130,6 +149,8 @@ QString fileNumberFormat(const QString& russian)
             out += russian[++i];
         } else if (c == u',') {
             out += u'.';
+        } else if (const char16_t code = russianDateCode(c)) {
+            out += QChar(code);
         } else if ((c == u' ' || c == QChar(0xA0)) && i > 0 && i + 1 < russian.size()
                    && (russian[i - 1] == u'#' || russian[i - 1] == u'0')
                    && (russian[i + 1] == u'#' || russian[i + 1] == u'0')) {

@@ -85,9 +85,11 @@ double dateSerial(const QDateTime& dt);
 QDateTime fromDateSerial(double serial);
 
 // A number format in the Russian notation of the automation ("0,00",
-// "# ##0,00", "@", "" = General) in the file's notation ("0.00",
-// "#,##0.00", "@", "General"): decimal comma to point, space between digit
-// places to the thousands comma; quoted text and escapes are kept.
+// "# ##0,00", "ДД.ММ.ГГГГ", "@", "" = General) in the file's notation
+// ("0.00", "#,##0.00", "dd.mm.yyyy", "@", "General"): decimal comma to
+// point, space between digit places to the thousands comma, the letters of
+// dates and times (Д, М, Г, ч, м, с) to d, m, y, h, m, s; quoted text and
+// escapes are kept.
 QString fileNumberFormat(const QString& russian);
 
 }  // namespace kv::office
