@@ -100,8 +100,9 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
     q.bind(QStringLiteral("Да"), yes);
     // Placeholder rows (ID 1) stand for "none" and are no vehicle or driver.
     q.add(QStringLiteral("and Авто.ID>1 and Водители.ID>1"));
+    // The types whose name holds the one chosen.
     if (chosen(f.vehicleType))
-        q.add(QStringLiteral("and ТС.Наименование=:Тип")).bind(QStringLiteral("Тип"), f.vehicleType);
+        contains(q, QStringLiteral("ТС.Наименование"), QStringLiteral("Тип"), f.vehicleType);
     if (chosen(f.category))
         q.add(QStringLiteral("and Категория_ID in (select ID from Категории where Наименование=:Категория)"))
             .bind(QStringLiteral("Категория"), f.category);

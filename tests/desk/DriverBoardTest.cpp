@@ -81,6 +81,9 @@ TEST_P(Board, FiltersNarrowTheRowsAndTakeTextAsText)
     } cases[] = {
         {[](BoardFilter& f) { f.vehicleType = QStringLiteral("Фура"); }, {QStringLiteral("Иванов")}},
         {[](BoardFilter& f) { f.vehicleType = QStringLiteral("(все)"); }, {QStringLiteral("Иванов"), QStringLiteral("Петров")}},
+        // A type is any whose name holds the one chosen ("Газель" takes
+        // "Газель Next" too).
+        {[](BoardFilter& f) { f.vehicleType = QStringLiteral("азел"); }, {QStringLiteral("Петров")}},
         {[](BoardFilter& f) { f.performer = QStringLiteral("O'Brien"); }, {QStringLiteral("Петров")}},
         {[](BoardFilter& f) { f.tonnageFrom = QStringLiteral("1,5"); f.tonnageTo = QStringLiteral("2"); }, {QStringLiteral("Петров")}},
         {[](BoardFilter& f) { f.palletsFrom = QStringLiteral("10"); }, {QStringLiteral("Иванов")}},
