@@ -326,8 +326,9 @@ TEST_P(ClientsTest, TheTaxpayerCheckFindsTheSameNumberWithTheSameKppAsThePerform
         r.KPP = QString::fromUtf8(c.kpp);
         const Refusal refused = store.Save(r, withContact());
         EXPECT_EQ(refused.refused(), c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(refused.html, client_texts::TaxpayerExists);
+        }
         if (!refused)
             Query(db(), QStringLiteral("update Клиенты set Активно=:Нет where ID=:ID")).bind("Нет", no()).bind("ID", r.ID).exec();
     }
@@ -655,8 +656,9 @@ TEST_P(ClientSearchTest, TheScopeAndHiddenPhonesHold)
     EXPECT_EQ(clients(by("900111", false, false, true)), QList<int>{percent});
     for (const ClientSearchRow& r : SearchClients(ctx, by("", true, true))) {
         EXPECT_EQ(r.Hidden, r.ClientID == injection);
-        if (r.Hidden)
+        if (r.Hidden) {
             EXPECT_TRUE(r.Phone.isEmpty() && r.ClientPhone.isEmpty() && SearchPhoneHint(r).isEmpty());
+        }
     }
 }
 

@@ -225,8 +225,9 @@ TEST_P(ColumnReportTest, RightsEmptyTheColumnsAUserMayNotSee)
         office::Sheet& s = wb.sheet(1);
         for (int code : c.empty) {
             EXPECT_EQ(column(s, code, n), QStringList(n, QString())) << code;
-            if (ReportKindOf(c.kind).totalCodes.contains(code))
+            if (ReportKindOf(c.kind).totalCodes.contains(code)) {
                 EXPECT_DOUBLE_EQ(num(s, {3 + n + 1, code}), 0) << code;
+            }
         }
         for (int code : c.kept)
             EXPECT_NE(column(s, code, n), QStringList(n, QString())) << code;

@@ -451,11 +451,13 @@ TEST_P(CrmExchangeTest, ExportFailuresAreToldAndStopWhatDependsOnThem)
         }
         EXPECT_EQ(companies, c.clientAdds);
         EXPECT_EQ(waybill, c.waybillSent);
-        if (!c.waybillSent && !c.stopped)
+        if (!c.waybillSent && !c.stopped) {
             EXPECT_TRUE(told.last().contains(QStringLiteral("не отправлены")));
+        }
         // A client whose add was not read keeps no link.
-        if (QString::fromUtf8(c.firstTitle) == u"Ошибка запроса")
+        if (QString::fromUtf8(c.firstTitle) == u"Ошибка запроса") {
             EXPECT_EQ(rows(QStringLiteral("select ID from Клиенты where RBS_ID<>0")), 0);
+        }
     }
     EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("RBS_ID"), invoice).toInt(), 900);
 }

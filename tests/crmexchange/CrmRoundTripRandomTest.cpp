@@ -698,8 +698,9 @@ TEST_P(CrmRoundTrip, ExportedRecordsComeBackAsTheyWent)
             Query q(db(), QStringLiteral("select ID from Клиенты where Активно=:A and RBS_ID=%1").arg(r.value(u8("id")).toInt()));
             q.bind(u8("A"), yes()).open();
             isClient = !q.eof();
-            if (isClient)
+            if (isClient) {
                 EXPECT_EQ(r.value(u8("phone")), u8("+7 (999) 000-00-00 & «ещё»"));
+            }
         }
         EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
 
@@ -808,8 +809,9 @@ TEST_P(CrmRoundTrip, ExportedRecordsComeBackAsTheyWent)
                 // The number is the 20 characters after the double space.
                 const QString first = expect.section(u'\n', 0, 0);
                 const auto gap = first.indexOf(u8("  "));
-                if (gap < 0 || first.size() - gap - 2 <= 20)
+                if (gap < 0 || first.size() - gap - 2 <= 20) {
                     EXPECT_EQ(stored, expect);
+                }
             }
             for (int id : activeRows("Авто")) {
                 Query q(db(), QStringLiteral("select * from Авто where ID=%1").arg(id));
@@ -975,10 +977,12 @@ TEST_P(CrmRoundTrip, ExportedRecordsComeBackAsTheyWent)
             ASSERT_FALSE(told.isEmpty());
             EXPECT_FALSE(told.join(u'\n').contains(u8("200 OK"))) << told.join(u'\n').toStdString();
             EXPECT_EQ(cell(u8("Клиенты"), u8("RBS_ID"), c).toInt(), 0);
-            if (kind == 2)
+            if (kind == 2) {
                 EXPECT_TRUE(told.first().startsWith(u8("Ошибка создания клиента|")));
-            if (kind == 3)
+            }
+            if (kind == 3) {
                 EXPECT_TRUE(told.first().startsWith(u8("Ошибка запроса|")));
+            }
             update(u8("Клиенты"), c, {{u8("Активно"), no()}});
         }
     }

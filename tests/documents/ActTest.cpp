@@ -288,10 +288,12 @@ TEST_P(ActTest, TheSameOrdersGiveTheSameMoneyInEveryKind)
                 gross += l.gross;
                 vat += l.vat;
             }
-            if (!c.tariffs)
+            if (!c.tariffs) {
                 EXPECT_EQ(gross, d.Total) << c.what << " kind " << d.DocType;
-            if (c.details && !c.tariffs && c.rule != NdsOnTop)
+            }
+            if (c.details && !c.tariffs && c.rule != NdsOnTop) {
                 EXPECT_EQ(vat, d.Vat) << c.what << " kind " << d.DocType;
+            }
         }
         // Nothing lost: the orders' money, the zero-quantity service's too.
         const Money orders = actKopecks(1234567 + 33333);

@@ -162,8 +162,9 @@ TEST_F(ClientReportsWindow, EachReportOpensItsPickerAndMakesItsWorkbook)
     const bool fontMissing = !QFontDatabase::families().contains(QStringLiteral("ZIPcode"), Qt::CaseInsensitive);
     ASSERT_EQ(messages->shown.size(), fontMissing ? 2 : 1);
     EXPECT_EQ(messages->shown[0].kind, "question");
-    if (fontMissing)
+    if (fontMissing) {
         EXPECT_TRUE(messages->shown[1].html.contains("<b>ZIPcode</b>")) << messages->shown[1].html.toStdString();
+    }
 }
 
 TEST_F(ClientReportsWindow, NoClientNoReportAndTheRightIsCheckedWhenRun)

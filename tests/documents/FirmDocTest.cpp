@@ -476,14 +476,16 @@ TEST_P(FirmDocTest, FormsByTheDocumentDate)
         // The identifier's label fits its box in either place.
         const Cell label = c.numbered ? Cell{9, 28} : Cell{ContractIdRow2017, 2};
         EXPECT_TRUE(s.text(label).startsWith(QStringLiteral("Идентификатор государственного контракта")));
-        if (!c.identifierHidden)
+        if (!c.identifierHidden) {
             EXPECT_GE(BoxHeight(s, label), BoxTextHeight(s, label));
+        }
         EXPECT_EQ(s.text({LineRow, ColGross}), "1\u00a0200,00");
         EXPECT_EQ(s.text({TotalRow, ColVat}), "200,00");
-        if (c.kind == 4 && c.date >= QDate(2021, 7, 1))
+        if (c.kind == 4 && c.date >= QDate(2021, 7, 1)) {
             EXPECT_EQ(s.text(Shipping), "№ п/п 1: № 1 от 01.07.2021");
-        else if (c.kind == 4)
+        } else if (c.kind == 4) {
             EXPECT_EQ(s.text(Shipping), "—");  // the older form's contract identifier
+        }
     }
 }
 

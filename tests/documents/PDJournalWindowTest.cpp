@@ -304,7 +304,7 @@ TEST_F(PDJournalWindow, FiltersPayTotalsAndExport)
         EXPECT_EQ(s.text({r + 3, 3}), j->Actions->item(r, 3)->text()) << r;
         EXPECT_EQ(s.text({r + 3, 4}), j->Actions->item(r, 4)->text()) << r;
     }
-    EXPECT_EQ(s.value({j->Rows().size() + 4, 5}), office::Value(10500.0));
+    EXPECT_EQ(s.value({int(j->Rows().size()) + 4, 5}), office::Value(10500.0));
     Query log(m_db->db(), QStringLiteral("select count(*) from Протокол where Действие='Экспорт журнала ПД в Excel'"));
     log.open();
     EXPECT_EQ(log.integer(log.fieldNames().value(0)), 1);
@@ -387,8 +387,9 @@ TEST_F(PDJournalWindow, TheMarksOfAClientWithElectronicFlow)
         .exec();
     j->UpdatePD(invoice);
     for (int r = 0; r < j->Rows().size(); ++r)
-        if (j->Rows()[r].id == invoice)
+        if (j->Rows()[r].id == invoice) {
             EXPECT_EQ(j->Actions->item(r, 9)->text(), QStringLiteral("ЭДО"));
+        }
 }
 
 // A deletion or a payment that the database refuses is reported and

@@ -183,8 +183,9 @@ TEST_P(ReconciliationActTest, BalancesEqualTheLedgerInEveryModeAndPeriod)
             }
             EXPECT_EQ(debit, f.debitTotal);
             EXPECT_EQ(credit, f.creditTotal);
-            if (i == 1 || i == 2)
+            if (i == 1 || i == 2) {
                 EXPECT_EQ(f.opening, lastClosing);
+            }
             lastClosing = f.closing();
         }
     }

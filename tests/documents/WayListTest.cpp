@@ -85,8 +85,9 @@ TEST(WayListForms, TheCellsOfTheMapsAreFreeOnTheirBlanks)
             for (const office::BlankCell& c : ed.cells) {
                 ASSERT_LE(c.sheet, wb.sheetCount()) << ed.blank.toStdString();
                 const std::optional<office::Area> merged = wb.sheet(c.sheet).mergedArea(c.cell);
-                if (merged)
+                if (merged) {
                     EXPECT_EQ(merged->first, c.cell) << ed.blank.toStdString() << " " << c.sheet << " " << c.cell.a1().toStdString();
+                }
             }
         }
     }

@@ -353,8 +353,9 @@ TEST_P(WorkerPayDocsWindow, PerformerSearch)
     settle();
     w->SearchField->setFocus();
     settle();
-    if (QApplication::focusWidget() == w->SearchField)
+    if (QApplication::focusWidget() == w->SearchField) {
         EXPECT_FALSE(w->NextSearch->isHidden());
+    }
     QTest::keyClicks(w->SearchField, QStringLiteral("77"));
     EXPECT_EQ(w->WorkerGrid->item(w->WorkerGrid->currentRow(), 1)->text(), "ИП Альфа");
     QTest::keyClick(w->SearchField, Qt::Key_F3);

@@ -141,8 +141,9 @@ TEST_P(FirmStoreTest, OneDefaultFirmAndTheListsOfActiveAndDeletedFirms)
     int defaults = 0;
     for (const FirmRow& r : FirmStore(ctx).List()) {
         defaults += r.main ? 1 : 0;
-        if (r.main)
+        if (r.main) {
             EXPECT_EQ(r.id, b);
+        }
     }
     EXPECT_EQ(defaults, 1);
     ASSERT_FALSE(FirmStore(ctx).SetDefault(0));

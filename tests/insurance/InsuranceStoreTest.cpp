@@ -353,8 +353,9 @@ TEST_P(InsuranceStore, DeletionByStatus)
         const int id = claim(k.status, QDate(2024, 3, 1), {}, {}, k.order, k.claimId);
         EXPECT_EQ(DeletePolicy(ctx, id), k.deleted) << k.status.toStdString();
         EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ID"), id).isValid(), !k.deleted) << k.status.toStdString();
-        if (k.deleted)
+        if (k.deleted) {
             EXPECT_EQ(logActions().last(), k.log);
+        }
     }
 }
 

@@ -166,8 +166,9 @@ TEST(RandomWire, ClaimBodyMatchesTheClaim)
         const QJsonObject o = d.object();
         EXPECT_EQ(rawMember(body, "contractId"), c.contractId.toLatin1());
         EXPECT_EQ(o.contains("productId"), !c.productId.isEmpty());
-        if (!c.productId.isEmpty())
+        if (!c.productId.isEmpty()) {
             EXPECT_EQ(rawMember(body, "productId"), c.productId.toLatin1());
+        }
         EXPECT_EQ(rawMember(body, "currencyId"), c.currencyId.toLatin1());
         EXPECT_EQ(o["startDate"].toString(), c.startDate.toString("yyyy-MM-dd"));
         EXPECT_EQ(o["endDate"].toString(), c.endDate.toString("yyyy-MM-dd"));
@@ -298,17 +299,20 @@ TEST(RandomWire, LoadOfferBodyMatchesTheOffer)
         EXPECT_EQ(QString::number(U["CityId"].toInteger()), o.unload);
         EXPECT_EQ(L.contains("Street"), street(o.load, o.unload));
         EXPECT_EQ(U.contains("Street"), street(o.unload, o.load));
-        if (L.contains("Street"))
+        if (L.contains("Street")) {
             EXPECT_EQ(L["Street"].toString(), QStringLiteral("Уточняется"));
+        }
         const QJsonObject C = j["Cargo"].toObject();
         EXPECT_EQ(C.contains("Weight"), !o.mass.isEmpty());
-        if (!o.mass.isEmpty())
+        if (!o.mass.isEmpty()) {
             EXPECT_DOUBLE_EQ(C["Weight"].toDouble(-1), o.mass.toDouble());
+        }
         EXPECT_EQ(C.contains("Volume"), !o.volume.isEmpty());
         EXPECT_EQ(QString::number(C["CargoTypeId"].toInteger()), o.cargo);
         EXPECT_EQ(C.contains("CargoType"), o.cargo == freight::kFreeCargo);
-        if (o.cargo == freight::kFreeCargo)
+        if (o.cargo == freight::kFreeCargo) {
             EXPECT_EQ(C["CargoType"].toString(), o.cargoText);
+        }
         EXPECT_EQ(C.contains("PackType"), !o.pack.isEmpty());
         EXPECT_EQ(C["DogruzType"].toInt(), 1);
         const QJsonObject T = j["Transport"].toObject();

@@ -198,8 +198,9 @@ TEST_P(Mailing, KeptConnectionsCarryARunOfSeparateMessages)
                 const MailRun run = mailer.Send(d, settings());
                 ASSERT_EQ(run.Results.size(), 1) << c.name;
                 outcomes << run.Results[0].Outcome;
-                if (run.Results[0].Outcome != MailOutcome::Sent)
+                if (run.Results[0].Outcome != MailOutcome::Sent) {
                     EXPECT_FALSE(run.Results[0].Error.isEmpty()) << c.name;
+                }
             }
         }
         mails += 4 + int(c.drops.size()) - (c.drops.size() > 1 ? 1 : 0);

@@ -262,8 +262,9 @@ TEST_P(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     Q_EMIT files->linkActivated(QStringLiteral("0"));
     ASSERT_EQ(opener->opened.size(), 2);
     EXPECT_TRUE(opener->opened[1].endsWith("Отчет.docx"));
-    if (ftp)
+    if (ftp) {
         EXPECT_TRUE(QFile::exists(ftp->root() + "kv-actions/" + QString::number(actionId) + "/Отчет.docx"));
+    }
     // "Сохранить как" from the menu of the row's files.
     const QString copies = store.path() + "Копии/";
     ASSERT_TRUE(QDir().mkpath(copies));

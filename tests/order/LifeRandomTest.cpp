@@ -222,13 +222,15 @@ public:
         dialogs.defaultAnswer = false;
         ++tally[lastStep.section(u' ', 0, 0) + (res.saved() ? QStringLiteral(" saved") : QStringLiteral(" refused %1 %2").arg(res.step).arg(lastText.left(60)))];
         if (!res.saved()) {
-            if (before > 0)
+            if (before > 0) {
                 ASSERT_EQ(print(before), printBefore) << "a save refused at step " << res.step << " wrote something";
+            }
             return;
         }
         ASSERT_GT(r.ID, 0);
-        if (wasStored)
+        if (wasStored) {
             ASSERT_EQ(r.ID, before);
+        }
         int services = 0, staff = 0, route = 0;
         for (const OrderServiceRow& s : r.Services)
             services += s.count != 0 || s.client.kopecks() != 0 || s.worker.kopecks() != 0 ? 1 : 0;

@@ -90,8 +90,9 @@ TEST(RequestTexts, RouteOfOneTwoAndTwelvePoints)
         EXPECT_TRUE(rows[0].bold);
         EXPECT_EQ(rows[0].value, QStringLiteral("Тверь 1, ул. Новая, 1"));
         EXPECT_EQ(rows[3].label, QStringLiteral("Место разгрузки:"));
-        if (c.load > 1)
+        if (c.load > 1) {
             EXPECT_EQ(rows[6].value, QStringLiteral("Тверь 2, ул. Новая, 2"));
+        }
         EXPECT_EQ(rows.last().label, QStringLiteral("Контактное лицо:"));
     }
     // A one-character point stays out of the table, not out of the list.

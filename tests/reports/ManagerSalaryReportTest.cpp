@@ -279,8 +279,9 @@ TEST_P(ManagerSalaryReportTest, PaySlipEqualsTheSalaryReport)
         EXPECT_NEAR(num(s, {y + 4, 8}), p.total, 0.01);
         // His head's bonus goes to Андреев: no line of Сидоров's own.
         EXPECT_EQ(s.text({y + 4 + (all ? 2 : 7), 1}), "Менеджер ______________ (Сидоров С.С.)");
-        if (!all)
+        if (!all) {
             EXPECT_EQ(s.text({y + 7, 1}), "Общество с ограниченной ответственностью «Вектор»");
+        }
     }
 }
 

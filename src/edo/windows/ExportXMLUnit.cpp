@@ -306,7 +306,7 @@ void TExportXMLForm::showRequired()
         required << QStringLiteral("edSignINN");
     if (edo::SignOrgRequired(m_doc))
         required << QStringLiteral("edSignOrg") << QStringLiteral("edSignPost");
-    for (const QString prefix : {QStringLiteral("edSender"), QStringLiteral("edRecipient")}) {
+    for (const QString& prefix : {QStringLiteral("edSender"), QStringLiteral("edRecipient")}) {
         for (const char* s : {"Type", "Name", "ID", "INN", "Code", "BankAccount", "BankName", "BankBik", "BankKS"})
             required << prefix + QString::fromLatin1(s);
         if ((prefix == u"edSender" ? m_doc.Sender : m_doc.Recipient).Type == edo::kPartyIP)
