@@ -69,11 +69,12 @@ qsizetype findLabel(const QString& line, const Label& l)
 
 // A line as the labels are looked for in it: the non-breaking blanks of a
 // text copied from a document or a web page ("ИНН 7701...", digits grouped
-// "4070 2810 ...") are blanks, trimmed and removed as the blank is.
+// "4070 2810 ...") and the tabs between the cells of a copied table
+// ("ИНН:<tab>7701...") are blanks, trimmed and removed as the blank is.
 QString plainBlanks(QString line)
 {
     for (QChar& c : line) {
-        if (c == QChar(0x00A0) || c == QChar(0x2007) || c == QChar(0x202F))
+        if (c == u'\t' || c == QChar(0x00A0) || c == QChar(0x2007) || c == QChar(0x202F))
             c = u' ';
     }
     return line;

@@ -236,3 +236,24 @@ TEST(RequisitesParser, NonBreakingBlanksAreBlanks)
     EXPECT_EQ(rec.BIK, "044525225");
     EXPECT_EQ(rec.Bank, "ПАО Сбербанк");
 }
+
+TEST(RequisitesParser, TabsAreBlanks)
+{
+    // A table copied from a document or a sheet parts its cells with tabs,
+    // also after a label with its colon: the tab is no part of the value,
+    // and an account keeps all its digits.
+    const Requisites rec = parsedFrom("ИНН:\t7701234567\nКПП:\t770101001\nК/сч\t30101810400000000225\n"
+                                      "Р/с:\t40702810100000000001\nБИК:\t044525225\nE-mail:\tinfo@romashka.ru\n"
+                                      "ОГРН:\t1027700132195\nТелефон:\t+7 (495) 123-45-67");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    EXPECT_EQ(rec.BankAccount, "40702810100000000001");
+    EXPECT_EQ(rec.BIK, "044525225");
+    EXPECT_EQ(rec.EMail, "info@romashka.ru");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(rec.Phone, "7 (495) 123-45-67");
+    // A number written in groups parted by tabs is one number.
+    EXPECT_EQ(parsedFrom("Р/с\t40702810\t100000000001\nx").BankAccount, "40702810100000000001");
+    EXPECT_EQ(parsedFrom("ИНН:\t7701 234 567\nx").INN, "7701234567");
+}
