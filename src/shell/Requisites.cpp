@@ -112,6 +112,9 @@ QString removeAll(QString s, const QStringList& what)
     return s;
 }
 
+// The quotes a name is written in besides the straight one: « », “ ”, „.
+const QChar kNameQuotes[] = {QChar(0x00AB), QChar(0x00BB), QChar(0x201C), QChar(0x201D), QChar(0x201E)};
+
 // Deletes the first occurrence of what and everything after it.
 QString dropFrom(const QString& s, const QString& what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
@@ -254,7 +257,9 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         // The rest of the label ("наименование:") is no part of the name.
         v = v.mid(labelRestLength(v));
         v = TrimControls(v.remove(colon));
-        v.replace(u'«', u'"').replace(u'»', u'"');
+        // The quotes of a name: «…», and “…” or „…“ of a letter or a web page.
+        for (const QChar q : kNameQuotes)
+            v.replace(q, u'"');
         rec.Firm = v;
         lines[h->line].clear();
     }
@@ -276,8 +281,10 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     };
     if (const auto h = search(lines, forms)) {
         QString v = TrimControls(h->value);
-        v = TrimControls(removeAll(v, {QStringLiteral("\""), QStringLiteral("«"), QStringLiteral("»"),
-                                       QStringLiteral("?"), colon, QStringLiteral("'"), QStringLiteral("&quot;")}));
+        v = TrimControls(removeAll(v, {QStringLiteral("\""), QStringLiteral("?"), colon, QStringLiteral("'"),
+                                       QStringLiteral("&quot;")}));
+        for (const QChar q : kNameQuotes)
+            v.remove(q);
         const QString name = h->label.prefix == u"ИП" ? QString(QStringLiteral("ИП ") + v)
                                                        : QString(h->label.prefix + QStringLiteral(" \"") + v + u'"');
         rec.FullName = GetCutBack(name);

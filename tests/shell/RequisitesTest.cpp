@@ -257,3 +257,16 @@ TEST(RequisitesParser, TabsAreBlanks)
     EXPECT_EQ(parsedFrom("Р/с\t40702810\t100000000001\nx").BankAccount, "40702810100000000001");
     EXPECT_EQ(parsedFrom("ИНН:\t7701 234 567\nx").INN, "7701234567");
 }
+
+TEST(RequisitesParser, TypographicQuotesAreQuotes)
+{
+    // A name copied from a letter or a web page comes in “…” or „…“ as
+    // often as in «…»: its quotes are the name's quotes, not part of it.
+    for (const char* name : {"ООО “Ромашка”\nx", "ООО „Ромашка“\nx", "Общество с ограниченной ответственностью “Ромашка”\nx"}) {
+        const Requisites rec = parsedFrom(name);
+        EXPECT_EQ(rec.Firm, "ООО \"Ромашка\"") << name;
+        EXPECT_EQ(rec.FullName, "Общество с ограниченной ответственностью \"Ромашка\"") << name;
+    }
+    for (const char* name : {"Сокращенное наименование: ООО “Ромашка”\nx", "Сокращенное наименование: ООО „Ромашка“\nx"})
+        EXPECT_EQ(parsedFrom(name).Firm, "ООО \"Ромашка\"") << name;
+}
