@@ -23,6 +23,9 @@ struct Label {
     // Counts only where no letter stands before it: "р/счет" is no label
     // inside "корр/счет".
     bool wordStart = false;
+    // Counts only outside a quoted name: "банк" is no label inside
+    // "в АО «Альфа-Банк»".
+    bool outsideQuotes = false;
 };
 
 Label L(const char* text)
@@ -38,6 +41,38 @@ Label W(const char* text, const char* prefix = "")
 Label S(const char* text)
 {
     return {QString::fromUtf8(text), false, false, {}, true};
+}
+
+// A word label that counts only outside quotes.
+Label Q(const char* text)
+{
+    return {QString::fromUtf8(text), true, false, {}, false, true};
+}
+
+// Whether the position stands inside a quoted name: after an opening « not
+// yet closed, after an opening „ or “ not yet closed by “ or ”, or after an
+// odd number of straight quotes.
+bool insideQuotes(const QString& line, qsizetype pos)
+{
+    int guillemets = 0;
+    int curly = 0;  // „…“, “…” (and “…“)
+    bool straight = false;
+    for (qsizetype i = 0; i < pos && i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == 0x00AB)
+            ++guillemets;
+        else if (c == 0x00BB)
+            guillemets = qMax(0, guillemets - 1);
+        else if (c == 0x201E)
+            ++curly;
+        else if (c == 0x201C)
+            curly = curly > 0 ? curly - 1 : 1;
+        else if (c == 0x201D)
+            curly = qMax(0, curly - 1);
+        else if (c == u'"')
+            straight = !straight;
+    }
+    return guillemets > 0 || curly > 0 || straight;
 }
 
 bool isWordChar(const QString& s, qsizetype i)
@@ -61,7 +96,7 @@ qsizetype findLabel(const QString& line, const Label& l)
             return -1;
         const bool startOk = !(l.word || l.wordStart) || !isWordChar(line, p - 1);
         const bool endOk = !l.word || !isWordChar(line, p + l.text.size());
-        if (startOk && endOk)
+        if (startOk && endOk && !(l.outsideQuotes && insideQuotes(line, p)))
             return p;
         from = p + 1;
     }
@@ -401,8 +436,9 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         rec.CorAccount = accountValue(h->value, 20);
 
     // 15, 16. Bank and its code. "банк" is a word of its own, not the end
-    // of "Сбербанк" nor the start of "Банковский".
-    if (const auto h = search(lines, {L("в банке"), L("в филиале банка"), L("в филиале"), W("банк")})) {
+    // of "Сбербанк" nor the start of "Банковский", and not a word of the
+    // bank's quoted name on the account line ("в АО «Альфа-Банк»").
+    if (const auto h = search(lines, {L("в банке"), L("в филиале банка"), L("в филиале"), Q("банк")})) {
         QString v = TrimControls(dropFrom(h->value, QStringLiteral("БИК")));
         if (v.startsWith(u':'))
             v = TrimControls(v.mid(1));

@@ -270,3 +270,29 @@ TEST(RequisitesParser, TypographicQuotesAreQuotes)
     for (const char* name : {"Сокращенное наименование: ООО “Ромашка”\nx", "Сокращенное наименование: ООО „Ромашка“\nx"})
         EXPECT_EQ(parsedFrom(name).Firm, "ООО \"Ромашка\"") << name;
 }
+
+TEST(RequisitesParser, ABanksNameInQuotesIsNoBankLabel)
+{
+    // "Банк" inside a bank's quoted name on the account line ("в АО
+    // «Альфа-Банк»") is the name's own word: the bank comes from its own
+    // line, not "»" from the account line.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Р/с 40702810100000000001 в АО «Альфа-Банк»\nБанк: АО «Альфа-Банк»\nБИК 044525593", "АО «Альфа-Банк»"},
+        {"Р/с 40702810100000000001 в АО «Тинькофф Банк»\nБанк АО «Тинькофф Банк»", "АО «Тинькофф Банк»"},
+        {"Р/с 40702810100000000001 в ООО „Банк Точка“\nБанк: ООО „Банк Точка“", "ООО „Банк Точка“"},
+        {"Р/с 40702810100000000001 в ПАО \"Московский Кредитный Банк\"\nБанк: ПАО \"Московский Кредитный Банк\"",
+         "ПАО \"Московский Кредитный Банк\""},
+        {"Р/с 40702810100000000001 в АО “Альфа-Банк”\nБанк: АО “Альфа-Банк”", "АО “Альфа-Банк”"},
+        // A name closed before the label leaves the label a label.
+        {"Р/с 40702810100000000001, ООО “Ромашка“, Банк: ПАО Сбербанк", "ПАО Сбербанк"},
+        {"Р/с 40702810100000000001, ООО „Ромашка“, Банк: ПАО Сбербанк", "ПАО Сбербанк"},
+        {"Р/с 40702810100000000001, ООО «Ромашка», Банк: ПАО Сбербанк", "ПАО Сбербанк"},
+        // Nothing but the account line: no bank rather than a scrap of its name.
+        {"Р/с 40702810100000000001 в АО «ОТП Банк»\nБИК 044525311", ""},
+    };
+    for (const auto& [text, bank] : cases) {
+        const Requisites rec = parsedFrom(text);
+        EXPECT_EQ(rec.Bank, QString::fromUtf8(bank)) << text;
+        EXPECT_EQ(rec.BankAccount, "40702810100000000001") << text;
+    }
+}
