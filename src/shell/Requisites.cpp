@@ -140,6 +140,19 @@ std::optional<Hit> search(const QStringList& lines, const QList<Label>& labels,
     return std::nullopt;
 }
 
+// The value without the rest of the label's word: "Телефоны:" and
+// "директора" are read by "телефон" and "директор", and their endings are
+// no part of the number or the name.
+QString withoutLabelEnding(const Hit& h)
+{
+    if (h.label.text.isEmpty() || !h.label.text.back().isLetter())
+        return h.value;
+    qsizetype i = 0;
+    while (i < h.value.size() && h.value[i].isLetter())
+        ++i;
+    return h.value.mid(i);
+}
+
 QString removeAll(QString s, const QStringList& what)
 {
     for (const QString& w : what)
@@ -412,7 +425,7 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     // 11, 12. Phone and fax.
     if (const auto h = search(lines, {L("телефон/факс"), L("тел./факс"), L("тел/факс"), L("тел / факс"),
                                       L("тел./ факс"), L("телефон"), L("тел."), L("тел:"), W("тлф")})) {
-        QString v = TrimControls(removeAll(h->value, {colon, QStringLiteral(".")}));
+        QString v = TrimControls(removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")}));
         v = dropFrom(v, QStringLiteral("тел"), Qt::CaseInsensitive);
         v = TrimControls(dropFrom(v, QStringLiteral("факс"), Qt::CaseInsensitive));
         v = phoneTail(v);
@@ -420,7 +433,7 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
             rec.Phone = v;
     }
     if (const auto h = search(lines, {L("факс")})) {
-        QString v = TrimControls(removeAll(h->value, {colon, QStringLiteral(".")}));
+        QString v = TrimControls(removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")}));
         v = TrimControls(dropFrom(v, QStringLiteral("тел"), Qt::CaseInsensitive));
         rec.Fax = phoneTail(v);
     }
@@ -460,14 +473,14 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     // 18, 19. Director and accountant.
     if (const auto h = search(lines, {L("директор"), L("генеральный директор"), L("ген. директор"),
                                       L("ген.директор"), L("ген.дир."), L("ген. дир.")})) {
-        QString v = removeAll(h->value, {colon, QStringLiteral(".")});
+        QString v = removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")});
         if (const qsizetype p = v.indexOf(u'('); p >= 0)
             v.remove(p, 255);
         rec.Boss = TrimControls(v);
     }
     if (const auto h = search(lines, {L("бухгалтер"), L("главный бухгалтер"), L("глав. бухгалтер"),
                                       L("глав.бухгалтер"), L("глав. бух."), L("глав.бух.")}))
-        rec.Buh = TrimControls(removeAll(h->value, {colon, QStringLiteral(".")}));
+        rec.Buh = TrimControls(removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")}));
 }
 
 }  // namespace kv

@@ -296,3 +296,16 @@ TEST(RequisitesParser, ABanksNameInQuotesIsNoBankLabel)
         EXPECT_EQ(rec.BankAccount, "40702810100000000001") << text;
     }
 }
+
+TEST(RequisitesParser, ALabelWordInAnotherFormIsNoPartOfTheValue)
+{
+    // "Телефоны", "Факсы", "директора", "бухгалтера": the label's word goes
+    // on; its ending is no part of the number or the name.
+    const Requisites rec = parsedFrom("Телефоны: +7 (495) 123-45-67, +7 (916) 765-43-21\nФаксы: 8 (495) 765-43-21\n"
+                                      "в лице Генерального директора Иванова Ивана Ивановича\n"
+                                      "Главного бухгалтера: Петрова А.А.");
+    EXPECT_EQ(rec.Phone, "7 (495) 123-45-67, +7 (916) 765-43-21");
+    EXPECT_EQ(rec.Fax, "8 (495) 765-43-21");
+    EXPECT_EQ(rec.Boss, "Иванова Ивана Ивановича");
+    EXPECT_EQ(rec.Buh, "Петрова АА");
+}
