@@ -219,14 +219,27 @@ QString accountValue(const QString& v, int length)
     return s.mid(first).left(length);
 }
 
-// The first group of digits of one of the lengths, or "".
+// The first group of digits of one of the lengths; failing that, the first
+// number written in groups parted by blanks ("7701 234 567") whose digits
+// make one of the lengths; "" when there is neither.
 QString groupOfLength(const QString& value, std::initializer_list<int> lengths)
 {
-    for (const QString& g : digitGroups(value)) {
+    const auto ofLength = [&](const QString& g) {
         for (const int n : lengths) {
             if (g.size() == n)
-                return g;
+                return true;
         }
+        return false;
+    };
+    for (const QString& g : digitGroups(value)) {
+        if (ofLength(g))
+            return g;
+    }
+    static const QRegularExpression grouped(QStringLiteral("\\d+(?: \\d+)+"));
+    for (auto it = grouped.globalMatch(value); it.hasNext();) {
+        const QString g = it.next().captured().remove(u' ');
+        if (ofLength(g))
+            return g;
     }
     return {};
 }

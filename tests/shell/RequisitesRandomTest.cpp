@@ -255,13 +255,17 @@ Layout multiLine(Gen& g, const Truth& t)
 Layout oneLine(Gen& g, const Truth& t)
 {
     QStringList parts;
-    parts << QStringLiteral("ИНН") + sep(g) + t.INN;
-    if (!t.KPP.isEmpty())
-        parts << QStringLiteral("КПП") + sep(g) + t.KPP;
-    parts << (t.form == u"ИП" ? QStringLiteral("ОГРНИП") : QStringLiteral("ОГРН")) + sep(g) + t.OGRN;
-    parts << QStringLiteral("р/с") + sep(g) + t.BankAccount;
-    parts << QStringLiteral("к/с") + sep(g) + t.CorAccount;
-    parts << QStringLiteral("БИК") + sep(g) + t.BIK;
+    if (!t.KPP.isEmpty() && g.chance(30))
+        parts << cased(g, QStringLiteral("ИНН/КПП")) + sep(g) + t.INN + g.pick(QStringList{"/", " / ", "/ "}) + t.KPP;
+    else {
+        parts << cased(g, QStringLiteral("ИНН")) + sep(g) + grouped(g, t.INN);
+        if (!t.KPP.isEmpty())
+            parts << cased(g, QStringLiteral("КПП")) + sep(g) + t.KPP;
+    }
+    parts << cased(g, t.form == u"ИП" ? QStringLiteral("ОГРНИП") : QStringLiteral("ОГРН")) + sep(g) + t.OGRN;
+    parts << cased(g, g.pick(QStringList{"р/с", "р/сч", "р/счет", "Расчетный счет", "Расчетный счет №"})) + sep(g) + grouped(g, t.BankAccount);
+    parts << cased(g, g.pick(QStringList{"к/с", "к/сч", "кор/счет", "корр/счет", "Корреспондентский счет"})) + sep(g) + grouped(g, t.CorAccount);
+    parts << cased(g, QStringLiteral("БИК")) + sep(g) + grouped(g, t.BIK);
     for (qsizetype i = parts.size() - 1; i > 0; --i)
         parts.swapItemsAt(i, g.below(int(i + 1)));
     const QString joint = g.pick(QStringList{", ", " ", "; ", "\t"});

@@ -309,3 +309,17 @@ TEST(RequisitesParser, ALabelWordInAnotherFormIsNoPartOfTheValue)
     EXPECT_EQ(rec.Boss, "Иванова Ивана Ивановича");
     EXPECT_EQ(rec.Buh, "Петрова АА");
 }
+
+TEST(RequisitesParser, ANumberInGroupsFollowedByMoreOnItsLine)
+{
+    // A number written in groups of digits and followed on its line by
+    // another requisite is that number alone, its groups joined.
+    const Requisites rec = parsedFrom("ИНН 7701 234 567, ОГРН 1027700132195\nКПП 770 101 001; ОКПО 12345678");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(parsedFrom("ОГРН 1 02 7700 132195 от 12.03.2002\nx").OGRN, "1027700132195");
+    EXPECT_EQ(parsedFrom("ИНН 5001 0073 2259 р/с 40802810100000000001\nx").INN, "500100732259");
+    // Groups of a number beside another number are not run together.
+    EXPECT_EQ(parsedFrom("ИНН/КПП: 7701234567 770101001\nx").INN, "7701234567");
+}
