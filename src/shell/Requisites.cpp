@@ -466,8 +466,13 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     // bank's quoted name on the account line ("в АО «Альфа-Банк»").
     if (const auto h = search(lines, {L("в банке"), L("в филиале банка"), L("в филиале"), Q("банк")})) {
         QString v = TrimControls(dropFrom(h->value, QStringLiteral("БИК")));
-        if (v.startsWith(u':'))
-            v = TrimControls(v.mid(1));
+        // The colon after the label, and the label's own words before it
+        // ("Банк получателя:"), are no part of the name; words in capitals
+        // ("ПАО Сбербанк:") are the name's.
+        static const QRegularExpression labelWords(QStringLiteral("^\\s*(?:\\p{L}\\p{Ll}*(?:\\s+|(?=:)))*:"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+        if (const auto m = labelWords.match(v); m.hasMatch())
+            v = TrimControls(v.mid(m.capturedLength()));
         if (v.endsWith(u','))
             v.chop(1);
         rec.Bank = TrimControls(v);

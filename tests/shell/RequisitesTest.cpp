@@ -323,3 +323,22 @@ TEST(RequisitesParser, ANumberInGroupsFollowedByMoreOnItsLine)
     // Groups of a number beside another number are not run together.
     EXPECT_EQ(parsedFrom("ИНН/КПП: 7701234567 770101001\nx").INN, "7701234567");
 }
+
+TEST(RequisitesParser, TheWordsOfABankLabelBeforeItsColon)
+{
+    // "Банк получателя:" as invoices and payment orders write it: the words
+    // up to the colon belong to the label, not to the bank's name.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Банк получателя: ПАО Сбербанк\nБИК 044525225", "ПАО Сбербанк"},
+        {"Банк получателя:\tАО «Альфа-Банк» г. Москва, БИК 044525593\nx", "АО «Альфа-Банк» г. Москва"},
+        {"Банк: ПАО Сбербанк\nx", "ПАО Сбербанк"},
+        // A name with a colon further on keeps it.
+        {"Банк: ПАО Сбербанк: Московский банк\nx", "ПАО Сбербанк: Московский банк"},
+        {"Банк ПАО Сбербанк: Московский банк\nx", "ПАО Сбербанк: Московский банк"},
+        {"в банке ПАО Сбербанк: Московский банк\nx", "ПАО Сбербанк: Московский банк"},
+        {"БАНК ПОЛУЧАТЕЛЯ: ПАО СБЕРБАНК\nx", "ПОЛУЧАТЕЛЯ: ПАО СБЕРБАНК"},
+        {"в банке ПАО Сбербанк г. Москва\nx", "ПАО Сбербанк г. Москва"},
+    };
+    for (const auto& [text, bank] : cases)
+        EXPECT_EQ(parsedFrom(text).Bank, QString::fromUtf8(bank)) << text;
+}
