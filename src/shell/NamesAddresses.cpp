@@ -324,7 +324,8 @@ SeparateAddress GerSeparateAddress(const QString& s)
 
 QString GetRegionCode(const QString& AddressValue)
 {
-    const QString t = AddressValue.toLower();
+    // "ё" as "е": the register writes "Орёл", the stems "орел".
+    const QString t = AddressValue.toLower().replace(u'ё', u'е');
     QString code;
     for (const RegionRule& r : regionRules()) {
         if (r.pattern.match(t).hasMatch() && (r.unless.isEmpty() || !t.contains(r.unless)))

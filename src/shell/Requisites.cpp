@@ -23,6 +23,9 @@ struct Label {
     // Counts only where no letter stands before it: "р/счет" is no label
     // inside "корр/счет".
     bool wordStart = false;
+    // Counts only outside a quoted name: "банк" is no label inside
+    // "в АО «Альфа-Банк»".
+    bool outsideQuotes = false;
 };
 
 Label L(const char* text)
@@ -38,6 +41,38 @@ Label W(const char* text, const char* prefix = "")
 Label S(const char* text)
 {
     return {QString::fromUtf8(text), false, false, {}, true};
+}
+
+// A word label that counts only outside quotes.
+Label Q(const char* text)
+{
+    return {QString::fromUtf8(text), true, false, {}, false, true};
+}
+
+// Whether the position stands inside a quoted name: after an opening « not
+// yet closed, after an opening „ or “ not yet closed by “ or ”, or after an
+// odd number of straight quotes.
+bool insideQuotes(const QString& line, qsizetype pos)
+{
+    int guillemets = 0;
+    int curly = 0;  // „…“, “…” (and “…“)
+    bool straight = false;
+    for (qsizetype i = 0; i < pos && i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == 0x00AB)
+            ++guillemets;
+        else if (c == 0x00BB)
+            guillemets = qMax(0, guillemets - 1);
+        else if (c == 0x201E)
+            ++curly;
+        else if (c == 0x201C)
+            curly = curly > 0 ? curly - 1 : 1;
+        else if (c == 0x201D)
+            curly = qMax(0, curly - 1);
+        else if (c == u'"')
+            straight = !straight;
+    }
+    return guillemets > 0 || curly > 0 || straight;
 }
 
 bool isWordChar(const QString& s, qsizetype i)
@@ -61,7 +96,7 @@ qsizetype findLabel(const QString& line, const Label& l)
             return -1;
         const bool startOk = !(l.word || l.wordStart) || !isWordChar(line, p - 1);
         const bool endOk = !l.word || !isWordChar(line, p + l.text.size());
-        if (startOk && endOk)
+        if (startOk && endOk && !(l.outsideQuotes && insideQuotes(line, p)))
             return p;
         from = p + 1;
     }
@@ -69,11 +104,12 @@ qsizetype findLabel(const QString& line, const Label& l)
 
 // A line as the labels are looked for in it: the non-breaking blanks of a
 // text copied from a document or a web page ("ИНН 7701...", digits grouped
-// "4070 2810 ...") are blanks, trimmed and removed as the blank is.
+// "4070 2810 ...") and the tabs between the cells of a copied table
+// ("ИНН:<tab>7701...") are blanks, trimmed and removed as the blank is.
 QString plainBlanks(QString line)
 {
     for (QChar& c : line) {
-        if (c == QChar(0x00A0) || c == QChar(0x2007) || c == QChar(0x202F))
+        if (c == u'\t' || c == QChar(0x00A0) || c == QChar(0x2007) || c == QChar(0x202F))
             c = u' ';
     }
     return line;
@@ -104,12 +140,28 @@ std::optional<Hit> search(const QStringList& lines, const QList<Label>& labels,
     return std::nullopt;
 }
 
+// The value without the rest of the label's word: "Телефоны:" and
+// "директора" are read by "телефон" and "директор", and their endings are
+// no part of the number or the name.
+QString withoutLabelEnding(const Hit& h)
+{
+    if (h.label.text.isEmpty() || !h.label.text.back().isLetter())
+        return h.value;
+    qsizetype i = 0;
+    while (i < h.value.size() && h.value[i].isLetter())
+        ++i;
+    return h.value.mid(i);
+}
+
 QString removeAll(QString s, const QStringList& what)
 {
     for (const QString& w : what)
         s.remove(w);
     return s;
 }
+
+// The quotes a name is written in besides the straight one: « », “ ”, „.
+const QChar kNameQuotes[] = {QChar(0x00AB), QChar(0x00BB), QChar(0x201C), QChar(0x201D), QChar(0x201E)};
 
 // Deletes the first occurrence of what and everything after it.
 QString dropFrom(const QString& s, const QString& what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
@@ -167,14 +219,27 @@ QString accountValue(const QString& v, int length)
     return s.mid(first).left(length);
 }
 
-// The first group of digits of one of the lengths, or "".
+// The first group of digits of one of the lengths; failing that, the first
+// number written in groups parted by blanks ("7701 234 567") whose digits
+// make one of the lengths; "" when there is neither.
 QString groupOfLength(const QString& value, std::initializer_list<int> lengths)
 {
-    for (const QString& g : digitGroups(value)) {
+    const auto ofLength = [&](const QString& g) {
         for (const int n : lengths) {
             if (g.size() == n)
-                return g;
+                return true;
         }
+        return false;
+    };
+    for (const QString& g : digitGroups(value)) {
+        if (ofLength(g))
+            return g;
+    }
+    static const QRegularExpression grouped(QStringLiteral("\\d+(?: \\d+)+"));
+    for (auto it = grouped.globalMatch(value); it.hasNext();) {
+        const QString g = it.next().captured().remove(u' ');
+        if (ofLength(g))
+            return g;
     }
     return {};
 }
@@ -253,7 +318,9 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         // The rest of the label ("наименование:") is no part of the name.
         v = v.mid(labelRestLength(v));
         v = TrimControls(v.remove(colon));
-        v.replace(u'«', u'"').replace(u'»', u'"');
+        // The quotes of a name: «…», and “…” or „…“ of a letter or a web page.
+        for (const QChar q : kNameQuotes)
+            v.replace(q, u'"');
         rec.Firm = v;
         lines[h->line].clear();
     }
@@ -275,8 +342,10 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     };
     if (const auto h = search(lines, forms)) {
         QString v = TrimControls(h->value);
-        v = TrimControls(removeAll(v, {QStringLiteral("\""), QStringLiteral("«"), QStringLiteral("»"),
-                                       QStringLiteral("?"), colon, QStringLiteral("'"), QStringLiteral("&quot;")}));
+        v = TrimControls(removeAll(v, {QStringLiteral("\""), QStringLiteral("?"), colon, QStringLiteral("'"),
+                                       QStringLiteral("&quot;")}));
+        for (const QChar q : kNameQuotes)
+            v.remove(q);
         const QString name = h->label.prefix == u"ИП" ? QString(QStringLiteral("ИП ") + v)
                                                        : QString(h->label.prefix + QStringLiteral(" \"") + v + u'"');
         rec.FullName = GetCutBack(name);
@@ -369,7 +438,7 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     // 11, 12. Phone and fax.
     if (const auto h = search(lines, {L("телефон/факс"), L("тел./факс"), L("тел/факс"), L("тел / факс"),
                                       L("тел./ факс"), L("телефон"), L("тел."), L("тел:"), W("тлф")})) {
-        QString v = TrimControls(removeAll(h->value, {colon, QStringLiteral(".")}));
+        QString v = TrimControls(removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")}));
         v = dropFrom(v, QStringLiteral("тел"), Qt::CaseInsensitive);
         v = TrimControls(dropFrom(v, QStringLiteral("факс"), Qt::CaseInsensitive));
         v = phoneTail(v);
@@ -377,7 +446,7 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
             rec.Phone = v;
     }
     if (const auto h = search(lines, {L("факс")})) {
-        QString v = TrimControls(removeAll(h->value, {colon, QStringLiteral(".")}));
+        QString v = TrimControls(removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")}));
         v = TrimControls(dropFrom(v, QStringLiteral("тел"), Qt::CaseInsensitive));
         rec.Fax = phoneTail(v);
     }
@@ -393,11 +462,17 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         rec.CorAccount = accountValue(h->value, 20);
 
     // 15, 16. Bank and its code. "банк" is a word of its own, not the end
-    // of "Сбербанк" nor the start of "Банковский".
-    if (const auto h = search(lines, {L("в банке"), L("в филиале банка"), L("в филиале"), W("банк")})) {
+    // of "Сбербанк" nor the start of "Банковский", and not a word of the
+    // bank's quoted name on the account line ("в АО «Альфа-Банк»").
+    if (const auto h = search(lines, {L("в банке"), L("в филиале банка"), L("в филиале"), Q("банк")})) {
         QString v = TrimControls(dropFrom(h->value, QStringLiteral("БИК")));
-        if (v.startsWith(u':'))
-            v = TrimControls(v.mid(1));
+        // The colon after the label, and the label's own words before it
+        // ("Банк получателя:"), are no part of the name; words in capitals
+        // ("ПАО Сбербанк:") are the name's.
+        static const QRegularExpression labelWords(QStringLiteral("^\\s*(?:\\p{L}\\p{Ll}*(?:\\s+|(?=:)))*:"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+        if (const auto m = labelWords.match(v); m.hasMatch())
+            v = TrimControls(v.mid(m.capturedLength()));
         if (v.endsWith(u','))
             v.chop(1);
         rec.Bank = TrimControls(v);
@@ -416,14 +491,14 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
     // 18, 19. Director and accountant.
     if (const auto h = search(lines, {L("директор"), L("генеральный директор"), L("ген. директор"),
                                       L("ген.директор"), L("ген.дир."), L("ген. дир.")})) {
-        QString v = removeAll(h->value, {colon, QStringLiteral(".")});
+        QString v = removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")});
         if (const qsizetype p = v.indexOf(u'('); p >= 0)
             v.remove(p, 255);
         rec.Boss = TrimControls(v);
     }
     if (const auto h = search(lines, {L("бухгалтер"), L("главный бухгалтер"), L("глав. бухгалтер"),
                                       L("глав.бухгалтер"), L("глав. бух."), L("глав.бух.")}))
-        rec.Buh = TrimControls(removeAll(h->value, {colon, QStringLiteral(".")}));
+        rec.Buh = TrimControls(removeAll(withoutLabelEnding(*h), {colon, QStringLiteral(".")}));
 }
 
 }  // namespace kv

@@ -169,3 +169,16 @@ TEST(NamesAddresses, LegalFormInsideAWordOfTheNameStays)
     for (const auto& [in, out] : names)
         EXPECT_EQ(GetCutBack(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
+
+TEST(NamesAddresses, RegionCodeOfATownWrittenWithYo)
+{
+    // The state register and the address classifier write "Орёл" with its
+    // "ё": the town is found as "Орел" is.
+    const std::pair<const char*, const char*> cases[] = {
+        {"302028, г. Орёл, ул. Ленина, д. 1", "57"},
+        {"г. ОРЁЛ", "57"},
+        {"г. Орёл, ул. Горёлая", ""},
+    };
+    for (const auto& [address, code] : cases)
+        EXPECT_EQ(GetRegionCode(QString::fromUtf8(address)), QString::fromUtf8(code)) << address;
+}

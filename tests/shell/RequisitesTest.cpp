@@ -236,3 +236,109 @@ TEST(RequisitesParser, NonBreakingBlanksAreBlanks)
     EXPECT_EQ(rec.BIK, "044525225");
     EXPECT_EQ(rec.Bank, "ПАО Сбербанк");
 }
+
+TEST(RequisitesParser, TabsAreBlanks)
+{
+    // A table copied from a document or a sheet parts its cells with tabs,
+    // also after a label with its colon: the tab is no part of the value,
+    // and an account keeps all its digits.
+    const Requisites rec = parsedFrom("ИНН:\t7701234567\nКПП:\t770101001\nК/сч\t30101810400000000225\n"
+                                      "Р/с:\t40702810100000000001\nБИК:\t044525225\nE-mail:\tinfo@romashka.ru\n"
+                                      "ОГРН:\t1027700132195\nТелефон:\t+7 (495) 123-45-67");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(rec.CorAccount, "30101810400000000225");
+    EXPECT_EQ(rec.BankAccount, "40702810100000000001");
+    EXPECT_EQ(rec.BIK, "044525225");
+    EXPECT_EQ(rec.EMail, "info@romashka.ru");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(rec.Phone, "7 (495) 123-45-67");
+    // A number written in groups parted by tabs is one number.
+    EXPECT_EQ(parsedFrom("Р/с\t40702810\t100000000001\nx").BankAccount, "40702810100000000001");
+    EXPECT_EQ(parsedFrom("ИНН:\t7701 234 567\nx").INN, "7701234567");
+}
+
+TEST(RequisitesParser, TypographicQuotesAreQuotes)
+{
+    // A name copied from a letter or a web page comes in “…” or „…“ as
+    // often as in «…»: its quotes are the name's quotes, not part of it.
+    for (const char* name : {"ООО “Ромашка”\nx", "ООО „Ромашка“\nx", "Общество с ограниченной ответственностью “Ромашка”\nx"}) {
+        const Requisites rec = parsedFrom(name);
+        EXPECT_EQ(rec.Firm, "ООО \"Ромашка\"") << name;
+        EXPECT_EQ(rec.FullName, "Общество с ограниченной ответственностью \"Ромашка\"") << name;
+    }
+    for (const char* name : {"Сокращенное наименование: ООО “Ромашка”\nx", "Сокращенное наименование: ООО „Ромашка“\nx"})
+        EXPECT_EQ(parsedFrom(name).Firm, "ООО \"Ромашка\"") << name;
+}
+
+TEST(RequisitesParser, ABanksNameInQuotesIsNoBankLabel)
+{
+    // "Банк" inside a bank's quoted name on the account line ("в АО
+    // «Альфа-Банк»") is the name's own word: the bank comes from its own
+    // line, not "»" from the account line.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Р/с 40702810100000000001 в АО «Альфа-Банк»\nБанк: АО «Альфа-Банк»\nБИК 044525593", "АО «Альфа-Банк»"},
+        {"Р/с 40702810100000000001 в АО «Тинькофф Банк»\nБанк АО «Тинькофф Банк»", "АО «Тинькофф Банк»"},
+        {"Р/с 40702810100000000001 в ООО „Банк Точка“\nБанк: ООО „Банк Точка“", "ООО „Банк Точка“"},
+        {"Р/с 40702810100000000001 в ПАО \"Московский Кредитный Банк\"\nБанк: ПАО \"Московский Кредитный Банк\"",
+         "ПАО \"Московский Кредитный Банк\""},
+        {"Р/с 40702810100000000001 в АО “Альфа-Банк”\nБанк: АО “Альфа-Банк”", "АО “Альфа-Банк”"},
+        // A name closed before the label leaves the label a label.
+        {"Р/с 40702810100000000001, ООО “Ромашка“, Банк: ПАО Сбербанк", "ПАО Сбербанк"},
+        {"Р/с 40702810100000000001, ООО „Ромашка“, Банк: ПАО Сбербанк", "ПАО Сбербанк"},
+        {"Р/с 40702810100000000001, ООО «Ромашка», Банк: ПАО Сбербанк", "ПАО Сбербанк"},
+        // Nothing but the account line: no bank rather than a scrap of its name.
+        {"Р/с 40702810100000000001 в АО «ОТП Банк»\nБИК 044525311", ""},
+    };
+    for (const auto& [text, bank] : cases) {
+        const Requisites rec = parsedFrom(text);
+        EXPECT_EQ(rec.Bank, QString::fromUtf8(bank)) << text;
+        EXPECT_EQ(rec.BankAccount, "40702810100000000001") << text;
+    }
+}
+
+TEST(RequisitesParser, ALabelWordInAnotherFormIsNoPartOfTheValue)
+{
+    // "Телефоны", "Факсы", "директора", "бухгалтера": the label's word goes
+    // on; its ending is no part of the number or the name.
+    const Requisites rec = parsedFrom("Телефоны: +7 (495) 123-45-67, +7 (916) 765-43-21\nФаксы: 8 (495) 765-43-21\n"
+                                      "в лице Генерального директора Иванова Ивана Ивановича\n"
+                                      "Главного бухгалтера: Петрова А.А.");
+    EXPECT_EQ(rec.Phone, "7 (495) 123-45-67, +7 (916) 765-43-21");
+    EXPECT_EQ(rec.Fax, "8 (495) 765-43-21");
+    EXPECT_EQ(rec.Boss, "Иванова Ивана Ивановича");
+    EXPECT_EQ(rec.Buh, "Петрова АА");
+}
+
+TEST(RequisitesParser, ANumberInGroupsFollowedByMoreOnItsLine)
+{
+    // A number written in groups of digits and followed on its line by
+    // another requisite is that number alone, its groups joined.
+    const Requisites rec = parsedFrom("ИНН 7701 234 567, ОГРН 1027700132195\nКПП 770 101 001; ОКПО 12345678");
+    EXPECT_EQ(rec.INN, "7701234567");
+    EXPECT_EQ(rec.KPP, "770101001");
+    EXPECT_EQ(rec.OGRN, "1027700132195");
+    EXPECT_EQ(parsedFrom("ОГРН 1 02 7700 132195 от 12.03.2002\nx").OGRN, "1027700132195");
+    EXPECT_EQ(parsedFrom("ИНН 5001 0073 2259 р/с 40802810100000000001\nx").INN, "500100732259");
+    // Groups of a number beside another number are not run together.
+    EXPECT_EQ(parsedFrom("ИНН/КПП: 7701234567 770101001\nx").INN, "7701234567");
+}
+
+TEST(RequisitesParser, TheWordsOfABankLabelBeforeItsColon)
+{
+    // "Банк получателя:" as invoices and payment orders write it: the words
+    // up to the colon belong to the label, not to the bank's name.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Банк получателя: ПАО Сбербанк\nБИК 044525225", "ПАО Сбербанк"},
+        {"Банк получателя:\tАО «Альфа-Банк» г. Москва, БИК 044525593\nx", "АО «Альфа-Банк» г. Москва"},
+        {"Банк: ПАО Сбербанк\nx", "ПАО Сбербанк"},
+        // A name with a colon further on keeps it.
+        {"Банк: ПАО Сбербанк: Московский банк\nx", "ПАО Сбербанк: Московский банк"},
+        {"Банк ПАО Сбербанк: Московский банк\nx", "ПАО Сбербанк: Московский банк"},
+        {"в банке ПАО Сбербанк: Московский банк\nx", "ПАО Сбербанк: Московский банк"},
+        {"БАНК ПОЛУЧАТЕЛЯ: ПАО СБЕРБАНК\nx", "ПОЛУЧАТЕЛЯ: ПАО СБЕРБАНК"},
+        {"в банке ПАО Сбербанк г. Москва\nx", "ПАО Сбербанк г. Москва"},
+    };
+    for (const auto& [text, bank] : cases)
+        EXPECT_EQ(parsedFrom(text).Bank, QString::fromUtf8(bank)) << text;
+}
