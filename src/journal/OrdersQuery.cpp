@@ -184,9 +184,11 @@ SqlCondition OrdersPeriod::condition(bool internetServer) const
             .add(dayValue(day, first));
     }
     if (internetServer) {
-        // From the first moment of the first day to the last second of the last.
+        // From the first moment of the first day to the last second of the
+        // last. The first moment is 01:00 where summer time begins at
+        // midnight: 00:00 of that day is no time of the computer's zone.
         return SqlCondition::text(start + QStringLiteral(" BETWEEN "))
-            .addValue(QStringLiteral("ПериодС"), QDateTime(first, QTime(0, 0)))
+            .addValue(QStringLiteral("ПериодС"), first.startOfDay())
             .add(QStringLiteral(" and "))
             .addValue(QStringLiteral("ПериодПо"), QDateTime(last, QTime(23, 59, 59)));
     }

@@ -13,6 +13,7 @@
 #include "shell/AppContext.h"
 #include "support/AllRights.h"
 #include "support/TestDatabase.h"
+#include "support/ZoneForTest.h"
 
 #include <QScopeGuard>
 
@@ -614,6 +615,43 @@ TEST_P(JournalDb, PeriodItemsSelectOrders)
     EXPECT_EQ(run(3, {}), QList<qint64>({1, 4, 6}));
     j.FilterData = SqlCondition::equals("Заказы.Creator_ID", "Автор", 2);
     EXPECT_EQ(run(3, {}), QList<qint64>({1}));
+}
+
+// A month whose first day begins with the change to summer time (the clocks
+// go from 00:00 to 01:00, as in Asunción on 1 October 2017).
+TEST_P(JournalDb, AMonthThatBeginsWithTheChangeToSummerTime)
+{
+    test::ZoneForTest zone("America/Asuncion");
+    ctx.db().exec(QStringLiteral("insert into Клиенты (Организация) values ('Клиент')"));
+    ctx.db().exec(QStringLiteral("insert into Заказчики (Клиент_ID, ФИО) values (1, 'Контакт')"));
+    const QDateTime starts[] = {QDateTime(QDate(2017, 10, 1), QTime(12, 0)), QDateTime(QDate(2017, 10, 20), QTime(10, 0)),
+                                QDateTime(QDate(2017, 9, 30), QTime(23, 0)), QDateTime(QDate(2017, 12, 31), QTime(23, 59, 59))};
+    for (const QDateTime& s : starts) {
+        Query q(ctx.db());
+        q.add(QStringLiteral("insert into Заказы (Клиент_ID, Заказчик_ID, ТипТС_ID, НачалоЗаказа, ОкончаниеЗаказа,"));
+        q.add(QStringLiteral("Исполнитель_ID, Автомобиль_ID, Водитель_ID, Источник_ID, Creator_ID, Фирма_ID,"));
+        q.add(QStringLiteral("ИспКонтакт_ID, Done, Груз, Создано)"));
+        q.add(QStringLiteral("values (1, 1, 1, :S, :S, 1, 1, 1, 1, 1, 1, 1, :D, 'Груз', :S)"));
+        q.bind(QStringLiteral("S"), s).bind(QStringLiteral("D"), false).exec();
+        Query m(ctx.db(), QStringLiteral("insert into Оплата (Заказ_ID) values (:Z)"));
+        m.bind(QStringLiteral("Z"), q.lastInsertId()).exec();
+    }
+    OrdersJournal j(ctx);
+    j.LoadSettings();
+    const QDate today(2017, 10, 15);
+    auto run = [&](int tag) {
+        j.FilterType = 5;
+        j.PeriodFilter = JournalPeriodOf(tag, 2017, today)->condition(server());
+        j.LoadData();
+        QList<qint64> ids;
+        for (int r = 0; r < j.rows.rowCount(); ++r)
+            ids << j.rows.id(r);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(run(10), QList<qint64>({1, 2}));
+    EXPECT_EQ(run(34), QList<qint64>({1, 2, 4}));
+    EXPECT_EQ(run(9), QList<qint64>({3}));
 }
 
 // The small tables come with the look-ups of the first rows, in the same
