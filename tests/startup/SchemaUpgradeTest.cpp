@@ -537,8 +537,9 @@ TEST_P(SchemaUpgradeRun, DispatcherPercentsBecomeTextColumns)
     const QString firstOnly = QStringLiteral("10\r\n\r\n\r\n\r\n");
     store(QStringLiteral("до"), firstOnly);
     db().exec("insert into Диспетчеры (ФИО, SumPercent) values ('дробь', 2.5)");
-    if (!server())  // the fault the step mends: the empty lines are gone
+    if (!server()) {  // the fault the step mends: the empty lines are gone
         EXPECT_EQ(stored(QStringLiteral("до"), "SumPercent"), QStringLiteral("10"));
+    }
     Workstation ws;
     SchemaUpgradeOptions o = ws.options();
     const QList<UpgradeStep> step219 = onlySteps({219});
