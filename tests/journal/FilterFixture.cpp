@@ -1,6 +1,7 @@
 #include "FilterFixture.h"
 
 #include "SampleOrders.h"
+#include "journal/OrdersQuery.h"
 #include "platform/db/Money.h"
 #include "platform/db/Query.h"
 
@@ -110,6 +111,19 @@ void addFilterSampleOrders(db::Database& db)
                                      {{QStringLiteral("N"), QStringLiteral("Пропуск")}});
     insertRow(db, QStringLiteral("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values (5, :P, :V)"),
               {{QStringLiteral("P"), pass}, {QStringLiteral("V"), QStringLiteral("есть")}});
+}
+
+QList<qint64> ordersWhere(db::Database& db, const SqlCondition& c)
+{
+    OrdersQuery q(db.dialect().isServer());
+    q.columns({}).where(c).orderBy(OrdersSort::Number);
+    db::Query query(db);
+    q.render().applyTo(query);
+    query.open();
+    QList<qint64> ids;
+    for (; !query.eof(); query.next())
+        ids << query.int64(QStringLiteral("ID"));
+    return ids;
 }
 
 }  // namespace kv::test

@@ -19,8 +19,18 @@
 
 #include "platform/db/Database.h"
 
+#include <QList>
+
+namespace kv {
+class SqlCondition;
+}
+
 namespace kv::test {
 
 void addFilterSampleOrders(db::Database& db);
+
+// The orders the journal's statement (no optional column group) lists with
+// the condition, by number.
+QList<qint64> ordersWhere(db::Database& db, const SqlCondition& c);
 
 }  // namespace kv::test

@@ -19,6 +19,7 @@
 
 using namespace kv;
 using kv::test::DbTest;
+using kv::test::ordersWhere;
 
 namespace {
 
@@ -27,21 +28,6 @@ using FF = FilterField;
 QDateTime filterAt(const char* text)
 {
     return QDateTime::fromString(QString::fromUtf8(text), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-}
-
-// The orders the journal's statement (no optional column group) lists with
-// the condition.
-QList<qint64> ordersWhere(db::Database& db, const SqlCondition& c)
-{
-    OrdersQuery q(db.dialect().isServer());
-    q.columns({}).where(c).orderBy(OrdersSort::Number);
-    db::Query query(db);
-    q.render().applyTo(query);
-    query.open();
-    QList<qint64> ids;
-    for (; !query.eof(); query.next())
-        ids << query.int64(QStringLiteral("ID"));
-    return ids;
 }
 
 }  // namespace

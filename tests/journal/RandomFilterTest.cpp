@@ -5,6 +5,7 @@
 // and trailing blanks, "contains" ignores letter case and Ё against Е, the
 // user's wildcards are taken literally. KV_RND_SEED and KV_RND_STEPS
 // override the seed and the number of draws.
+#include "FilterFixture.h"
 #include "SampleOrders.h"
 #include "journal/JournalSearches.h"
 #include "journal/OrdersFilter.h"
@@ -181,19 +182,6 @@ qlonglong rndInsertRow(db::Database& db, const QString& sql, const QVariantMap& 
 QVariant rndOpt(const std::optional<QString>& v)
 {
     return v ? QVariant(*v) : QVariant();
-}
-
-QList<qint64> rndOrdersWhere(db::Database& db, const SqlCondition& c)
-{
-    OrdersQuery q(db.dialect().isServer());
-    q.columns({}).where(c).orderBy(OrdersSort::Number);
-    db::Query query(db);
-    q.render().applyTo(query);
-    query.open();
-    QList<qint64> ids;
-    for (; !query.eof(); query.next())
-        ids << query.int64(QStringLiteral("ID"));
-    return ids;
 }
 
 }  // namespace
@@ -487,7 +475,7 @@ TEST_P(RandomFilterDb, ConditionsFindWhatTheyName)
         SCOPED_TRACE(what.toStdString());
         if (OrdersFilterProblem(f))
             continue;
-        EXPECT_EQ(rndOrdersWhere(db(), builder.group(f)), expected(keep));
+        EXPECT_EQ(test::ordersWhere(db(), builder.group(f)), expected(keep));
     }
 }
 
@@ -513,7 +501,7 @@ TEST_P(RandomFilterDb, QuickFiltersAndSearchesFindWhatTheyName)
             const auto cond = QuickFilterCondition(c.kind, v, sample.id, 0);
             ASSERT_TRUE(cond);
             const auto m = c.member;
-            EXPECT_EQ(rndOrdersWhere(db(), *cond), expected([&](const RndOrder& o) { return sameText(o.*m, v); }));
+            EXPECT_EQ(test::ordersWhere(db(), *cond), expected([&](const RndOrder& o) { return sameText(o.*m, v); }));
             break;
         }
         case 1: {
@@ -524,7 +512,7 @@ TEST_P(RandomFilterDb, QuickFiltersAndSearchesFindWhatTheyName)
             const auto cond = QuickFilterCondition(driver ? 27 : 20, v, sample.id, 0);
             ASSERT_TRUE(cond);
             const QList<Named> ns = driver ? drivers : workers;
-            EXPECT_EQ(rndOrdersWhere(db(), *cond), expected([&](const RndOrder& o) {
+            EXPECT_EQ(test::ordersWhere(db(), *cond), expected([&](const RndOrder& o) {
                           const Named& x = ns[driver ? o.driver : o.worker];
                           return x.active && sameText(x.name, v);
                       }));
