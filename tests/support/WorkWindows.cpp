@@ -54,6 +54,19 @@ QWidget* orderWindow(TDesktopForm& desk, int mode)
     return TOrderCommands::Of(desk)->LoadOrder(id, mode);
 }
 
+// A payment document card's data as its windows show it.
+PDCardData sampleCard()
+{
+    PDCardData d;
+    d.id = 1;
+    d.number = QStringLiteral("1024");
+    d.postfix = QStringLiteral("/МСК");
+    d.date = QDate(2024, 3, 4);
+    d.sum = Money::fromKopecks(12345678);
+    d.payDate = d.date;
+    return d;
+}
+
 }  // namespace
 
 QList<ProgramWindow> WorkWindows()
@@ -64,14 +77,7 @@ QList<ProgramWindow> WorkWindows()
         child("PDEditForm",
               [](TChildWindowHost& h) {
                   return OpenChildWindow<TPDEditForm>(h, {.name = QStringLiteral("PDEditForm")}, {.prepare = [](TPDEditForm& w) {
-                      PDCardData d;
-                      d.id = 1;
-                      d.number = QStringLiteral("1024");
-                      d.postfix = QStringLiteral("/МСК");
-                      d.date = QDate(2024, 3, 4);
-                      d.sum = Money::fromKopecks(12345678);
-                      d.payDate = d.date;
-                      w.LoadCard(d, true);
+                      w.LoadCard(sampleCard(), true);
                   }});
               }),
         child("PiecePaymentForm",
@@ -89,14 +95,7 @@ QList<ProgramWindow> WorkWindows()
         child("WorkerPDEditForm",
               [](TChildWindowHost& h) {
                   return OpenChildWindow<TWorkerPDEditForm>(h, {.name = QStringLiteral("WorkerPDEditForm")}, {.prepare = [](TWorkerPDEditForm& w) {
-                      PDCardData d;
-                      d.id = 1;
-                      d.number = QStringLiteral("1024");
-                      d.postfix = QStringLiteral("/МСК");
-                      d.date = QDate(2024, 3, 4);
-                      d.sum = Money::fromKopecks(12345678);
-                      d.payDate = d.date;
-                      w.LoadCard(d, true);
+                      w.LoadCard(sampleCard(), true);
                   }});
               }),
         child("WorkPiecePaymentForm",
