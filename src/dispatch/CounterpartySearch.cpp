@@ -133,9 +133,12 @@ QList<CounterpartyHit> SearchCounterparties(AppContext& ctx, const QString& type
             if (phoneMode && !f.phone)
                 continue;
             // The dispatcher's contacts text holds more than phones: in the
-            // phone mode it is searched as well, as a phone.
-            SqlCondition c = phoneMode ? SqlCondition::containsText(strippedPhone(column), QStringLiteral("Т"), typed)
-                                       : SqlCondition::containsText(column, QStringLiteral("Т"), typed);
+            // phone mode it is searched as well, as a phone. A number finds
+            // the phone written with or without hyphens, blanks and
+            // parentheses, and also as it is stored.
+            SqlCondition c = SqlCondition::containsText(column, QStringLiteral("Т"), typed);
+            if (phoneMode)
+                c = SqlCondition::anyOf({SqlCondition::containsText(strippedPhone(column), QStringLiteral("Т"), typed), c});
             if (f.contact && noContacts)
                 continue;
             if (f.contact && ownContactsOnly)

@@ -174,10 +174,17 @@ MileageAnswer ParseMileage(const QByteArray& json)
     if (a.error != 0 || units.isEmpty())
         return a;
     const QJsonValue m = units.first().toObject().value(QStringLiteral("mileage"));
+    QString text;
     if (m.isString())
-        a.mileage = m.toString();
+        text = m.toString();
     else if (m.isDouble())
-        a.mileage = QString::number(m.toDouble(), 'f', std::floor(m.toDouble()) == m.toDouble() ? 0 : 3);
+        text = QString::number(m.toDouble(), 'f', std::floor(m.toDouble()) == m.toDouble() ? 0 : 3);
+    // Only a whole number of metres before the point is a mileage: anything
+    // else would read as 0 km.
+    bool ok = false;
+    text.section(u'.', 0, 0).trimmed().toLongLong(&ok);
+    if (ok)
+        a.mileage = text;
     return a;
 }
 

@@ -37,7 +37,7 @@ struct TrackAnswer {
 };
 struct MileageAnswer {
     int error = 0;
-    std::optional<QString> mileage;  // metres, as the service writes them
+    std::optional<QString> mileage;  // metres, as the service writes them; none when unreadable
 };
 
 LoginAnswer ParseLogin(const QByteArray& json);

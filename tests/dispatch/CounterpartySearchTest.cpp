@@ -115,6 +115,16 @@ TEST_P(CounterpartySearchDb, ACallersNumberFindsEveryPhoneWrittenAnyWay)
     EXPECT_EQ(hits[0].marked, QStringLiteral("+7 (916) 123-45-67")) << "unmarked";
 }
 
+// A caller's number written as the card has it (the telephony program
+// names its call file so) finds the card, blanks, brackets and all.
+TEST_P(CounterpartySearchDb, ACallersNumberWrittenAsStoredFindsTheCard)
+{
+    const QString number = CallerSearchNumber(QStringLiteral("+7 (916) 123-45-67"));
+    EXPECT_EQ(found(number, CounterpartySearchMode::Phone), QStringList{QStringLiteral("1:ООО Вега=Телефон клиента")});
+    EXPECT_EQ(found(QStringLiteral("(916)123 45"), CounterpartySearchMode::Phone),
+              QStringList{QStringLiteral("5:Веганов=Телефон водителя")});
+}
+
 TEST_P(CounterpartySearchDb, RightsScopeAndHiddenContactsHold)
 {
     // The client scope: the clients of manager 3 only.

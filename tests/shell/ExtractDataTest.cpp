@@ -516,7 +516,12 @@ TEST_P(Tracker, TellsTheMileage)
     x().GetShowTrackerMileage(car, QDate(2024, 3, 1), QDate(2024, 3, 5));
     EXPECT_EQ(messages->last(),
               "Километраж с <b>01.03.2024</b> по <b>05.03.2024</b> составляет:<br><br><b>15 км</b>");
-    for (const QByteArray& bad : {QByteArray(R"({"error":3})"), QByteArray(R"({"units":[]})"), QByteArray("[]")}) {
+    // An answer without a readable number of metres tells no figure: not
+    // "0 км".
+    for (const QByteArray& bad :
+         {QByteArray(R"({"error":3})"), QByteArray(R"({"units":[]})"), QByteArray("[]"),
+          QByteArray(R"({"units":[{"mileage":"нет данных"}]})"), QByteArray(R"({"units":[{"mileage":""}]})"),
+          QByteArray(R"({"units":[{"mileage":"12 345.6"}]})"), QByteArray(R"({"units":[{"mileage":1e300}]})")}) {
         fake.mileage = bad;
         x().GetShowTrackerMileage(car, QDate(2024, 3, 1), QDate(2024, 3, 1));
         EXPECT_EQ(messages->last(), "Не определено.") << bad.constData();
