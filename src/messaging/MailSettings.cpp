@@ -7,6 +7,7 @@
 #include "shell/SettingsStore.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace kv {
 
@@ -146,11 +147,21 @@ bool HasFirmMailSettings(db::Database& db, int userId)
 void DeleteFirmMailSettings(AppContext& ctx, int userId)
 {
     db::Database& db = ctx.db();
-    // The firms' passwords on this workstation go with their settings.
-    db::Query firms(db, QStringLiteral("select Ключ from Константы where Ключ like :K escape '!'"));
-    firms.bind(QStringLiteral("K"), firmKeys("EMAIL", userId));
-    for (firms.open(); !firms.eof(); firms.next())
-        ctx.secrets().Remove(MailPasswordKey(firms.str(QStringLiteral("Ключ")).mid(5)));
+    // The firms' passwords on this workstation go with their settings: of
+    // every firm, and of every firm a key of this user names (a firm's
+    // password is kept also when no address of its own was stored).
+    QSet<QString> suffixes;
+    db::Query own(db, QStringLiteral("select ID from Фирмы"));
+    for (own.open(); !own.eof(); own.next())
+        suffixes.insert(QStringLiteral("_%1_%2").arg(userId).arg(own.integer(QStringLiteral("ID"))));
+    for (const char* family : kFamilies) {
+        db::Query keys(db, QStringLiteral("select Ключ from Константы where Ключ like :K escape '!'"));
+        keys.bind(QStringLiteral("K"), firmKeys(family, userId));
+        for (keys.open(); !keys.eof(); keys.next())
+            suffixes.insert(keys.str(QStringLiteral("Ключ")).mid(int(qstrlen(family))));
+    }
+    for (const QString& suffix : suffixes)
+        ctx.secrets().Remove(MailPasswordKey(suffix));
     for (const char* family : kFamilies) {
         db::Query q(db, QStringLiteral("delete from Константы where Ключ like :K escape '!'"));
         q.bind(QStringLiteral("K"), firmKeys(family, userId)).exec();

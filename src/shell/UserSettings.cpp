@@ -52,14 +52,19 @@ bool UserSettings::Load(AppContext& ctx)
     s.LoadConstantRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
     system = SystemOptions::FromSettings(s, documentKinds);
     // Empty values too: an option read empty and saved unchanged is not
-    // written over what another workstation stored meanwhile.
-    for (const QString& key : SystemOptions::Keys())
-        if (s.HasConstantRecord(key))
-            m_constantsRead.insert(key, s.LoadConstantRecordValue(key));
-    for (const SystemPage page : {SystemPage::System, SystemPage::Documents, SystemPage::Additional})
-        for (const auto& [key, value] : system.ToSettings(page))
-            if (!m_constantsRead.contains(key))
+    // written over what another workstation stored meanwhile. An empty
+    // value reads as the option's standard one (the units "Т" and "М3", a
+    // box's default): saved as it read, it is as unchanged.
+    for (const SystemPage page : {SystemPage::System, SystemPage::Documents, SystemPage::Additional}) {
+        for (const auto& [key, value] : system.ToSettings(page)) {
+            if (!s.HasConstantRecord(key))
                 m_constantsAbsent.insert(key, value);
+            else if (const QString stored = s.LoadConstantRecordValue(key); !stored.isEmpty())
+                m_constantsRead.insert(key, stored);
+            else
+                m_constantsRead.insert(key, value);
+        }
+    }
 
     HandToCaches(ctx);
     return standard;

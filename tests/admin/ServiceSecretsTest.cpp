@@ -160,4 +160,44 @@ TEST_P(Secrets, TheTelephonyKeysLiveInTheStore)
     EXPECT_EQ(back.MegafonKey, "ключ-мегафон");
 }
 
+// Deleting the firms' mail settings takes every firm's password on this
+// workstation with them, also of a firm whose address was never stored.
+TEST_P(Secrets, DeletedFirmMailSettingsTakeEveryFirmsPasswordAlong)
+{
+    int firms[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        db::Query f(db(), QStringLiteral("insert into Фирмы (Firm, Active) values (:N, :A)"));
+        f.bind(QStringLiteral("N"), QStringLiteral("Фирма %1").arg(i)).bind(QStringLiteral("A"), db().dialect().GetBool(true));
+        f.exec();
+        db::Query id(db(), QStringLiteral("select ID from Фирмы where Firm=:N"));
+        id.bind(QStringLiteral("N"), QStringLiteral("Фирма %1").arg(i)).open();
+        firms[i] = id.integer(QStringLiteral("ID"));
+    }
+    MailSettings own;
+    own.EMail = QStringLiteral("a@example.test");
+    own.Password = QStringLiteral("пароль а");
+    ASSERT_TRUE(StoreMailSettings(ctx, 1, firms[0], own, {}));
+    // The second firm: a login and a password, no address of its own.
+    MailSettings bare;
+    bare.Login = QStringLiteral("вход");
+    bare.Password = QStringLiteral("пароль б");
+    ASSERT_TRUE(StoreMailSettings(ctx, 1, firms[1], bare, {}));
+    // Another firm with nothing but its password.
+    MailSettings onlyPassword;
+    onlyPassword.Password = QStringLiteral("пароль в");
+    ASSERT_TRUE(StoreMailSettings(ctx, 2, firms[1], onlyPassword, {}));
+    ASSERT_TRUE(HasFirmMailSettings(db(), 1));
+
+    DeleteFirmMailSettings(ctx, 1);
+    DeleteFirmMailSettings(ctx, 2);
+    for (const int firm : firms)
+        for (const int user : {1, 2})
+            EXPECT_FALSE(store->service(QStringLiteral("MAIL_PASS_%1_%2").arg(user).arg(firm))) << user << " " << firm;
+    // Set up again with an address and the password left empty: none known.
+    bare.EMail = QStringLiteral("b@example.test");
+    bare.Password.clear();
+    ASSERT_TRUE(StoreMailSettings(ctx, 1, firms[1], bare, {}));
+    EXPECT_EQ(LoadMailSettings(ctx, 1, firms[1]).Password, "");
+}
+
 KV_INSTANTIATE_DB_TEST(Secrets);

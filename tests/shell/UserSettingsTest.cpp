@@ -313,6 +313,43 @@ TEST_P(UserOptions, AnOptionNeverStoredAndLeftAsItWasKeepsAnotherWorkstationsVal
     EXPECT_EQ(storedParam("GridFontSize"), 2);
 }
 
+// An option stored empty (the units a user emptied) reads as its standard
+// value; saved unchanged it leaves a value another workstation stored
+// meanwhile in place.
+TEST_P(UserOptions, AnOptionStoredEmptyAndLeftAsItWasKeepsAnotherWorkstationsValue)
+{
+    oneColumnShown();
+    constant("FirstTarif", "");
+    constant("SecondTarif", "");
+    constant("EGRYL", "");
+    constant("DayForPayValue", "");
+    ctx->options().Load(*ctx);
+    EXPECT_EQ(ctx->options().system.FirstTarif, "Т");
+    EXPECT_EQ(ctx->options().system.SecondTarif, "М3");
+    EXPECT_TRUE(ctx->options().system.EGRYL);
+    EXPECT_EQ(ctx->options().system.DayForPay(), 3);
+    auto other = tdb().openSecond();
+    other->exec("update Константы set Значение='кг' where Ключ='FirstTarif'");
+    other->exec("update Константы set Значение='0' where Ключ='EGRYL'");
+    other->exec("update Константы set Значение='10' where Ключ='DayForPayValue'");
+    ctx->options().system.UseTKM = true;  // a change of this run
+    ctx->options().Save(*ctx, kEveryPage, false);
+    EXPECT_EQ(storedConstant("FirstTarif"), "кг");
+    EXPECT_EQ(storedConstant("EGRYL"), "0");
+    EXPECT_EQ(storedConstant("DayForPayValue"), "10");
+    EXPECT_EQ(storedConstant("UseTKM"), "1");
+    // Left empty where nobody changed it: it still reads as the standard.
+    EXPECT_EQ(storedConstant("SecondTarif"), "");
+
+    // Changed by this run from what it showed: written.
+    auto again = freshContext();
+    again->options().Load(*again);
+    again->options().system.SecondTarif = "М3";
+    ASSERT_TRUE(again->options().system.SetText(SystemOptions::Field::SecondTarif, "л"));
+    again->options().Save(*again, kEveryPage, false);
+    EXPECT_EQ(storedConstant("SecondTarif"), "л");
+}
+
 TEST_P(UserOptions, OnlyThePagesTheUserSeesAreWritten)
 {
     oneColumnShown();
