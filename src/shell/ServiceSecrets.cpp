@@ -74,6 +74,9 @@ std::optional<QString> ServiceSecrets::Read(const QString& key)
 {
     if (std::optional<QString> v = ReadKept(key))
         return v;
+    // Forgotten in this run: an older version's copy is not taken over again.
+    if (m_run.contains(scoped(key)))
+        return std::nullopt;
     if (std::optional<QString> v = legacy(key)) {
         Write(key, *v);
         return v;

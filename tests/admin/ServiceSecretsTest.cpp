@@ -106,6 +106,22 @@ TEST_P(Secrets, OlderValuesAreTakenOverAndClearedOnlyByTheAdministrator)
     EXPECT_EQ(thirdMessages->asked, 1);
 }
 
+// A secret forgotten on this workstation (a token cleared in its settings)
+// stays forgotten for the run, though an older version's copy is still in
+// the database for the other workstations.
+TEST_P(Secrets, AForgottenSecretIsNotTakenOverAgainInTheRun)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("WialonToken_1"), QStringLiteral("токен"));
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("WialonToken_1")), "токен");
+    ctx.secrets().Remove(QStringLiteral("WialonToken_1"));
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("WialonToken_1")), std::nullopt);
+    EXPECT_EQ(store->service(QStringLiteral("WialonToken_1")), std::nullopt);
+    EXPECT_EQ(constant(QStringLiteral("WialonToken_1")), "токен");
+    // Kept again when it is typed again.
+    ctx.secrets().Write(QStringLiteral("WialonToken_1"), QStringLiteral("новый"));
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("WialonToken_1")), "новый");
+}
+
 TEST_P(Secrets, TheMailSettingsKeepThePasswordInTheStore)
 {
     MailSettings s;
