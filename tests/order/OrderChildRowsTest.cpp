@@ -566,3 +566,24 @@ TEST_P(OrderRows, FilesNamedWithBlanksAtTheEndsGoFromTheFileServerWithTheirOrder
     EXPECT_TRUE(fileRows(r.ID).isEmpty());
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
 }
+
+// A name the window takes (up to 255 characters) may be longer than a name
+// the local disk takes (255 bytes): the working copy of such a file is still
+// made, under a shortened name with its extension.
+TEST_P(OrderRows, AFileWithALongNameKeptInTheRowsCanBeOpened)
+{
+    DatabaseOrderFileStore inRows;
+    OrderRecord r = sample(1);
+    const QString name = QString(200, u'я') + QStringLiteral(".pdf");
+    r.Files = {{name, writeFile(QStringLiteral("long.pdf"), "content")}};
+    ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, inRows}).saved());
+    ASSERT_EQ(fileRows(r.ID), QStringList({name}));
+    QString error;
+    const QString path = OrderFileWorkingCopy(ctx.db(), inRows, m_sources.filePath(QStringLiteral("work")), r.ID, r.Files[0], &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("content"));
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QString(50, u'я')));
+}
