@@ -39,6 +39,24 @@ bool refuseSource(const QString& path, QString* error)
     return true;
 }
 
+// The name of a working copy on the local disk: the file's own name, or,
+// when it is longer than a name there may be (255 bytes), the same cut short
+// with its extension kept.
+QString LocalCopyName(const QString& name)
+{
+    if (name.toUtf8().size() <= 255)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString suffix = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString base = name.left(name.size() - suffix.size());
+    while (!base.isEmpty() && (base + suffix).toUtf8().size() > 255) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base + suffix;
+}
+
 }  // namespace
 
 QString DiskOrderFileStore::folder(int orderId) const
@@ -136,7 +154,7 @@ QString OrderFileWorkingCopy(db::Database& db, OrderFileStore& store, const QStr
     const QString dir = QDir(workDir).filePath(QString::number(orderId));
     if (!QDir().mkpath(dir))
         return fail(QStringLiteral("не удается создать папку ") + dir);
-    const QString target = QDir(dir).filePath(row.name);
+    const QString target = QDir(dir).filePath(LocalCopyName(row.name));
     if (QFileInfo::exists(target) && !QFile::remove(target))
         return fail(QStringLiteral("не удается заменить ") + target);
     db::Query q(db);

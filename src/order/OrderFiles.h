@@ -130,8 +130,9 @@ SweepResult SweepOrderFiles(db::Database& db, OrderFileStore& store);
 // The local path of a file of the order to open, save or send: a file not
 // stored yet is read where the user took it from; a stored file where the
 // store keeps it on disk, else from the row's content or the file server,
-// copied into workDir + order ID + "/" + its name (the copy there before is
-// replaced). "" with the reason when it cannot be had.
+// copied into workDir + order ID + "/" + its name, cut short with its
+// extension kept where the local disk takes no name that long (the copy there
+// before is replaced). "" with the reason when it cannot be had.
 QString OrderFileWorkingCopy(db::Database& db, OrderFileStore& store, const QString& workDir, int orderId,
                              const OrderFileRow& row, QString* error);
 

@@ -3,6 +3,7 @@
 #include "OrderTestSupport.h"
 
 #include "order/OrderChildRows.h"
+#include "order/OrderTrash.h"
 #include "shell/ExtractData.h"
 #include "support/FakeMailAndFileServers.h"
 
@@ -524,4 +525,65 @@ TEST_P(OrderRows, FilesGoToTheFileServerUnderTheOrdersFolder)
     EXPECT_EQ(res.filesNotStored[0], QStringLiteral("скан.jpg: нет связи с файловым сервером 127.0.0.1"));
     EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where Заметки='без связи'")), 1);
+}
+
+// Names may begin or end with a blank: such files are found on the file
+// server as they are named, and go with their order when it is deleted for
+// good.
+TEST_P(OrderRows, FilesNamedWithBlanksAtTheEndsGoFromTheFileServerWithTheirOrder)
+{
+    test::TestCertificateAuthority ca;
+    const test::ServerCertificate cert = ca.issueServer();
+    test::FakeFtpServer server(&cert);
+    ctx.env().InternetServer = true;
+    ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    ctx.env().Config[6] = server.user();
+    ctx.env().Config[7] = server.password();
+    ctx.env().WebDocDir = QStringLiteral("/kv-files/");
+    ctx.extractData().httpOptions.caFile = ca.writeCertificate(m_sources.path());
+    test::GrantAllRights(ctx.rights());
+    const std::unique_ptr<OrderFileStore> ftp = MakeOrderFileStore(ctx);
+
+    OrderRecord r = sample(1);
+    r.Files = {{QStringLiteral(" акт.pdf"), writeFile(QStringLiteral("1.pdf"), "leading")},
+               {QStringLiteral("счет.pdf "), writeFile(QStringLiteral("2.pdf"), "trailing")},
+               {QStringLiteral("скан.jpg"), writeFile(QStringLiteral("3.jpg"), "plain")}};
+    const OrderSaveResult res = SaveOrder(ctx, r, options, {dialogs, *ftp});
+    ASSERT_TRUE(res.saved());
+    ASSERT_TRUE(res.filesNotStored.isEmpty()) << res.filesNotStored.join(u'\n').toStdString();
+    const QDir folder(server.root() + QStringLiteral("kv-files/%1").arg(r.ID));
+    ASSERT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    QStringList listed;
+    QString error;
+    ASSERT_TRUE(ftp->names(r.ID, &listed, &error)) << error.toStdString();
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({QStringLiteral(" акт.pdf"), QStringLiteral("скан.jpg"), QStringLiteral("счет.pdf ")}));
+
+    OrderTrash trash(ctx, ftp.get());
+    ASSERT_TRUE(trash.MoveToTrash(r.ID));
+    ASSERT_TRUE(trash.DeleteForGood(r.ID));
+    EXPECT_TRUE(fileRows(r.ID).isEmpty());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A name the window takes (up to 255 characters) may be longer than a name
+// the local disk takes (255 bytes): the working copy of such a file is still
+// made, under a shortened name with its extension.
+TEST_P(OrderRows, AFileWithALongNameKeptInTheRowsCanBeOpened)
+{
+    DatabaseOrderFileStore inRows;
+    OrderRecord r = sample(1);
+    const QString name = QString(200, u'я') + QStringLiteral(".pdf");
+    r.Files = {{name, writeFile(QStringLiteral("long.pdf"), "content")}};
+    ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, inRows}).saved());
+    ASSERT_EQ(fileRows(r.ID), QStringList({name}));
+    QString error;
+    const QString path = OrderFileWorkingCopy(ctx.db(), inRows, m_sources.filePath(QStringLiteral("work")), r.ID, r.Files[0], &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("content"));
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QString(50, u'я')));
 }

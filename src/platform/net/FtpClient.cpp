@@ -295,9 +295,12 @@ FtpResult FtpClient::list(const QString& folder) const
     }
     FtpResult r = s.perform(folderUrl(m_options, folder), FtpFailure::Folder, FtpFailure::Transfer);
     if (r.ok) {
-        for (const QByteArray& line : text.split('\n')) {
-            const QString n = QString::fromUtf8(line).trimmed();
-            if (!n.isEmpty() && n != u"." && n != u"..")
+        for (QByteArray line : text.split('\n')) {
+            // Only the line's end goes: a name may begin or end with a blank.
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const QString n = QString::fromUtf8(line);
+            if (!n.trimmed().isEmpty() && n != u"." && n != u"..")
                 r.names << n.section(u'/', -1);
         }
     }
