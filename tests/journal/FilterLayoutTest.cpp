@@ -271,9 +271,10 @@ TEST_P(FilterWindows, FieldTints)
             EXPECT_EQ(w->property("kvTinted").toBool(), on) << int(t.field);
             // The fields of the page on show, as drawn.
             const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w);
-            if (field && w->isVisible() && w->width() > 8 && w->height() > 8 && ++drawn)
+            if (field && w->isVisible() && w->width() > 8 && w->height() > 8 && ++drawn) {
                 EXPECT_EQ(near(ground(w), ui::ToQColor(t.colour)), on)
                     << int(t.field) << " " << on << " " << ground(w).name().toStdString();
+            }
         }
         EXPECT_GT(drawn, 0);
         EXPECT_EQ(f.Pages->widget(0)->palette().color(QPalette::Window) == ui::ToQColor(16316664), on);

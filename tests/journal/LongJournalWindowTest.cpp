@@ -227,13 +227,15 @@ TEST_P(LongJournalWindow, DefaultWidthsFitTheirValuesAndTheFont)
                 QFont f = j->Grid->font();
                 f.setBold(IsBoldKind(kind));
                 const int needs = QFontMetrics(f).horizontalAdvance(WidestCellText(kind, s));
-                if (cols.ColShow[std::size_t(position)])
+                if (cols.ColShow[std::size_t(position)]) {
                     EXPECT_GE(j->Grid->columnWidth(position), needs + 4) << kind;
+                }
                 EXPECT_GE(JournalColumnWidth(kind, StandardColumnWidth(kind), j->Grid->font(), s), needs + 4) << kind;
             }
             const int client = cols.GetColumnIndex(6);
-            if (fontSize == 3)
+            if (fontSize == 3) {
                 EXPECT_GT(j->Grid->columnWidth(client), widths[client]);  // "Крупный" widens them
+            }
             widths[client] = j->Grid->columnWidth(client);
             // The count of the list fits its panel.
             const QString count = desk->StatusBar->panelText(0);
