@@ -356,16 +356,6 @@ QList<QPair<QString, QString>> SystemOptions::ToSettings(SystemPage page) const
     return out;
 }
 
-QStringList SystemOptions::Keys()
-{
-    QStringList keys;
-    const SystemOptions o;
-    for (SystemPage p : {SystemPage::System, SystemPage::Documents, SystemPage::Additional})
-        for (const auto& kv : o.ToSettings(p))
-            keys.append(kv.first);
-    return keys;
-}
-
 void SystemOptions::ChooseDocumentKind(int column, const QString& name, const QList<DateColumnKind>& kinds)
 {
     if (column < 0 || column > 1)

@@ -155,8 +155,6 @@ struct SystemOptions {
     static SystemOptions FromSettings(SettingsStore& settings, const QList<DateColumnKind>& kinds);
     // The stored form of a page's block, in the order it is written.
     QList<QPair<QString, QString>> ToSettings(SystemPage page) const;
-    // Every key the load reads.
-    static QStringList Keys();
 
     // Choosing a date column's kind by name ("(нет)" or an unknown name
     // clears it); the ID of the chosen kind is looked up in `kinds`.
