@@ -68,6 +68,17 @@ public:
         f.write(content);
         return path;
     }
+    // The server's settings name the fake file server (spoken to over TLS
+    // with the test's authority), its folder "/kv-files/".
+    void onFileServer(const test::FakeFtpServer& server, const test::TestCertificateAuthority& ca)
+    {
+        ctx.env().InternetServer = true;
+        ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        ctx.env().Config[6] = server.user();
+        ctx.env().Config[7] = server.password();
+        ctx.env().WebDocDir = QStringLiteral("/kv-files/");
+        ctx.extractData().httpOptions.caFile = ca.writeCertificate(m_sources.path());
+    }
     // Where the order's file of that name lies in its folder ("" without a row).
     QString storedName(int orderId, const QString& name)
     {
@@ -471,12 +482,7 @@ TEST_P(OrderRows, FilesGoToTheFileServerUnderTheOrdersFolder)
     test::TestCertificateAuthority ca;
     const test::ServerCertificate cert = ca.issueServer();
     test::FakeFtpServer server(&cert);
-    ctx.env().InternetServer = true;
-    ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    ctx.env().Config[6] = server.user();
-    ctx.env().Config[7] = server.password();
-    ctx.env().WebDocDir = QStringLiteral("/kv-files/");
-    ctx.extractData().httpOptions.caFile = ca.writeCertificate(m_sources.path());
+    onFileServer(server, ca);
     const std::unique_ptr<OrderFileStore> ftp = MakeOrderFileStore(ctx);
     const auto onServer = [&](int orderId, const QString& name) {
         const QString storedAs = storedName(orderId, name);
@@ -535,12 +541,7 @@ TEST_P(OrderRows, FilesNamedWithBlanksAtTheEndsGoFromTheFileServerWithTheirOrder
     test::TestCertificateAuthority ca;
     const test::ServerCertificate cert = ca.issueServer();
     test::FakeFtpServer server(&cert);
-    ctx.env().InternetServer = true;
-    ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    ctx.env().Config[6] = server.user();
-    ctx.env().Config[7] = server.password();
-    ctx.env().WebDocDir = QStringLiteral("/kv-files/");
-    ctx.extractData().httpOptions.caFile = ca.writeCertificate(m_sources.path());
+    onFileServer(server, ca);
     test::GrantAllRights(ctx.rights());
     const std::unique_ptr<OrderFileStore> ftp = MakeOrderFileStore(ctx);
 
