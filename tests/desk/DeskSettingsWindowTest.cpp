@@ -148,7 +148,7 @@ TEST_P(DeskSettingsWindows, PaymentMethodsAreCreatedRenamedAndDeletedWithoutMovi
     }
     EXPECT_EQ(storedPayTypes(), "<none>");
     // The first change inserts the row and writes the whole list.
-    for (const QString name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")}) {
+    for (const QString& name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")}) {
         test::ModalAnswerer answer(typeAndConfirmDesk(name));
         w->Body->NewBtn->click();
     }
@@ -212,7 +212,7 @@ TEST_P(DeskSettingsWindows, AMethodChangedByNameWhenAnotherWorkstationMovedTheLi
     desk->RunCommand(cmd::PaymentTypeEditBtn);
     auto* w = window<TPayTypeManagerForm>(QStringLiteral("PayTypeManagerForm"));
     ASSERT_NE(w, nullptr);
-    for (const QString name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")}) {
+    for (const QString& name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")}) {
         test::ModalAnswerer answer(typeAndConfirmDesk(name));
         w->Body->NewBtn->click();
     }
@@ -305,7 +305,7 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
     const Refusal taken = BlankTypeStore(ctx, 2).Store(again);
     EXPECT_EQ(taken.title, "Ошибка создания");
     // A blank is a file name of the blanks' folder, never a path.
-    for (const QString blank : {QStringLiteral("../Заявка_Клт"), QStringLiteral("/etc/x"), QStringLiteral("a\\b"), QStringLiteral("..")}) {
+    for (const QString& blank : {QStringLiteral("../Заявка_Клт"), QStringLiteral("/etc/x"), QStringLiteral("a\\b"), QStringLiteral("..")}) {
         BlankType path{0, QStringLiteral("Путь"), blank, QStringLiteral("b"), {}};
         EXPECT_EQ(BlankTypeStore(ctx, 1).Store(path).title, "Ошибка сохранения") << blank.toStdString();
     }

@@ -21,7 +21,7 @@ protected:
         ContextDbTest::SetUp();
         ctx.rights().ACCESS_EDITOR_ADV_DEL = true;
         PayTypeStore store(ctx);
-        for (const QString name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")})
+        for (const QString& name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")})
             ASSERT_FALSE(store.Create(name).refused());
     }
 };

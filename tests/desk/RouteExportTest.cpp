@@ -158,10 +158,12 @@ TEST_P(RouteExportDb, OptionsRangesAndRefusedLines)
         for (const RouteExportRow& r : d.rows)
             refs << r.cells[RouteColumn::Reference];
         EXPECT_EQ(refs, c.references) << c.name;
-        if (!d.rows.isEmpty())
+        if (!d.rows.isEmpty()) {
             EXPECT_EQ(d.rows.first().cells[RouteColumn::Vehicle], c.vehicle) << c.name;
-        if (d.rows.isEmpty())
+        }
+        if (d.rows.isEmpty()) {
             EXPECT_FALSE(d.lastStart.isValid()) << c.name;
+        }
     }
     Query n(db(), QStringLiteral("select count(*) as N from Заказы"));
     n.open();

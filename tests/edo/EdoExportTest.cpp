@@ -150,8 +150,9 @@ TEST_P(EdoTest, VatRatesGiveTheirCodesAndFiguresToTheKopeck)
             const std::optional<PaymentDocument> printed = ClientDocumentMoney(ctx, id);
             ASSERT_TRUE(printed);
             EXPECT_EQ(printed->Total.kopecks(), total);
-            if (rate > 0)
+            if (rate > 0) {
                 EXPECT_EQ(printed->Vat.kopecks(), vat);
+            }
 
             const QByteArray bytes = BuildEdoXml(d, QStringLiteral("ID"), QDateTime(QDate(2023, 3, 20), QTime(10, 30, 5)));
             EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"));

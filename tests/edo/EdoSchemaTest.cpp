@@ -186,8 +186,9 @@ TEST_P(EdoSchemaTest, ARateTheFormatDoesNotListIsRefusedOnTheRateAlone)
         const QString errors = errorsOf(d);
         ASSERT_FALSE(errors.isEmpty());
         for (const QString& line : errors.split(u'\n', Qt::SkipEmptyParts)) {
-            if (!line.endsWith(QStringLiteral("fails to validate")))
+            if (!line.endsWith(QStringLiteral("fails to validate"))) {
                 EXPECT_TRUE(line.contains(QStringLiteral("'НалСт'"))) << line.toStdString();
+            }
         }
     }
 }

@@ -96,8 +96,9 @@ TEST(InsurerWire, BodyCases)
         k.change(c);
         const QByteArray body = ClaimBody(c, QDate(2024, 3, 1));
         EXPECT_TRUE(body.contains(k.contains)) << k.name << "\n" << body.constData();
-        if (k.lacks)
+        if (k.lacks) {
             EXPECT_FALSE(body.contains(k.lacks)) << k.name;
+        }
         EXPECT_TRUE(QJsonDocument::fromJson(body).isObject()) << k.name;
     }
 }

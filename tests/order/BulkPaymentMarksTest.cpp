@@ -238,7 +238,7 @@ TEST_P(BulkPaymentMarksTest, MarksSetWhileTheOrderIsSavedWaitForTheSave)
 // payment deleted in the list itself; the orders without any are not.
 TEST_P(BulkPaymentMarksTest, PartPaymentsDeletedByTheMarksAreNoticed)
 {
-    for (const QString parts : {QStringLiteral("ЧастОпл"), QStringLiteral("ВодЧастОпл"), QStringLiteral("ДспЧастОпл")}) {
+    for (const QString& parts : {QStringLiteral("ЧастОпл"), QStringLiteral("ВодЧастОпл"), QStringLiteral("ДспЧастОпл")}) {
         SCOPED_TRACE(parts.toStdString());
         part(parts, 4, 50);
         notices.clear();

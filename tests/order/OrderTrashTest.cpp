@@ -101,8 +101,9 @@ TEST_P(OrderTrashTest, PurgeLeavesNoRowThatNamesTheOrderInAnyTable)
         if (table == QStringLiteral("Полисы"))
             continue;  // the claims stay (below)
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2=7").arg(table, column)), 0);
-        if (table != QStringLiteral("Предзаказы") && column != QStringLiteral("ByOrderID"))
+        if (table != QStringLiteral("Предзаказы") && column != QStringLiteral("ByOrderID")) {
             EXPECT_GE(count(QStringLiteral("select count(*) from %1 where %2=1").arg(table, column)), 1);
+        }
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where ID=7")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Предзаказы")), 3) << "the preorders stay, unlinked";

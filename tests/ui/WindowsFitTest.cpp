@@ -144,9 +144,10 @@ TEST_P(ScreenFit, EveryWindowOnTheScreen)
             flush();
             EXPECT_EQ(test::TextFaults(ribbon), QStringList());
             for (QToolButton* b : ribbon->findChildren<QToolButton*>())
-                if (b->isVisible() && b->objectName().startsWith(u"Ribbon"))
+                if (b->isVisible() && b->objectName().startsWith(u"Ribbon")) {
                     EXPECT_TRUE(work.contains(test::ReachableRect(b, ribbon->window())))
                         << b->text().toStdString() << " lies outside the screen";
+                }
             ribbon->hideDroppedPanel();
         }
         // The journal's columns at their first widths hold their captions.
